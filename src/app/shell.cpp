@@ -1,0 +1,130 @@
+#include "app/shell.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "app/automation.h"
+#include "app/frame_step.h"
+#include "app/music.h"
+#include "app/sine_table.h"
+#include "media/media.h"
+#include "records/input.h"
+#include "screens/screens.h"
+
+namespace app {
+
+Shell g_shell;
+
+namespace {
+
+const char* kMarkerPath = "data/res/mirel.mrl";
+int g_exit_status = 0;
+
+void CheckMarker() {
+    int f = media::FileOpen(kMarkerPath);
+    if (!f) Fatal(kMarkerPath, "missing (the game's data is not installed)");
+    uint8_t b[4] = {};
+    int64_t got = media::FileRead(f, b, 4);
+    media::FileClose(f);
+    uint32_t v = uint32_t(b[0]) | (uint32_t(b[1]) << 8) | (uint32_t(b[2]) << 16) | (uint32_t(b[3]) << 24);
+    if (got != 4 || v != kMarkerValue) Fatal(kMarkerPath, "holds the wrong value (data from another version?)");
+}
+
+void LoadSystemAssets() {
+    media::SetColorKey(255, 0, 255);
+    g_shell.backdrop = media::LoadImage("data/res/system/back.jpg");
+    int* sounds[3] = {&g_shell.se_select, &g_shell.se_ok, &g_shell.se_cancel};
+    const char* paths[3] = {"data/res/system/seselect.ogg", "data/res/system/seok.ogg",
+                            "data/res/system/secancel.ogg"};
+    for (int i = 0; i < 3; ++i) {
+        media::SetSoundMode(media::SoundMode::kMemory);
+        *sounds[i] = media::LoadSound(paths[i], 3);
+        media::SetSoundVolume(*sounds[i], VolumeCurve(0.5f));
+    }
+}
+
+void ClearScreen() {
+    media::SetBrightness(0, 0, 0);
+    media::SetBlend(media::BlendMode(), 255);
+    media::DrawBox(0, 0, 640, 480, media::Rgb(0, 0, 0));
+    media::Present();
+    media::DrawBox(0, 0, 640, 480, media::Rgb(0, 0, 0));
+    media::SetBrightness(255, 255, 255);
+}
+
+void Startup() {
+    media::SetArchiveEnabled(true);
+    media::Config config;
+    config.headless = g_options.headless;
+    config.windowed = g_options.windowed;
+    switch (media::Start(config)) {
+        case media::StartResult::kOk: break;
+        case media::StartResult::kAlreadyRunning:
+            fprintf(stderr, "Lun Tavo is already running\n");
+            exit(0);
+        case media::StartResult::kFailed: Fatal("display", "the platform failed to start");
+    }
+    if (g_options.clock >= 0) media::SetCalendarStart(g_options.clock);
+    media::SetBlend(media::kBlendAlpha, 255);
+    media::SetClip(0, 0, 640, 480);
+    media::SetArchiveExtension("qv");
+    media::SetArchiveKey("k907lamp");
+    CheckMarker();
+    LoadFpsImages();
+    FillSineTable();
+    LoadSystemAssets();
+    ClearScreen();
+    if (!media::PumpMessages()) Shutdown(ExitReason::kWindow);
+}
+
+}  // namespace
+
+void PlaySelect() { media::PlaySound(g_shell.se_select, false); }
+void PlayOk() { media::PlaySound(g_shell.se_ok, false); }
+void PlayCancel() { media::PlaySound(g_shell.se_cancel, false); }
+
+void RunDispatcher() {
+    Startup();
+    screens::LogoScreen();
+    for (;;) {
+        g_shell.return_to_title = false;
+        int result = screens::TitleScreen();
+        switch (result) {
+            case screens::kTitleGame: screens::HelpPages(); break;
+            case screens::kTitleExit: Shutdown(ExitReason::kQuit);
+            default: break;  // scenes not built yet show the title again
+        }
+    }
+}
+
+void Shutdown(ExitReason reason) {
+    static bool shutting_down = false;
+    if (shutting_down) exit(g_exit_status);
+    shutting_down = true;
+    WriteStateReport(reason == ExitReason::kQuit ? "quit" : reason == ExitReason::kWindow ? "window" : "fatal");
+    StopMusic();
+    ReleaseFpsImages();
+    records::Input& in = records::g_input;
+    if (in.recording || in.playing_back) {
+        delete in.events;
+        in.events = nullptr;
+        in.recording = in.playing_back = false;
+        media::DeleteImage(g_frame.banner);
+        g_frame.banner = media::kNone;
+    }
+    media::DeleteImage(g_shell.backdrop);
+    media::DeleteSound(g_shell.se_select);
+    media::DeleteSound(g_shell.se_ok);
+    media::DeleteSound(g_shell.se_cancel);
+    media::End();
+    fflush(stdout);
+    exit(g_exit_status);
+}
+
+void Fatal(const std::string& file, const std::string& cause) {
+    fprintf(stderr, "lun-tavo: %s: %s\n", file.c_str(), cause.c_str());
+    g_exit_status = 1;
+    Shutdown(ExitReason::kFatal);
+}
+
+}  // namespace app

@@ -1,0 +1,460 @@
+#include "archive/archive.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstring>
+#include <functional>
+#include <set>
+#include <strings.h>
+
+namespace archive {
+
+Archive::~Archive() {
+    if (file) fclose(file);
+}
+
+namespace {
+
+bool ReadAt(Archive& a, uint64_t offset, uint8_t* dst, size_t n) {
+    if (offset > a.file_size || n > a.file_size - offset) return false;
+    if (a.file_pos != offset) {
+        if (fseeko(a.file, off_t(offset), SEEK_SET) != 0) return false;
+        a.file_pos = offset;
+    }
+    if (n && fread(dst, 1, n, a.file) != n) {
+        a.file_pos = UINT64_MAX;
+        return false;
+    }
+    a.file_pos += n;
+    Cipher(dst, n, offset, a.key);
+    return true;
+}
+
+bool InBlock(const Archive& a, uint64_t offset, uint64_t n) {
+    return offset <= a.block.size() && n <= a.block.size() - offset;
+}
+
+// Reads entry `index` of the directory whose record sits at `dir` (offset in
+// the directory table); all bounds were checked when the archive was opened.
+const uint8_t* EntryAt(const Archive& a, uint32_t first, uint32_t index) {
+    return a.block.data() + a.file_table + first + uint64_t(index) * a.entry_size();
+}
+
+EntryInfo Describe(const Archive& a, const uint8_t* e) {
+    EntryInfo info;
+    const uint8_t* rec = a.block.data() + Get32(e);
+    uint16_t l = Get16(rec);
+    const char* written = reinterpret_cast<const char*>(rec + 4 + 4 * l);
+    info.name.assign(written, strnlen(written, 4 * size_t(l)));
+    info.directory = (Get32(e + 4) & kDirAttribute) != 0;
+    info.data_offset = Get32(e + 32);
+    info.size = Get32(e + 36);
+    info.stored_size = a.version >= 2 ? Get32(e + 40) : kStoredPlain;
+    return info;
+}
+
+// Walks the whole tree once and checks that every record lies where it may.
+bool CheckTree(const Archive& a) {
+    std::set<uint32_t> seen;
+    std::function<bool(uint32_t, int)> walk = [&](uint32_t dir, int depth) {
+        if (depth > 64 || !seen.insert(dir).second) return false;
+        if (!InBlock(a, uint64_t(a.dir_table) + dir, kDirRecordSize)) return false;
+        const uint8_t* d = a.block.data() + a.dir_table + dir;
+        uint32_t count = Get32(d + 8), first = Get32(d + 12);
+        if (!InBlock(a, uint64_t(a.file_table) + first, uint64_t(count) * a.entry_size())) return false;
+        for (uint32_t i = 0; i < count; ++i) {
+            const uint8_t* e = EntryAt(a, first, i);
+            uint32_t name = Get32(e);
+            if (!InBlock(a, name, 4)) return false;
+            uint16_t l = Get16(a.block.data() + name);
+            if (l == 0 || !InBlock(a, uint64_t(name) + 4, 8ull * l)) return false;
+            EntryInfo info = Describe(a, e);
+            if (info.directory) {
+                if (!walk(info.data_offset, depth + 1)) return false;
+                continue;
+            }
+            uint64_t stored = info.stored_size == kStoredPlain ? info.size : info.stored_size;
+            uint64_t start = uint64_t(a.data_offset) + info.data_offset;
+            if (start > a.file_size || stored > a.file_size - start) return false;
+        }
+        return true;
+    };
+    return walk(0, 0);
+}
+
+bool ReadHeader(Archive& a, const Key& key, uint8_t* h) {
+    a.key = key;
+    return ReadAt(a, 0, h, kHeaderSize) && h[0] == kMagic0 && h[1] == kMagic1;
+}
+
+}  // namespace
+
+std::unique_ptr<Archive> OpenArchiveFile(const std::string& real_path, const std::string& name,
+                                         const char* key_string) {
+    auto a = std::make_unique<Archive>();
+    a->name = name;
+    a->file = fopen(real_path.c_str(), "rb");
+    if (!a->file) return nullptr;
+    struct stat st;
+    if (fstat(fileno(a->file), &st) != 0 || !S_ISREG(st.st_mode)) return nullptr;
+    a->file_size = uint64_t(st.st_size);
+    uint8_t h[kHeaderSize];
+    if (!ReadHeader(*a, DeriveKey(key_string), h) && !ReadHeader(*a, FallbackKey(), h)) return nullptr;
+    a->version = Get16(h + 2);
+    if (a->version > kMaxVersion) return nullptr;
+    uint32_t block_size = Get32(h + 4), block_offset = Get32(h + 12);
+    a->data_offset = Get32(h + 8);
+    a->file_table = Get32(h + 16);
+    a->dir_table = Get32(h + 20);
+    if (uint64_t(block_offset) + block_size > a->file_size || a->data_offset > a->file_size) return nullptr;
+    a->block.resize(block_size);
+    if (!ReadAt(*a, block_offset, a->block.data(), block_size)) return nullptr;
+    if (a->file_table > block_size || a->dir_table > block_size) return nullptr;
+    if (!CheckTree(*a)) return nullptr;
+    return a;
+}
+
+bool FindEntry(const Archive& a, const std::string& inner, EntryInfo* out) {
+    uint32_t dir = 0;
+    size_t p = 0;
+    for (;;) {
+        size_t sep = inner.find('\\', p);
+        bool last = sep == std::string::npos;
+        size_t n = (last ? inner.size() : sep) - p;
+        std::vector<uint8_t> want = UpperName(inner.data() + p, n);
+        uint16_t sum = NameSum(want);
+        uint16_t l = uint16_t(want.size() / 4);
+        const uint8_t* d = a.block.data() + a.dir_table + dir;
+        uint32_t count = Get32(d + 8), first = Get32(d + 12);
+        bool found = false;
+        for (uint32_t i = 0; i < count && !found; ++i) {
+            const uint8_t* e = EntryAt(a, first, i);
+            const uint8_t* rec = a.block.data() + Get32(e);
+            if (Get16(rec) != l || Get16(rec + 2) != sum) continue;
+            if (memcmp(rec + 4, want.data(), want.size()) != 0) continue;
+            bool is_dir = (Get32(e + 4) & kDirAttribute) != 0;
+            if (is_dir == last) continue;
+            if (last) {
+                *out = Describe(a, e);
+                return true;
+            }
+            dir = Get32(e + 32);
+            found = true;
+        }
+        if (!found) return false;
+        p = sep + 1;
+    }
+}
+
+bool ReadEntry(Archive& a, const EntryInfo& e, std::vector<uint8_t>* out) {
+    uint64_t start = uint64_t(a.data_offset) + e.data_offset;
+    if (e.stored_size == kStoredPlain) {
+        out->resize(e.size);
+        return ReadAt(a, start, out->data(), e.size);
+    }
+    std::vector<uint8_t> stored(e.stored_size);
+    if (!ReadAt(a, start, stored.data(), stored.size())) return false;
+    if (!Decompress(stored.data(), stored.size(), e.size, out)) return false;
+    out->resize(e.size, 0);
+    return true;
+}
+
+std::vector<std::pair<std::string, EntryInfo>> ListFiles(const Archive& a) {
+    std::vector<std::pair<std::string, EntryInfo>> files;
+    std::function<void(uint32_t, const std::string&)> walk = [&](uint32_t dir, const std::string& prefix) {
+        const uint8_t* d = a.block.data() + a.dir_table + dir;
+        uint32_t count = Get32(d + 8), first = Get32(d + 12);
+        for (uint32_t i = 0; i < count; ++i) {
+            EntryInfo info = Describe(a, EntryAt(a, first, i));
+            if (info.directory)
+                walk(info.data_offset, prefix + info.name + "/");
+            else
+                files.emplace_back(prefix + info.name, info);
+        }
+    };
+    walk(0, "");
+    return files;
+}
+
+std::string ResolveCaseless(const std::string& path) {
+    struct stat st;
+    if (stat(path.c_str(), &st) == 0) return path;
+    std::string real = path[0] == '/' ? "" : ".";
+    size_t p = path[0] == '/' ? 1 : 0;
+    while (p <= path.size()) {
+        size_t sep = path.find('/', p);
+        if (sep == std::string::npos) sep = path.size();
+        std::string comp = path.substr(p, sep - p);
+        p = sep + 1;
+        if (comp.empty()) continue;
+        std::string exact = real + "/" + comp;
+        if (stat(exact.c_str(), &st) == 0) {
+            real = exact;
+            continue;
+        }
+        DIR* dir = opendir(real.empty() ? "/" : real.c_str());
+        if (!dir) return "";
+        std::vector<std::string> matches;
+        while (dirent* de = readdir(dir))
+            if (strcasecmp(de->d_name, comp.c_str()) == 0) matches.push_back(de->d_name);
+        closedir(dir);
+        if (matches.empty()) return "";
+        std::sort(matches.begin(), matches.end());
+        real += "/" + matches.front();
+    }
+    return real;
+}
+
+// ---- the layer ----------------------------------------------------------------
+
+struct Layer::Slot {
+    bool archived = false;
+    FILE* plain = nullptr;
+    int archive = -1;
+    EntryInfo entry;
+    uint64_t pos = 0;
+    bool end = false;
+    bool compressed = false;
+    std::vector<uint8_t> buffer;
+    ~Slot() {
+        if (plain) fclose(plain);
+    }
+};
+
+Layer::Layer() : archives_(kMaxArchives), files_(kMaxFiles) {}
+Layer::~Layer() { CloseAll(); }
+
+void Layer::CloseAll() {
+    for (auto& f : files_) f.reset();
+    for (auto& a : archives_) a.reset();
+    memo_dir_.clear();
+    memo_index_ = -1;
+}
+
+int Layer::SetExtension(const char* ext) {
+    size_t n = ext ? strlen(ext) : 0;
+    extension_ = (n == 0 || n >= 64) ? std::string("DXA") : std::string(ext);
+    return 0;
+}
+
+int Layer::SetKeyString(const char* key) {
+    has_key_ = key != nullptr;
+    key_string_ = key ? std::string(key).substr(0, kKeySize) : std::string();
+    return 0;
+}
+
+int Layer::SetEnabled(bool on) {
+    enabled_ = on;
+    return 0;
+}
+
+std::string Layer::Normalise(const std::string& cwd, const std::string& path) {
+    std::vector<std::string> comps;
+    auto add = [&](const std::string& s, bool upper) {
+        size_t p = 0;
+        while (p <= s.size()) {
+            size_t sep = s.find_first_of("/\\", p);
+            if (sep == std::string::npos) sep = s.size();
+            std::string c = s.substr(p, sep - p);
+            p = sep + 1;
+            if (c.empty() || c == ".") continue;
+            if (c == "..") {
+                if (!comps.empty()) comps.pop_back();
+                continue;
+            }
+            if (upper) {
+                for (size_t i = 0; i < c.size(); ++i) {
+                    uint8_t ch = uint8_t(c[i]);
+                    if (IsLeadByte(ch) && i + 1 < c.size()) { ++i; continue; }
+                    if (ch >= 'a' && ch <= 'z') c[i] = char(ch - 'a' + 'A');
+                }
+            }
+            comps.push_back(c);
+        }
+    };
+    if (path.empty() || (path[0] != '/' && path[0] != '\\')) add(cwd, true);
+    add(path, true);
+    std::string out;
+    for (auto& c : comps) out += "\\" + c;
+    return out;
+}
+
+int Layer::OpenArchive(const std::string& candidate) {
+    for (int i = 0; i < kMaxArchives; ++i)
+        if (archives_[i] && archives_[i]->name == candidate) {
+            archives_[i]->refs++;
+            return i;
+        }
+    auto free_slot = [&] {
+        for (int i = 0; i < kMaxArchives; ++i)
+            if (!archives_[i]) return i;
+        return -1;
+    };
+    int slot = free_slot();
+    if (slot < 0) {
+        for (int i = 0; i < kMaxArchives; ++i)
+            if (archives_[i]->refs <= 0) {
+                archives_[i].reset();
+                if (memo_index_ == i) { memo_index_ = -1; memo_dir_.clear(); }
+            }
+        slot = free_slot();
+        if (slot < 0) return -1;
+    }
+    std::string unix_path = candidate;
+    std::replace(unix_path.begin(), unix_path.end(), '\\', '/');
+    std::string real = ResolveCaseless(unix_path);
+    if (real.empty()) return -1;
+    auto a = OpenArchiveFile(real, candidate, has_key_ ? key_string_.c_str() : nullptr);
+    if (!a) return -1;
+    a->refs = 1;
+    archives_[slot] = std::move(a);
+    return slot;
+}
+
+int Layer::SearchArchive(const std::string& n, std::string* inner) {
+    if (memo_index_ >= 0 && n.size() > memo_dir_.size() && n.compare(0, memo_dir_.size(), memo_dir_) == 0 &&
+        n[memo_dir_.size()] == '\\') {
+        *inner = n.substr(memo_dir_.size() + 1);
+        return OpenArchive(archives_[memo_index_]->name);
+    }
+    // Directories from the shortest to the longest; never the file name itself.
+    size_t last = n.rfind('\\');
+    size_t p = n.find('\\', 1);
+    while (p != std::string::npos && p <= last) {
+        std::string dir = n.substr(0, p);
+        int index = OpenArchive(dir + "." + extension_);
+        if (index >= 0) {
+            *inner = n.substr(p + 1);
+            memo_dir_ = dir;
+            memo_index_ = index;
+            return index;
+        }
+        if (p == last) break;
+        p = n.find('\\', p + 1);
+    }
+    return -1;
+}
+
+int Layer::Open(const char* path) {
+    auto open_plain = [&](int slot) {
+        FILE* f = fopen(path, "rb");
+        if (!f) return 0;
+        struct stat st;
+        if (fstat(fileno(f), &st) != 0 || !S_ISREG(st.st_mode)) {
+            fclose(f);
+            return 0;
+        }
+        files_[slot] = std::make_unique<Slot>();
+        files_[slot]->plain = f;
+        return slot + 1;
+    };
+    int slot = -1;
+    for (int i = 0; i < kMaxFiles && slot < 0; ++i)
+        if (!files_[i]) slot = i;
+    if (slot < 0) return 0;
+    if (!enabled_) return open_plain(slot);
+
+    char cwd[4096];
+    if (!getcwd(cwd, sizeof cwd)) return 0;
+    std::string inner;
+    int index = SearchArchive(Normalise(cwd, path), &inner);
+    if (index < 0) return open_plain(slot);
+    Archive& a = *archives_[index];
+    auto s = std::make_unique<Slot>();
+    s->archived = true;
+    s->archive = index;
+    if (!FindEntry(a, inner, &s->entry)) {
+        a.refs--;
+        return 0;
+    }
+    if (s->entry.stored_size != kStoredPlain) {
+        if (!ReadEntry(a, s->entry, &s->buffer)) {
+            a.refs--;
+            return 0;
+        }
+        s->compressed = true;
+    }
+    files_[slot] = std::move(s);
+    return slot + 1;
+}
+
+int64_t Layer::Read(int handle, void* dst, int64_t count) {
+    if (handle < 1 || handle > kMaxFiles || !files_[handle - 1] || count <= 0) return 0;
+    Slot& s = *files_[handle - 1];
+    if (!s.archived) {
+        // Plain reads are all-or-nothing.
+        off_t here = ftello(s.plain);
+        struct stat st;
+        if (here < 0 || fstat(fileno(s.plain), &st) != 0 || st.st_size - here < count) return 0;
+        return fread(dst, 1, size_t(count), s.plain) == size_t(count) ? count : 0;
+    }
+    uint64_t size = s.entry.size;
+    if (s.pos >= size) {
+        s.end = true;
+        return 0;
+    }
+    uint64_t m = std::min<uint64_t>(uint64_t(count), size - s.pos);
+    if (s.compressed) {
+        memcpy(dst, s.buffer.data() + s.pos, m);
+    } else {
+        Archive& a = *archives_[s.archive];
+        if (!ReadAt(a, uint64_t(a.data_offset) + s.entry.data_offset + s.pos, static_cast<uint8_t*>(dst), m))
+            return 0;
+    }
+    s.pos += m;
+    s.end = false;
+    return int64_t(m);
+}
+
+int Layer::Seek(int handle, int64_t offset, int origin) {
+    if (handle < 1 || handle > kMaxFiles || !files_[handle - 1]) return -1;
+    Slot& s = *files_[handle - 1];
+    if (!s.archived) return fseeko(s.plain, off_t(offset), origin == 0 ? SEEK_SET : origin == 1 ? SEEK_CUR : SEEK_END);
+    int64_t base = origin == 0 ? 0 : origin == 1 ? int64_t(s.pos) : int64_t(s.entry.size);
+    int64_t p = std::clamp<int64_t>(base + offset, 0, int64_t(s.entry.size));
+    s.pos = uint64_t(p);
+    s.end = false;
+    return 0;
+}
+
+int64_t Layer::Tell(int handle) {
+    if (handle < 1 || handle > kMaxFiles || !files_[handle - 1]) return -1;
+    Slot& s = *files_[handle - 1];
+    return s.archived ? int64_t(s.pos) : int64_t(ftello(s.plain));
+}
+
+int Layer::Eof(int handle) {
+    int64_t here = Tell(handle);
+    if (here < 0) return 1;
+    Seek(handle, 0, 2);
+    int64_t end = Tell(handle);
+    Seek(handle, here, 0);
+    return here == end ? 1 : 0;
+}
+
+int Layer::Close(int handle) {
+    if (handle < 1 || handle > kMaxFiles || !files_[handle - 1]) return -1;
+    Slot& s = *files_[handle - 1];
+    if (s.archived && archives_[s.archive]) archives_[s.archive]->refs--;
+    files_[handle - 1].reset();
+    return 0;
+}
+
+int Layer::ArchiveCount() const {
+    int n = 0;
+    for (auto& a : archives_) n += a ? 1 : 0;
+    return n;
+}
+
+int Layer::ArchiveRefs(const std::string& suffix) const {
+    for (auto& a : archives_)
+        if (a && a->name.size() >= suffix.size() &&
+            a->name.compare(a->name.size() - suffix.size(), suffix.size(), suffix) == 0)
+            return a->refs;
+    return -1;
+}
+
+}  // namespace archive

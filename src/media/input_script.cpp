@@ -1,0 +1,82 @@
+#include "media/input_script.h"
+
+#include <algorithm>
+#include <fstream>
+#include <sstream>
+
+#include "media/media.h"
+
+namespace media {
+
+bool InputScript::Load(const std::string& path, std::string* error) {
+    std::ifstream in(path);
+    if (!in) {
+        *error = path + ": cannot open input script";
+        return false;
+    }
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return Parse(ss.str(), error);
+}
+
+bool InputScript::Parse(const std::string& text, std::string* error) {
+    entries_.clear();
+    std::istringstream lines(text);
+    std::string line;
+    int number = 0;
+    while (std::getline(lines, line)) {
+        ++number;
+        line = line.substr(0, line.find('#'));
+        std::istringstream words(line);
+        std::string word;
+        if (!(words >> word)) continue;
+        Entry e{0, {}, 0};
+        try {
+            e.frame = uint32_t(std::stoul(word));
+        } catch (...) {
+            *error = "input script line " + std::to_string(number) + ": bad frame number";
+            return false;
+        }
+        while (words >> word) {
+            if (word == "-") continue;
+            if (word == "up") e.keys.push_back(kKeyUp);
+            else if (word == "down") e.keys.push_back(kKeyDown);
+            else if (word == "left") e.keys.push_back(kKeyLeft);
+            else if (word == "right") e.keys.push_back(kKeyRight);
+            else if (word == "z") e.keys.push_back(kKeyZ);
+            else if (word == "x") e.keys.push_back(kKeyX);
+            else if (word == "esc") e.keys.push_back(kKeyEscape);
+            else if (word.rfind("pad", 0) == 0 && word.size() > 3 && word.size() <= 5 &&
+                     word.find_first_not_of("0123456789", 3) == std::string::npos && std::stoi(word.substr(3)) < 16)
+                e.pad |= 1u << std::stoi(word.substr(3));
+            else {
+                *error = "input script line " + std::to_string(number) + ": unknown key " + word;
+                return false;
+            }
+        }
+        entries_.push_back(e);
+    }
+    std::stable_sort(entries_.begin(), entries_.end(), [](const Entry& a, const Entry& b) { return a.frame < b.frame; });
+    return true;
+}
+
+const InputScript::Entry* InputScript::At(uint32_t frame) const {
+    const Entry* found = nullptr;
+    for (const Entry& e : entries_) {
+        if (e.frame > frame) break;
+        found = &e;
+    }
+    return found;
+}
+
+bool InputScript::KeyHeld(uint32_t frame, int scan_code) const {
+    const Entry* e = At(frame);
+    return e && std::find(e->keys.begin(), e->keys.end(), scan_code) != e->keys.end();
+}
+
+uint32_t InputScript::PadState(uint32_t frame) const {
+    const Entry* e = At(frame);
+    return e ? e->pad : 0;
+}
+
+}  // namespace media

@@ -1,0 +1,290 @@
+#include "media/mixer.h"
+
+#include <vorbis/vorbisfile.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace media {
+
+namespace {
+
+// Reads an Ogg Vorbis stream out of a byte string held in memory.
+struct MemReader {
+    const std::string* bytes;
+    size_t pos = 0;
+};
+
+size_t MemRead(void* dst, size_t size, size_t count, void* src) {
+    auto* r = static_cast<MemReader*>(src);
+    size_t want = size * count, left = r->bytes->size() - r->pos;
+    size_t n = std::min(want, left);
+    memcpy(dst, r->bytes->data() + r->pos, n);
+    r->pos += n;
+    return size ? n / size : 0;
+}
+
+int MemSeek(void* src, ogg_int64_t offset, int whence) {
+    auto* r = static_cast<MemReader*>(src);
+    int64_t base = whence == SEEK_SET ? 0 : whence == SEEK_CUR ? int64_t(r->pos) : int64_t(r->bytes->size());
+    int64_t p = base + offset;
+    if (p < 0 || p > int64_t(r->bytes->size())) return -1;
+    r->pos = size_t(p);
+    return 0;
+}
+
+long MemTell(void* src) { return long(static_cast<MemReader*>(src)->pos); }
+
+const ov_callbacks kMemCallbacks = {MemRead, MemSeek, nullptr, MemTell};
+
+// One open decoder over a byte string.
+struct Decoder {
+    MemReader reader;
+    OggVorbis_File vf;
+    bool open = false;
+    int channels = 0;
+    long rate = 0;
+
+    bool Open(const std::string* bytes) {
+        reader.bytes = bytes;
+        reader.pos = 0;
+        if (ov_open_callbacks(&reader, &vf, nullptr, 0, kMemCallbacks) != 0) return false;
+        open = true;
+        vorbis_info* info = ov_info(&vf, -1);
+        channels = info->channels;
+        rate = info->rate;
+        return channels > 0 && rate > 0;
+    }
+    // Up to `frames` stereo frames into out; returns frames written, 0 at the end.
+    int Read(float* out, int frames) {
+        float** pcm;
+        int section;
+        long n = ov_read_float(&vf, &pcm, frames, &section);
+        if (n <= 0) return 0;
+        for (long i = 0; i < n; ++i) {
+            out[2 * i] = pcm[0][i];
+            out[2 * i + 1] = pcm[channels > 1 ? 1 : 0][i];
+        }
+        return int(n);
+    }
+    ~Decoder() {
+        if (open) ov_clear(&vf);
+    }
+};
+
+}  // namespace
+
+struct Mixer::Voice {
+    bool playing = false;
+    bool loop = false;
+    double pos = 0;  // in source frames
+    // Streamed voices decode into a small window of source frames.
+    std::unique_ptr<Decoder> decoder;
+    std::vector<float> window;  // stereo source frames
+    int64_t window_start = 0;   // source frame of window[0]
+    bool ended = false;
+};
+
+struct Mixer::Sound {
+    int id = -1;
+    bool stream = false;
+    std::string bytes;
+    std::vector<float> pcm;  // memory sounds: stereo source frames
+    long rate = kMixRate;
+    float gain = 1.0f;
+    std::vector<Voice> voices;
+    int next_voice = 0;
+};
+
+Mixer::Mixer() = default;
+Mixer::~Mixer() = default;
+
+float Mixer::Gain(int volume) {
+    volume = std::clamp(volume, 0, 10000);
+    return float(std::pow(10.0, (volume - 10000) / 2000.0));
+}
+
+int Mixer::LoadMemory(std::string bytes, int buffers) {
+    auto s = std::make_unique<Sound>();
+    {
+        Decoder d;
+        if (!d.Open(&bytes)) return -1;
+        s->rate = d.rate;
+        float block[2 * 4096];
+        for (int n; (n = d.Read(block, 4096)) > 0;) s->pcm.insert(s->pcm.end(), block, block + 2 * n);
+    }
+    s->voices.resize(size_t(std::max(buffers, 1)));
+    std::lock_guard<std::mutex> g(lock_);
+    int id = int(sounds_.size());
+    for (int i = 0; i < int(sounds_.size()); ++i)
+        if (!sounds_[i]) { id = i; break; }
+    s->id = id;
+    if (id == int(sounds_.size())) sounds_.push_back(nullptr);
+    sounds_[id] = std::move(s);
+    return id;
+}
+
+int Mixer::LoadStream(std::string bytes, int buffers) {
+    auto s = std::make_unique<Sound>();
+    s->stream = true;
+    s->bytes = std::move(bytes);
+    {
+        Decoder probe;
+        if (!probe.Open(&s->bytes)) return -1;
+        s->rate = probe.rate;
+    }
+    s->voices.resize(size_t(std::max(buffers, 1)));
+    std::lock_guard<std::mutex> g(lock_);
+    int id = int(sounds_.size());
+    for (int i = 0; i < int(sounds_.size()); ++i)
+        if (!sounds_[i]) { id = i; break; }
+    s->id = id;
+    if (id == int(sounds_.size())) sounds_.push_back(nullptr);
+    sounds_[id] = std::move(s);
+    return id;
+}
+
+Mixer::Sound* Mixer::Find(int sound) {
+    if (sound < 0 || sound >= int(sounds_.size())) return nullptr;
+    return sounds_[sound].get();
+}
+
+void Mixer::Play(int sound, bool loop) {
+    std::unique_ptr<Decoder> fresh;
+    {
+        std::lock_guard<std::mutex> g(lock_);
+        Sound* s = Find(sound);
+        if (!s) return;
+        if (s->stream) {
+            fresh = std::make_unique<Decoder>();
+            if (!fresh->Open(&s->bytes)) return;
+        }
+        // Buffers are used in turn: a play beyond their number cuts the oldest.
+        Voice& v = s->voices[size_t(s->next_voice)];
+        s->next_voice = (s->next_voice + 1) % int(s->voices.size());
+        v.playing = true;
+        v.loop = loop;
+        v.pos = 0;
+        v.window.clear();
+        v.window_start = 0;
+        v.ended = false;
+        std::swap(v.decoder, fresh);
+    }
+    // The old decoder, if any, is freed outside the lock.
+}
+
+void Mixer::Stop(int sound) {
+    std::lock_guard<std::mutex> g(lock_);
+    if (Sound* s = Find(sound))
+        for (Voice& v : s->voices) v.playing = false;
+}
+
+bool Mixer::IsPlaying(int sound) {
+    std::lock_guard<std::mutex> g(lock_);
+    Sound* s = Find(sound);
+    if (!s) return false;
+    for (Voice& v : s->voices)
+        if (v.playing) return true;
+    return false;
+}
+
+void Mixer::SetVolume(int sound, int volume) {
+    std::lock_guard<std::mutex> g(lock_);
+    if (Sound* s = Find(sound)) s->gain = Gain(volume);
+}
+
+void Mixer::Delete(int sound) {
+    std::unique_ptr<Sound> dead;
+    std::lock_guard<std::mutex> g(lock_);
+    if (sound >= 0 && sound < int(sounds_.size())) dead = std::move(sounds_[sound]);
+}
+
+int Mixer::SoundCount() {
+    std::lock_guard<std::mutex> g(lock_);
+    int n = 0;
+    for (auto& s : sounds_) n += s ? 1 : 0;
+    return n;
+}
+
+namespace {
+
+// Source frame `i` of a streamed voice, decoding ahead as needed; false past the end.
+bool StreamFrame(Mixer::Voice& v, const std::string* bytes, int64_t i, float* l, float* r);
+
+}  // namespace
+
+void Mixer::Mix(float* out, int frames) {
+    std::fill(out, out + 2 * size_t(frames), 0.0f);
+    std::lock_guard<std::mutex> g(lock_);
+    for (auto& sp : sounds_) {
+        if (!sp) continue;
+        Sound& s = *sp;
+        const double step = double(s.rate) / kMixRate;
+        for (Voice& v : s.voices) {
+            if (!v.playing) continue;
+            for (int f = 0; f < frames && v.playing; ++f) {
+                int64_t i = int64_t(v.pos);
+                float l, r;
+                bool have;
+                if (s.stream) {
+                    have = StreamFrame(v, &s.bytes, i, &l, &r);
+                } else {
+                    have = size_t(i) < s.pcm.size() / 2;
+                    if (have) { l = s.pcm[2 * size_t(i)]; r = s.pcm[2 * size_t(i) + 1]; }
+                }
+                if (!have) {
+                    if (v.loop && i > 0) {
+                        // Loop without a gap: start again on this very frame.
+                        v.pos = 0;
+                        if (s.stream) {
+                            v.decoder = std::make_unique<Decoder>();
+                            v.decoder->Open(&s.bytes);
+                            v.window.clear();
+                            v.window_start = 0;
+                            v.ended = false;
+                        }
+                        --f;
+                        continue;
+                    }
+                    v.playing = false;
+                    break;
+                }
+                out[2 * f] += l * s.gain;
+                out[2 * f + 1] += r * s.gain;
+                v.pos += step;
+            }
+        }
+    }
+    for (int i = 0; i < 2 * frames; ++i) out[i] = std::clamp(out[i], -1.0f, 1.0f);
+}
+
+namespace {
+
+bool StreamFrame(Mixer::Voice& v, const std::string*, int64_t i, float* l, float* r) {
+    if (!v.decoder) return false;
+    int64_t have = int64_t(v.window.size() / 2);
+    if (i < v.window_start) return false;
+    while (i >= v.window_start + have) {
+        if (v.ended) return false;
+        // Drop what lies behind, then decode the next block.
+        v.window_start += have;
+        v.window.clear();
+        float block[2 * 2048];
+        int n = v.decoder->Read(block, 2048);
+        if (n <= 0) {
+            v.ended = true;
+            return false;
+        }
+        v.window.assign(block, block + 2 * n);
+        have = n;
+    }
+    size_t k = size_t(i - v.window_start);
+    *l = v.window[2 * k];
+    *r = v.window[2 * k + 1];
+    return true;
+}
+
+}  // namespace
+
+}  // namespace media

@@ -1,0 +1,144 @@
+#include "writer.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <deque>
+
+#include "archive/format.h"
+
+namespace qvpack {
+
+using archive::Put16;
+using archive::Put32;
+
+bool ReadTree(const std::string& dir, Node* root, std::string* error) {
+    root->directory = true;
+    DIR* d = opendir(dir.c_str());
+    if (!d) {
+        *error = dir + ": cannot open directory";
+        return false;
+    }
+    std::vector<std::string> names;
+    while (dirent* de = readdir(d))
+        if (strcmp(de->d_name, ".") != 0 && strcmp(de->d_name, "..") != 0) names.push_back(de->d_name);
+    closedir(d);
+    std::sort(names.begin(), names.end());
+    for (auto& name : names) {
+        std::string path = dir + "/" + name;
+        struct stat st;
+        if (stat(path.c_str(), &st) != 0) continue;
+        Node child;
+        child.name = name;
+        if (S_ISDIR(st.st_mode)) {
+            if (!ReadTree(path, &child, error)) return false;
+        } else if (S_ISREG(st.st_mode)) {
+            FILE* f = fopen(path.c_str(), "rb");
+            if (!f) {
+                *error = path + ": cannot read";
+                return false;
+            }
+            child.data.resize(size_t(st.st_size));
+            size_t got = child.data.empty() ? 0 : fread(child.data.data(), 1, child.data.size(), f);
+            fclose(f);
+            if (got != child.data.size()) {
+                *error = path + ": short read";
+                return false;
+            }
+        } else {
+            continue;
+        }
+        root->children.push_back(std::move(child));
+    }
+    return true;
+}
+
+namespace {
+
+uint32_t AddName(std::vector<uint8_t>* names, const std::string& name) {
+    uint32_t at = uint32_t(names->size());
+    std::vector<uint8_t> upper = archive::UpperName(name.data(), name.size());
+    uint16_t l = uint16_t(upper.size() / 4);
+    names->resize(at + 4 + 8 * size_t(l), 0);
+    uint8_t* rec = names->data() + at;
+    Put16(rec, l);
+    Put16(rec + 2, archive::NameSum(upper));
+    std::copy(upper.begin(), upper.end(), rec + 4);
+    std::copy(name.begin(), name.end(), rec + 4 + 4 * size_t(l));
+    return at;
+}
+
+}  // namespace
+
+std::vector<uint8_t> BuildArchive(const Node& root, const char* key_string) {
+    constexpr uint16_t kVersion = 3;
+    const size_t entry_size = archive::EntrySize(kVersion);
+    std::vector<uint8_t> data, names, entries, dirs;
+
+    // Directories in breadth-first order; the root's record comes first.
+    struct Pending { const Node* node; uint32_t record; uint32_t parent; };
+    std::deque<Pending> queue{{&root, 0, archive::kNoParent}};
+    dirs.resize(archive::kDirRecordSize);
+    while (!queue.empty()) {
+        Pending p = queue.front();
+        queue.pop_front();
+        uint8_t* rec = dirs.data() + p.record;
+        Put32(rec, 0);
+        Put32(rec + 4, p.parent);
+        Put32(rec + 8, uint32_t(p.node->children.size()));
+        Put32(rec + 12, uint32_t(entries.size()));
+        for (const Node& c : p.node->children) {
+            std::vector<uint8_t> e(entry_size, 0);
+            Put32(e.data(), AddName(&names, c.name));
+            if (c.directory) {
+                Put32(e.data() + 4, archive::kDirAttribute);
+                uint32_t record = uint32_t(dirs.size());
+                dirs.resize(dirs.size() + archive::kDirRecordSize);
+                rec = dirs.data() + p.record;
+                Put32(e.data() + 32, record);
+                Put32(e.data() + 40, archive::kStoredPlain);
+                queue.push_back({&c, record, p.record});
+            } else {
+                Put32(e.data() + 4, 0x20);
+                Put32(e.data() + 32, uint32_t(data.size()));
+                Put32(e.data() + 36, uint32_t(c.data.size()));
+                std::vector<uint8_t> packed = archive::Compress(c.data.data(), c.data.size());
+                if (packed.size() < c.data.size()) {
+                    Put32(e.data() + 40, uint32_t(packed.size()));
+                    data.insert(data.end(), packed.begin(), packed.end());
+                } else {
+                    Put32(e.data() + 40, archive::kStoredPlain);
+                    data.insert(data.end(), c.data.begin(), c.data.end());
+                }
+            }
+            entries.insert(entries.end(), e.begin(), e.end());
+        }
+    }
+
+    std::vector<uint8_t> out(archive::kHeaderSize, 0);
+    const uint32_t data_offset = uint32_t(out.size());
+    out.insert(out.end(), data.begin(), data.end());
+    while (out.size() % 4) out.push_back(0);
+    const uint32_t block_offset = uint32_t(out.size());
+    out.insert(out.end(), names.begin(), names.end());
+    const uint32_t file_table = uint32_t(names.size());
+    out.insert(out.end(), entries.begin(), entries.end());
+    const uint32_t dir_table = uint32_t(names.size() + entries.size());
+    out.insert(out.end(), dirs.begin(), dirs.end());
+    uint8_t* h = out.data();
+    h[0] = archive::kMagic0;
+    h[1] = archive::kMagic1;
+    Put16(h + 2, kVersion);
+    Put32(h + 4, uint32_t(out.size() - block_offset));
+    Put32(h + 8, data_offset);
+    Put32(h + 12, block_offset);
+    Put32(h + 16, file_table);
+    Put32(h + 20, dir_table);
+    archive::Cipher(out.data(), out.size(), 0, archive::DeriveKey(key_string));
+    return out;
+}
+
+}  // namespace qvpack
