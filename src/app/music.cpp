@@ -12,7 +12,7 @@ int VolumeCurve(float x) {
     float a = 1.0f - x;
     float sq = a * a;
     float four = sq * sq;
-    return int((1.0f - four) * 10000.0f);
+    return int((1.0 - double(four)) * 10000.0);
 }
 
 int FadeVolume(int n) { return VolumeCurve(1.0f - float(n) / 66.0f); }

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace media {
 
@@ -37,6 +38,8 @@ void Present();
 bool PumpMessages();
 // Writes the back buffer as it stands to a PNG file; false on failure.
 bool SaveScreenshot(const std::string& path);
+// The back buffer as 640 x 480 RGBA bytes (alpha 255).
+bool ReadScreen(std::vector<uint8_t>* rgba);
 
 // ---- images -------------------------------------------------------------------
 

@@ -1,0 +1,71 @@
+#include "game_folder.h"
+
+#include <cstdio>
+
+#include "media/codec.h"
+
+namespace fixtures {
+
+std::string MakeGameFolder(const std::string& tag, bool marker, uint32_t marker_value) {
+    std::string dir = TempDir(tag);
+    std::string res = dir + "/data/res";
+    if (marker) {
+        std::string b(4, '\0');
+        for (int i = 0; i < 4; ++i) b[size_t(i)] = char(marker_value >> (8 * i));
+        WriteFile(res + "/mirel.mrl", b);
+    }
+    WritePicture(res + "/title/title.jpg", Picture(640, 480, kTitleBack));
+    Picture menu(480, 505, 0xFF00FF);
+    menu.Fill(0, 0, 480, 40, kPrompt);
+    menu.Fill(0, 80, 220, 220, kPanel);
+    menu.Fill(0, 480, 22, 25, kMenuCursor);
+    WritePicture(res + "/title/menu.png", menu);
+    WritePicture(res + "/system/back.jpg", Picture(640, 480, kBackdrop));
+    Picture pause(389, 273, 0xFF00FF);
+    pause.Fill(0, 0, 389, 57, kPauseHeading);
+    pause.Fill(0, 240, 30, 33, kPauseCursor);
+    WritePicture(res + "/pause/pause.png", pause);
+    Picture circle(512, 320, 0xFF00FF);
+    for (int k = 0; k < 4; ++k) circle.Fill(0, 64 * k, 512, k == 3 ? 128 : 64, kLogoPiece[k]);
+    WritePicture(res + "/circle/circle.png", circle);
+    return dir;
+}
+
+GameRun RunGame(const std::string& folder, const std::string& input, const std::string& options) {
+    GameRun r;
+    std::string script = folder + "/input.txt", state = folder + "/state.json";
+    WriteFile(script, input);
+    remove(state.c_str());
+    r.status = Run(std::string(LT_GAME_EXE) + " --headless --data " + folder + " --input " + script + " --state " +
+                       state + " " + options,
+                   &r.out, &r.err);
+    r.state = ReadFile(state);
+    return r;
+}
+
+uint32_t ShotPixel(const std::string& png, int x, int y) {
+    media::Pixels px;
+    if (!media::DecodeImage(ReadFile(png), &px) || x >= px.w || y >= px.h) return 0xDEADBEEF;
+    const uint8_t* p = px.rgba.data() + (size_t(y) * size_t(px.w) + size_t(x)) * 4;
+    return (uint32_t(p[0]) << 16) | (uint32_t(p[1]) << 8) | p[2];
+}
+
+std::string StateField(const std::string& state, const std::string& key) {
+    size_t at = state.find("\"" + key + "\": ");
+    if (at == std::string::npos) return "<none>";
+    at += key.size() + 4;
+    size_t end = at;
+    int depth = 0;
+    while (end < state.size()) {
+        char c = state[end];
+        if (c == '[' || c == '{') ++depth;
+        if ((c == ']' || c == '}') && depth-- == 0) break;
+        if (c == ',' && depth == 0) break;
+        ++end;
+    }
+    std::string v = state.substr(at, end - at);
+    if (v.size() >= 2 && v.front() == '"') v = v.substr(1, v.size() - 2);
+    return v;
+}
+
+}  // namespace fixtures

@@ -1,0 +1,110 @@
+// The mixer rendered into a buffer: what a player would hear.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "fixtures.h"
+#include "media/mixer.h"
+
+namespace {
+
+using media::Mixer;
+
+double Rms(const std::vector<float>& buf, size_t from, size_t to) {
+    double sum = 0;
+    for (size_t i = from; i < to; ++i) sum += double(buf[i]) * buf[i];
+    return std::sqrt(sum / double(to - from));
+}
+
+std::vector<float> Render(Mixer& m, int frames) {
+    std::vector<float> out(2 * size_t(frames));
+    // In blocks, as the device would pull it.
+    for (int done = 0; done < frames; done += 512) m.Mix(out.data() + 2 * done, std::min(512, frames - done));
+    return out;
+}
+
+const double kAmp = 0.25;
+const double kSineRms = kAmp / std::sqrt(2.0);
+
+TEST(Mixer, VolumeFollowsTheDecibelCurve) {
+    EXPECT_FLOAT_EQ(Mixer::Gain(10000), 1.0f);
+    EXPECT_NEAR(Mixer::Gain(9375), std::pow(10.0, -6.25 / 20.0), 1e-6);
+    EXPECT_EQ(Mixer::Gain(0), Mixer::Gain(-5));
+    Mixer m;
+    int s = m.LoadMemory(fixtures::SineOgg(440, 0.5, kAmp), 3);
+    ASSERT_GE(s, 0);
+    m.Play(s, false);
+    auto full = Render(m, 8820);
+    EXPECT_NEAR(Rms(full, 2000, 16000), kSineRms, 0.02);
+    m.Stop(s);
+    m.SetVolume(s, 9375);
+    m.Play(s, false);
+    auto soft = Render(m, 8820);
+    EXPECT_NEAR(Rms(soft, 2000, 16000) / Rms(full, 2000, 16000), std::pow(10.0, -6.25 / 20.0), 0.03);
+}
+
+TEST(Mixer, PlaysOnceThenStopsAndLoopsWithoutAGap) {
+    Mixer m;
+    int s = m.LoadMemory(fixtures::SineOgg(441, 0.1, kAmp), 3);  // 4410 frames
+    m.Play(s, false);
+    EXPECT_TRUE(m.IsPlaying(s));
+    auto once = Render(m, 8820);
+    EXPECT_FALSE(m.IsPlaying(s));
+    EXPECT_LT(Rms(once, 2 * 4500, 2 * 8820), 1e-4);
+    m.Play(s, true);
+    auto looped = Render(m, 44100);
+    EXPECT_TRUE(m.IsPlaying(s));
+    // Every 10 ms window of the loop is as loud as the tone: no silent gap.
+    for (size_t w = 0; w + 882 <= 88200; w += 882) EXPECT_GT(Rms(looped, w, w + 882), kSineRms * 0.6) << w;
+    m.Stop(s);
+    EXPECT_FALSE(m.IsPlaying(s));
+}
+
+TEST(Mixer, AFourthPlayOfAThreeBufferSoundCutsTheOldest) {
+    Mixer m;
+    int s = m.LoadMemory(fixtures::SineOgg(440, 1.0, 0.1), 3);
+    // Three overlapping plays, started 0.1 s apart, add up.
+    m.Play(s, false);
+    Render(m, 4410);
+    m.Play(s, false);
+    Render(m, 4410);
+    m.Play(s, false);
+    auto three = Render(m, 4410);
+    // The fourth reuses the oldest buffer: still three voices, and the first
+    // voice (which had 0.7 s left) no longer plays.
+    m.Play(s, false);
+    auto four = Render(m, 4410);
+    EXPECT_NEAR(Rms(four, 0, four.size()), Rms(three, 0, three.size()), 0.05);
+    Render(m, 44100 * 7 / 10);  // 0.7 s more: voices 2 and 3 have ended, voice 4 plays on
+    EXPECT_TRUE(m.IsPlaying(s));
+    Render(m, 44100 * 3 / 10);
+    EXPECT_FALSE(m.IsPlaying(s));
+}
+
+TEST(Mixer, StreamedSoundDecodesWhilePlayingAndLoops) {
+    Mixer m;
+    int s = m.LoadStream(fixtures::SineOgg(440, 0.3, kAmp, 22050, 1), 3);  // mono, half rate
+    ASSERT_GE(s, 0);
+    m.Play(s, true);
+    auto out = Render(m, 44100);  // over three loops
+    EXPECT_NEAR(Rms(out, 2000, out.size()), kSineRms, 0.03);
+    EXPECT_TRUE(m.IsPlaying(s));
+    m.Stop(s);
+    m.Play(s, false);
+    Render(m, 44100 * 35 / 100);
+    EXPECT_FALSE(m.IsPlaying(s));
+    EXPECT_EQ(m.LoadStream("not a sound", 1), -1);
+    m.Delete(s);
+    EXPECT_FALSE(m.IsPlaying(s));
+    EXPECT_EQ(m.SoundCount(), 0);
+}
+
+TEST(Mixer, ManySoundsTogetherNeverClip) {
+    Mixer m;
+    int s = m.LoadMemory(fixtures::SineOgg(440, 0.2, 0.9), 3);
+    int t = m.LoadMemory(fixtures::SineOgg(440, 0.2, 0.9), 3);
+    for (int i = 0; i < 3; ++i) m.Play(s, false), m.Play(t, false);
+    for (float v : Render(m, 4000)) EXPECT_LE(std::fabs(v), 1.0f);
+}
+
+}  // namespace

@@ -1,0 +1,139 @@
+// Scene tests: the real program, headless, on a folder of fixture assets.
+#include <gtest/gtest.h>
+
+#include "game_folder.h"
+
+namespace {
+
+using namespace fixtures;
+
+// Frame steps: the logo runs 0 ... 114, the title fades in over 115 ... 129 and
+// its prompt loop starts at 130.
+constexpr int kFirstPrompt = 130;
+
+std::string Shots(const std::string& dir, std::initializer_list<int> frames) {
+    std::string s;
+    for (int f : frames) s += " --shot " + std::to_string(f) + ":" + dir + "/" + std::to_string(f) + ".png";
+    return s;
+}
+
+uint32_t Pixel(const std::string& dir, int frame, int x, int y) {
+    return ShotPixel(dir + "/" + std::to_string(frame) + ".png", x, y);
+}
+
+TEST(Logo, Takes115FramesAndShowsItsBackgroundsInOrder) {
+    std::string dir = MakeGameFolder("logo");
+    GameRun r = RunGame(dir, "", "--frames 115" + Shots(dir, {2, 5, 10, 25, 42, 59, 100}));
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(StateField(r.state, "scene"), "logo");
+    EXPECT_EQ(Pixel(dir, 2, 10, 300), 0x000000u);
+    EXPECT_EQ(Pixel(dir, 5, 10, 300), 0x000000u);
+    EXPECT_EQ(Pixel(dir, 5, 100, 220), kLogoPiece[0]);  // P0 plain over black
+    EXPECT_EQ(Pixel(dir, 10, 10, 300), 0xFFFFFFu);
+    EXPECT_EQ(Pixel(dir, 10, 100, 220), 0x000000u);     // P0 dark over white
+    EXPECT_EQ(Pixel(dir, 25, 10, 300), 0xFF2727u);      // red: (255, 100, 100) tinted (255, 100, 100)
+    EXPECT_EQ(Pixel(dir, 25, 100, 220), kLogoPiece[1]);
+    EXPECT_EQ(Pixel(dir, 42, 10, 300), 0xFFFFFFu);
+    EXPECT_EQ(Pixel(dir, 59, 100, 220), kLogoPiece[3]);  // P3 plain over black
+    uint32_t fading = Pixel(dir, 100, 100, 220);         // P3 at alpha 255 - 25 * 255 / 33
+    EXPECT_LT(fading & 0xFF, 0x50u);
+    EXPECT_GT(fading & 0xFF, 0x30u);
+    r = RunGame(dir, "", "--frames 116");
+    EXPECT_EQ(StateField(r.state, "scene"), "title");
+}
+
+TEST(Title, ReturnsTheDemoRequestAfter660IdleFrames) {
+    std::string dir = MakeGameFolder("idle");
+    int last = kFirstPrompt + 659;
+    GameRun r = RunGame(dir, "", "--frames " + std::to_string(last + 3) + Shots(dir, {last, last + 1, last + 2}));
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(Pixel(dir, last + 1, 10, 300), kTitleBack);  // the last prompt frame
+    EXPECT_EQ(Pixel(dir, last + 2, 10, 300), 0x000000u);   // the title again, fading in from black
+    // Pressed on the last idle frame, Z still opens the menu.
+    r = RunGame(dir, std::to_string(last) + " z\n" + std::to_string(last + 1) + " -\n",
+                "--frames " + std::to_string(last + 30) + Shots(dir, {last + 25}));
+    EXPECT_EQ(Pixel(dir, last + 25, 250, 135), kPanel);
+}
+
+TEST(Title, MenuCursorWrapsAndConfirmsExit) {
+    std::string dir = MakeGameFolder("menu");
+    // Menu frames start at 141 after the 10-frame box animation.
+    std::string input = "130 z\n131 -\n145 up\n146 -\n";
+    GameRun r = RunGame(dir, input, "--frames 150" + Shots(dir, {145, 147}));
+    EXPECT_EQ(Pixel(dir, 145, 250, 135), kPanel);
+    EXPECT_EQ(Pixel(dir, 145, 220, 142 + 5), kMenuCursor);            // index 0
+    EXPECT_EQ(Pixel(dir, 147, 220, 142 + 43 * 4 + 5), kMenuCursor);   // Up wrapped to 4
+    // Down from 4 wraps to 0; then Up to 4 again and Z: exit, status 0.
+    input += "148 down\n149 -\n152 up\n153 -\n156 z\n157 -\n";
+    r = RunGame(dir, input, "--frames 1000");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(StateField(r.state, "exit"), "quit");
+    EXPECT_LT(std::stoi(StateField(r.state, "frame")), 200);
+}
+
+TEST(Title, MenuClosesAfter330IdleFramesAndXCancels) {
+    std::string dir = MakeGameFolder("menuidle");
+    GameRun r = RunGame(dir, "130 z\n131 -\n", "--frames 500" + Shots(dir, {470, 490}));
+    EXPECT_EQ(Pixel(dir, 470, 250, 135), kPanel);      // menu frame 141 + 328
+    EXPECT_NE(Pixel(dir, 490, 250, 135), kPanel);      // closed at 470, prompt again from 481
+    r = RunGame(dir, "130 z\n131 -\n150 x\n151 -\n", "--frames 170" + Shots(dir, {165}));
+    EXPECT_NE(Pixel(dir, 165, 250, 135), kPanel);
+    // X on the prompt does nothing.
+    r = RunGame(dir, "130 x\n131 -\n", "--frames 140" + Shots(dir, {139}));
+    EXPECT_NE(Pixel(dir, 139, 250, 135), kPanel);
+    EXPECT_EQ(Pixel(dir, 139, 10, 300), kTitleBack);
+}
+
+TEST(Pause, OpensOnEscapeAndEachItemDoesItsJob) {
+    std::string dir = MakeGameFolder("pause");
+    const std::string open = "200 esc\n201 -\n";
+    // While open: the pause scene, and the global frame counter stands still.
+    GameRun r = RunGame(dir, open, "--frames 203" + Shots(dir, {202}));
+    EXPECT_EQ(StateField(r.state, "scene"), "pause");
+    EXPECT_EQ(StateField(r.state, "frame"), "200");
+    EXPECT_EQ(Pixel(dir, 202, 10, 300), kBackdrop);
+    EXPECT_EQ(Pixel(dir, 202, 240, 255), kPauseCursor);
+    // Continue: the title carries on where it was.
+    r = RunGame(dir, open + "204 z\n205 -\n", "--frames 210" + Shots(dir, {207}));
+    EXPECT_EQ(StateField(r.state, "scene"), "title");
+    EXPECT_EQ(Pixel(dir, 207, 10, 300), kTitleBack);
+    EXPECT_EQ(StateField(r.state, "frame"), "205");
+    // X with the cursor on quit still continues.
+    r = RunGame(dir, open + "202 up\n203 -\n204 x\n205 -\n", "--frames 210" + Shots(dir, {207}));
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(StateField(r.state, "exit"), "quit");
+    EXPECT_EQ(StateField(r.state, "frame"), "205");
+    EXPECT_EQ(Pixel(dir, 207, 10, 300), kTitleBack);
+    // Return to title: the title starts again, fading in from black.
+    r = RunGame(dir, open + "202 down\n203 -\n204 z\n205 -\n", "--frames 210" + Shots(dir, {206, 207}));
+    EXPECT_EQ(Pixel(dir, 206, 10, 300), kTitleBack);
+    EXPECT_EQ(Pixel(dir, 207, 10, 300), 0x000000u);
+    // Quit ends the program at once with status 0.
+    r = RunGame(dir, open + "202 up\n203 -\n204 z\n205 -\n", "--frames 1000");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(StateField(r.state, "exit"), "quit");
+    EXPECT_EQ(StateField(r.state, "frame"), "200");
+    EXPECT_TRUE(r.err.empty()) << r.err;
+}
+
+TEST(Startup, MissingOrWrongMarkerIsFatal) {
+    std::string dir = MakeGameFolder("nomarker", false);
+    GameRun r = RunGame(dir, "", "--frames 10");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("data/res/mirel.mrl"), std::string::npos) << r.err;
+    EXPECT_EQ(StateField(r.state, "exit"), "fatal");
+    dir = MakeGameFolder("badmarker", true, 12345);
+    r = RunGame(dir, "", "--frames 10");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("data/res/mirel.mrl"), std::string::npos);
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1);
+}
+
+TEST(Startup, ShippedArchiveHoldsTheMarker) {
+    // The build's own folder: data/res.qv beside the executable.
+    std::string out, err;
+    int status = fixtures::Run(std::string(LT_GAME_EXE) + " --headless --frames 3", &out, &err);
+    EXPECT_EQ(status, 0) << err;
+}
+
+}  // namespace
