@@ -7,6 +7,7 @@
 #include "app/frame_step.h"
 #include "app/music.h"
 #include "app/sine_table.h"
+#include "game/scene.h"
 #include "media/media.h"
 #include "records/input.h"
 #include "screens/screens.h"
@@ -90,7 +91,10 @@ void RunDispatcher() {
         g_shell.return_to_title = false;
         int result = screens::TitleScreen();
         switch (result) {
-            case screens::kTitleGame: screens::HelpPages(); break;
+            case screens::kTitleGame:
+                screens::HelpPages();
+                game::GameScene();
+                break;
             case screens::kTitleExit: Shutdown(ExitReason::kQuit);
             default: break;  // scenes not built yet show the title again
         }

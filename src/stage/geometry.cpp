@@ -1,0 +1,170 @@
+#include "stage/geometry.h"
+
+#include "game/assets.h"
+
+#include <cmath>
+#include <cstdlib>
+
+#include "app/sine_table.h"
+#include "game/game_state.h"
+#include "media/media.h"
+
+namespace stage {
+
+int32_t Trunc(float v) {
+    if (std::isnan(v)) return 0;
+    if (v >= 2147483647.0f) return INT32_MAX;
+    if (v <= -2147483648.0f) return INT32_MIN;
+    return int32_t(v);
+}
+
+float SinDeg(int32_t i) {
+    int32_t j = int32_t(int64_t(i) % 360);
+    if (j < 0) j += 360;
+    return app::g_sine[j];
+}
+
+float CosDeg(int32_t i) {
+    int32_t j = int32_t((90 - std::llabs(int64_t(i))) % 360);
+    if (j < 0) j += 360;
+    return app::g_sine[j];
+}
+
+namespace {
+float Radians(float degrees) { return degrees / 180.0f * kPi; }
+}  // namespace
+
+float LibSin(float degrees) { return float(std::sin(double(Radians(degrees)))); }
+float LibCos(float degrees) { return float(std::cos(double(Radians(degrees)))); }
+
+float AngleTo(float dx, float dy) {
+    float r = float(std::atan2(double(dy), double(dx)));
+    float d = r / kPi * 180.0f;
+    return d < 0 ? d + 360.0f : d;
+}
+
+float Distance(float dx, float dy) {
+    float a = std::fabs(dx), b = std::fabs(dy);
+    if (b > a) std::swap(a, b);
+    if (b == 0) return a;
+    for (int i = 0; i < 2; ++i) {
+        float q = b / a;
+        float r = q * q;
+        float s = r / (r + 4.0f);
+        a = a + 2.0f * a * s;
+        b = b * s;
+    }
+    return a;
+}
+
+bool Approach(float& v, float target, float step) {
+    if (target > v) {
+        v = v + step;
+        if (v > target) {
+            v = target;
+            return true;
+        }
+        return false;
+    }
+    if (target == v) return true;
+    v = v - step;
+    if (v < target) {
+        v = target;
+        return true;
+    }
+    return false;
+}
+
+bool IsOutOfField(float x, float y, float vx, float vy) {
+    return (vx < 0 && x <= -800) || (vx > 0 && x >= 1440) || (vy < 0 && y <= -600) || (vy > 0 && y >= 1080);
+}
+
+ClipRect FieldClip(const float bounds[4], float x, float y) {
+    int l = Trunc(bounds[0]), t = Trunc(bounds[1]), r = Trunc(bounds[2]), b = Trunc(bounds[3]);
+    if (x < -160 && x < float(l)) return {0, 0, l, 480};
+    if (y < -120 && y < float(t)) return {0, 0, 640, t};
+    if (x > 800 && x > float(r)) return {r, 0, 640, 480};
+    if (y > 600 && y > float(b)) return {0, b, 640, 480};
+    return {l, t, r, b};
+}
+
+void SetFieldClip(const game::GameState& g, float x, float y) {
+    ClipRect c = FieldClip(g.bounds, x, y);
+    media::SetClip(c.x1, c.y1, c.x2, c.y2);
+}
+
+float WrapX(float x) { return x < -160 ? x + 640 : x > 800 ? x - 640 : x; }
+float WrapY(float y) { return y < -120 ? y + 480 : y > 600 ? y - 480 : y; }
+
+void SpawnSparks(game::GameState& g, float x, float y) {
+    uint32_t k = media::Random(3599);
+    float phi = float(k) / 10.0f;
+    float c = LibCos(phi), s = LibSin(phi);
+    int32_t birth = int32_t(g.clock);
+    Spawn(g, Behaviour::kSpark, SparkRec{x, y, c, s, birth});
+    Spawn(g, Behaviour::kSpark, SparkRec{x, y, 2.0f * c, 2.0f * s, birth});
+}
+
+bool NearPlayer(game::GameState& g, float x, float y, float r, bool sparks) {
+    const game::Player& p = g.player;
+    bool inside = Distance(x - p.x, y - p.y) < r;
+    if (sparks && inside && p.invulnerable == 0) {
+        float theta = AngleTo(p.x - x, p.y - y);
+        float edge = r - 62.0f;
+        SpawnSparks(g, x + LibCos(theta) * edge, y + LibSin(theta) * edge);
+    }
+    return inside;
+}
+
+bool InBeam(game::GameState& g, int32_t kind, bool sparks, float x, float y, float r) {
+    const game::Player& p = g.player;
+    bool inside = false;
+    float sx = 0, sy = 0;
+    const float edge = r - 62.0f;
+    switch (kind) {
+        case 0: inside = x - 320 <= p.x && p.x <= x && std::fabs(p.y - y) < r; break;
+        case 1: inside = y - 320 <= p.y && p.y <= y && std::fabs(p.x - x) < r; break;
+        case 2: inside = x <= p.x && p.x <= x + 320 && std::fabs(p.y - y) < r; break;
+        case 3: inside = y <= p.y && p.y <= y + 320 && std::fabs(p.x - x) < r; break;
+        default: return false;
+    }
+    if (kind == 0 || kind == 2) {
+        sx = p.x;
+        sy = y + Sign(p.y - y) * edge;
+    } else {
+        sx = x + Sign(p.x - x) * edge;
+        sy = p.y;
+    }
+    if (sparks && inside && p.invulnerable == 0) SpawnSparks(g, sx, sy);
+    return inside;
+}
+
+namespace {
+
+void Graze(game::GameState& g) {
+    if (g.player.graze || g.player.invulnerable != 0) return;
+    game::ScoreStep(g);
+    game::PlaySe(game::kSeGraze);
+    g.player.graze = true;
+}
+
+}  // namespace
+
+void TouchCircle(game::GameState& g, float x, float y, float hit_radius, float graze_radius) {
+    const game::Player& p = g.player;
+    if (Distance(x - p.x, y - p.y) < hit_radius) {
+        game::PlayerHit(g);
+        return;
+    }
+    if (NearPlayer(g, x, y, graze_radius, true)) Graze(g);
+}
+
+void TouchBeam(game::GameState& g, int32_t kind, float x, float y) {
+    if (InBeam(g, kind, false, x, y, 64)) {
+        game::PlayerHit(g);
+        return;
+    }
+    if (InBeam(g, kind, true, x, y, 126)) Graze(g);
+}
+
+}  // namespace stage
