@@ -34,6 +34,7 @@ fuzz: setup
 
 bench: build
 	$(BUILD)/bench_archive
+	$(BUILD)/bench_game
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD) build-fuzz

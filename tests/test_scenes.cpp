@@ -116,6 +116,32 @@ TEST(Pause, OpensOnEscapeAndEachItemDoesItsJob) {
     EXPECT_TRUE(r.err.empty()) << r.err;
 }
 
+// Title (Z), menu item 1 (Z), then the two help pages (Z, Z): the game's
+// first frame step is 211.
+const char* kToGame = "130 z\n131 -\n145 z\n146 -\n185 z\n186 -\n200 z\n201 -\n";
+constexpr int kFirstGameFrame = 211;
+
+TEST(Game, PlaysFixtureStagesToTheEndState) {
+    std::string dir = MakeGameFolder("stages");
+    // Stage 0: a ball falls 80 pixels right of the player (grazing, not hitting),
+    // then the stage clears. Stage 1: a ball falls onto the player. Stage 2: nothing.
+    WriteFile(dir + "/data/res/game/stg0.txt", "2 30\n0 s 500 -125 0 100 e\n2 C e\n");
+    WriteFile(dir + "/data/res/game/stg1.txt", "1 30\n0.5 s 400 -125 0 100 e\n");
+    WriteFile(dir + "/data/res/game/stg2.txt", "0 30\n");
+    GameRun r = RunGame(dir, kToGame, "--frames " + std::to_string(kFirstGameFrame + 400));
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(StateField(r.state, "scene"), "game");
+    EXPECT_EQ(StateField(r.state, "stage"), "2");
+    EXPECT_EQ(StateField(r.state, "lives"), "1");
+    int score = std::stoi(StateField(r.state, "score"));
+    EXPECT_GT(score, 3);
+    EXPECT_LT(score, 20);
+    EXPECT_EQ(StateField(r.state, "player"), "[320.000, 300.000]");
+    // The same input gives the same game.
+    GameRun again = RunGame(dir, kToGame, "--frames " + std::to_string(kFirstGameFrame + 400));
+    EXPECT_EQ(again.state, r.state);
+}
+
 TEST(Startup, MissingOrWrongMarkerIsFatal) {
     std::string dir = MakeGameFolder("nomarker", false);
     GameRun r = RunGame(dir, "", "--frames 10");

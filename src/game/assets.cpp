@@ -63,7 +63,10 @@ void ReleaseGameAssets() {
     a = GameAssets{};
 }
 
+int g_se_count[kSoundCount];
+
 void PlaySe(Sound s) {
+    g_se_count[s]++;
     if (!g_quiet) media::PlaySound(g_assets.se[s], false);
 }
 

@@ -25,5 +25,8 @@ extern bool g_quiet;
 void LoadGameAssets();
 void ReleaseGameAssets();
 void PlaySe(Sound s);
+// How many times each effect was asked for since the last reset (tests and
+// the planner read it; quiet plays count too).
+extern int g_se_count[kSoundCount];
 
 }  // namespace game

@@ -158,24 +158,19 @@ bool WallMover(WallMoverRec& r, game::GameState& g) {
     return Approach(g.bounds[r.wall], r.target, r.step);
 }
 
+BannerLook BannerAt(int32_t t) {
+    if (t < 8) return {(1.0f - 0.125f * float(t)) * 50.0f + 184.0f, Trunc(31.875f * float(t))};
+    if (t < 20) return {184, 255};
+    return {184.0f - float(t - 20) * 0.03125f * 120.0f, 255 - Trunc(7.96875f * float(t - 20))};
+}
+
 bool Banner(BannerRec& r, game::GameState& g) {
     int32_t t = Age(g, r.birth);
     media::SetClip(0, 0, 640, 480);
-    int opacity;
-    float x;
-    if (t < 8) {
-        opacity = Trunc(31.875f * float(t));
-        x = (1.0f - 0.125f * float(t)) * 50.0f + 184.0f;
-    } else if (t < 20) {
-        opacity = 255;
-        x = 184;
-    } else {
-        opacity = 255 - Trunc(7.96875f * float(t - 20));
-        x = 184.0f - float(t - 20) * 0.03125f * 120.0f;
-    }
+    BannerLook look = BannerAt(t);
     media::SetBrightness(255, 255, 255);
-    media::SetBlend(media::kBlendAlpha, opacity);
-    if (r.kind >= 0 && r.kind < 4) media::DrawImage(x, 182.5f, game::g_assets.banner[r.kind]);
+    media::SetBlend(media::kBlendAlpha, look.opacity);
+    if (r.kind >= 0 && r.kind < 4) media::DrawImage(look.x, 182.5f, game::g_assets.banner[r.kind]);
     media::SetBlend(media::kBlendAlpha, 255);
     return t == 51;
 }

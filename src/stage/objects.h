@@ -82,6 +82,9 @@ bool Spark(SparkRec& r, game::GameState& g);
 bool Boss(BossRec& r, game::GameState& g);
 
 void ShowBanner(game::GameState& g, int32_t kind);
+// Where a banner of age t stands and how opaque it is.
+struct BannerLook { float x; int opacity; };
+BannerLook BannerAt(int32_t t);
 void SpawnHitBurst(game::GameState& g);
 
 }  // namespace stage

@@ -1,0 +1,80 @@
+// One game frame (update and draw on the headless renderer) at the heaviest
+// load the boss makes: the spiral and the curtain in flight, several hundred
+// sparks, and the player grazing.
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include "app/sine_table.h"
+#include "fixtures.h"
+#include "game/assets.h"
+#include "game/scene.h"
+#include "media/media.h"
+#include "stage/objects.h"
+
+namespace {
+
+using fixtures::Picture;
+
+void MakeAssets(const std::string& dir) {
+    Picture enemy(400, 450, 0xFF00FF);
+    enemy.Fill(1, 1, 153, 154, 0xF0E0A0);
+    enemy.Fill(256, 1, 42, 42, 0xA0E0FF);
+    enemy.Fill(0, 155, 320, 160, 0xFFFFFF);
+    enemy.Fill(0, 350, 384, 96, 0xC08060);
+    fixtures::WritePicture(dir + "/data/res/game/enemy.png", enemy);
+    Picture foone(420, 230, 0xFF00FF);
+    foone.Fill(0, 0, 288, 96, 0x80FF80);
+    foone.Fill(0, 100, 232, 124, 0x4080FF);
+    fixtures::WritePicture(dir + "/data/res/game/foone.png", foone);
+    fixtures::WritePicture(dir + "/data/res/game/score.png", Picture(341, 31, 0xFFFFFF));
+    fixtures::WritePicture(dir + "/data/res/game/back0.jpg", Picture(640, 1024, 0x203040));
+    fixtures::WritePicture(dir + "/data/res/game/lineh.png", Picture(640, 14, 0xFFFFFF));
+    fixtures::WritePicture(dir + "/data/res/game/linev.png", Picture(14, 480, 0xFFFFFF));
+}
+
+game::GameState HeavyBossFrame() {
+    game::GameState g;
+    g.clock = 5000;
+    g.stage = 2;
+    g.stage_load = false;
+    // The boss in its spiral frame, then the curtain and a field of sparks.
+    stage::Spawn(g, stage::Behaviour::kBoss, stage::BossRec{2, 79, 320, 100});
+    stage::Spawn(g, stage::Behaviour::kBoss, stage::BossRec{11, -1, 320, 100});
+    for (int i = 0; i < 400; ++i)
+        stage::Spawn(g, stage::Behaviour::kSpark,
+                     stage::SparkRec{float(i % 640), float(i % 480), 0.3f, -0.2f, int32_t(g.clock - i % 30)});
+    return g;
+}
+
+void BM_BossFrame(benchmark::State& state) {
+    std::string dir = fixtures::TempDir("bench");
+    MakeAssets(dir);
+    if (chdir(dir.c_str()) != 0) return;
+    media::Config c;
+    c.headless = true;
+    media::Start(c);
+    app::FillSineTable();
+    game::g_quiet = true;
+    game::LoadGameAssets();
+    game::GameState base = HeavyBossFrame();
+    game::LoadStage(base, 2);
+    base.player.invulnerable = 100;  // no hit ends the load early
+    game::GameFrame(base);           // the volleys are now on the list
+    size_t objects = base.objects.size();
+    for (auto _ : state) {
+        game::GameState g = base;
+        game::GameFrame(g);
+        benchmark::DoNotOptimize(g.objects.data());
+    }
+    state.counters["objects"] = double(objects);
+    state.counters["ns_per_object"] =
+        benchmark::Counter(double(objects), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    game::ReleaseGameAssets();
+    media::End();
+}
+
+BENCHMARK(BM_BossFrame)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
