@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "game_folder.h"
+#include "records/save_file.h"
 
 namespace {
 
@@ -140,6 +141,83 @@ TEST(Game, PlaysFixtureStagesToTheEndState) {
     // The same input gives the same game.
     GameRun again = RunGame(dir, kToGame, "--frames " + std::to_string(kFirstGameFrame + 400));
     EXPECT_EQ(again.state, r.state);
+}
+
+// A game lost on its second stage, recorded, then played back from its file.
+struct Recorded {
+    GameRun run;
+    std::string replay;
+};
+
+Recorded RecordGame(const std::string& tag, const std::string& extra_input) {
+    std::string dir = MakeGameFolder(tag);
+    WriteFile(dir + "/data/res/game/stg0.txt", "2 30\n0 s 500 -125 0 100 e\n1 s 400 -125 0 100 e\n");
+    // Late enough for the player to be hittable again after the first hit.
+    WriteFile(dir + "/data/res/game/stg1.txt", "1 30\n5 s 400 -125 0 100 e\n");
+    std::string input = std::string(kToGame) + "215 right\n217 -\n" + extra_input + "900 z\n901 -\n";
+    Recorded r;
+    r.run = RunGame(dir, input, "--frames 1000");
+    std::string name = StateField(StateField(r.run.state, "table").substr(1), "name");
+    r.replay = dir + "/data/sd/r" + name + ".qv";
+    return r;
+}
+
+TEST(Replay, PlaysBackToTheSameEnd) {
+    for (std::string extra : {"", "230 esc\n231 -\n240 z\n241 -\n"}) {
+        Recorded rec = RecordGame("replay", extra);
+        ASSERT_EQ(rec.run.status, 0) << rec.run.err;
+        EXPECT_EQ(StateField(rec.run.state, "scene"), "title");
+        EXPECT_EQ(StateField(rec.run.state, "lives"), "0");
+        EXPECT_EQ(StateField(rec.run.state, "stage"), "1");
+        std::string score = StateField(rec.run.state, "score");
+        ASSERT_FALSE(ReadFile(rec.replay).empty()) << rec.replay;
+        std::string dir = rec.replay.substr(0, rec.replay.find("/data/sd/"));
+        std::string out;
+        ASSERT_EQ(fixtures::Run(std::string(LT_GAME_EXE) + " --headless --data " + dir + " --replay " + rec.replay, &out), 0);
+        EXPECT_NE(out.find("score=" + score + " lives=0 stage=1 cleared=0"), std::string::npos) << out << extra;
+        std::string fast;
+        ASSERT_EQ(fixtures::Run(std::string(LT_GAME_EXE) + " --headless --nodraw --timedemo --data " + dir + " --replay " +
+                          rec.replay, &fast), 0);
+        EXPECT_EQ(fast.substr(0, fast.find("fps=")), out);
+        EXPECT_NE(fast.find("fps="), std::string::npos);
+    }
+}
+
+TEST(Replay, ADamagedReplayIsFatal) {
+    Recorded rec = RecordGame("badreplay", "");
+    std::string bytes = ReadFile(rec.replay);
+    ASSERT_GT(bytes.size(), 80u);
+    bytes[3] ^= 1;
+    WriteFile(rec.replay, bytes);
+    std::string dir = rec.replay.substr(0, rec.replay.find("/data/sd/"));
+    std::string err;
+    EXPECT_EQ(fixtures::Run(std::string(LT_GAME_EXE) + " --headless --data " + dir + " --replay " + rec.replay, nullptr, &err), 1);
+    EXPECT_NE(err.find(rec.replay), std::string::npos) << err;
+    WriteFile(rec.replay, bytes.substr(0, bytes.size() - 3));
+    EXPECT_EQ(fixtures::Run(std::string(LT_GAME_EXE) + " --headless --data " + dir + " --replay " + rec.replay, nullptr, &err), 1);
+}
+
+TEST(Config, SavesPadButtonsAndCancelsWithX) {
+    std::string dir = MakeGameFolder("config");
+    // Title, menu: down twice to item 3, Z; then pad button 3 for Z and 1 for X.
+    const std::string to_config = "130 z\n131 -\n145 down\n146 -\n147 down\n148 -\n150 z\n151 -\n";
+    GameRun r = RunGame(dir, to_config + "200 pad6\n202 -\n210 pad4\n212 -\n", "--frames 300");
+    EXPECT_EQ(r.status, 0) << r.err;
+    std::string cfg = ReadFile(dir + "/data/sd/cfg.qv");
+    ASSERT_EQ(cfg.size(), 84u);
+    uint8_t values[8];
+    std::string cause;
+    ASSERT_TRUE(records::UnsealPayload(std::vector<uint8_t>(cfg.begin(), cfg.end()), 8, values, &cause)) << cause;
+    EXPECT_EQ(values[0], 6);  // pad button 3 acts as Z
+    EXPECT_EQ(values[4], 4);  // pad button 1 acts as X
+    // Cancelling with X leaves the file as it was.
+    r = RunGame(dir, to_config + "200 pad7\n202 -\n205 x\n206 -\n", "--frames 300");
+    EXPECT_EQ(ReadFile(dir + "/data/sd/cfg.qv"), cfg);
+    EXPECT_EQ(StateField(r.state, "scene"), "title");
+    // Leaving through the pause menu saves the defaults.
+    r = RunGame(dir, to_config + "200 esc\n201 -\n202 down\n203 -\n204 z\n205 -\n", "--frames 300");
+    EXPECT_NE(ReadFile(dir + "/data/sd/cfg.qv"), cfg);
+    EXPECT_EQ(ReadFile(dir + "/data/sd/cfg.qv").size(), 84u);
 }
 
 TEST(Startup, MissingOrWrongMarkerIsFatal) {

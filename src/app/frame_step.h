@@ -43,7 +43,7 @@ struct Frame {
     Wipe wipe;
     int fps_sheet = -1, fps_label = -1, fps_suffix = -1;
     int fps_digits[10] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
-    int banner = -1;  // the playback banner, loaded with a replay
+    int banner = -1, banner_sheet = -1;  // the playback banner, loaded with a replay
 };
 extern Frame g_frame;
 

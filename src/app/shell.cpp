@@ -1,5 +1,6 @@
 #include "app/shell.h"
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 
@@ -10,6 +11,10 @@
 #include "game/scene.h"
 #include "media/media.h"
 #include "records/input.h"
+#include "records/config.h"
+#include "records/replay.h"
+#include "records/save_file.h"
+#include "records/score_table.h"
 #include "screens/screens.h"
 
 namespace app {
@@ -71,8 +76,10 @@ void Startup() {
     media::SetArchiveExtension("qv");
     media::SetArchiveKey("k907lamp");
     CheckMarker();
+    records::LoadConfig();
     LoadFpsImages();
     FillSineTable();
+    records::LoadScoreTable();
     LoadSystemAssets();
     ClearScreen();
     if (!media::PumpMessages()) Shutdown(ExitReason::kWindow);
@@ -84,8 +91,38 @@ void PlaySelect() { media::PlaySound(g_shell.se_select, false); }
 void PlayOk() { media::PlaySound(g_shell.se_ok, false); }
 void PlayCancel() { media::PlaySound(g_shell.se_cancel, false); }
 
+namespace {
+
+// --replay FILE: the replay in the game scene, then one summary line.
+[[noreturn]] void PlayReplayFile() {
+    const std::string& path = g_options.replay;
+    int32_t events = records::ReplayEventsFromSize(records::FileSize(path));
+    if (events < 0) Fatal(path, records::FileExists(path) ? "not a replay file (its size fits no event count)" : "missing");
+    auto start = std::chrono::steady_clock::now();
+    uint32_t first = g_frame.counter;
+    records::LoadReplay(path, events, false);
+    game::GameScene();
+    records::EndPlayback();
+    uint32_t frames = g_frame.counter - first;
+    const game::GameState& g = game::g_game;
+    printf("frames=%u score=%d lives=%d stage=%d cleared=%d\n", frames, g.score.Get(), g.lives.Get(), g.stage,
+           game::g_outcome == game::GameOutcome::kCleared ? 1 : 0);
+    if (g_options.timedemo) {
+        double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        printf("fps=%.1f\n", seconds > 0 ? frames / seconds : 0.0);
+    }
+    Shutdown(ExitReason::kQuit);
+}
+
+}  // namespace
+
 void RunDispatcher() {
     Startup();
+    if (g_options.nodraw) {
+        media::SetDrawingDisabled(true);
+        media::SetMixingDisabled(true);
+    }
+    if (!g_options.replay.empty()) PlayReplayFile();
     screens::LogoScreen();
     for (;;) {
         g_shell.return_to_title = false;
@@ -95,6 +132,9 @@ void RunDispatcher() {
                 screens::HelpPages();
                 game::GameScene();
                 break;
+            case screens::kTitleReplays: records::ReplayScreen(); break;
+            case screens::kTitleConfig: screens::ConfigScreen(); break;
+            case screens::kTitleDemo: records::DemoReplay(); break;
             case screens::kTitleExit: Shutdown(ExitReason::kQuit);
             default: break;  // scenes not built yet show the title again
         }
@@ -108,14 +148,9 @@ void Shutdown(ExitReason reason) {
     WriteStateReport(reason == ExitReason::kQuit ? "quit" : reason == ExitReason::kWindow ? "window" : "fatal");
     StopMusic();
     ReleaseFpsImages();
-    records::Input& in = records::g_input;
-    if (in.recording || in.playing_back) {
-        delete in.events;
-        in.events = nullptr;
-        in.recording = in.playing_back = false;
-        media::DeleteImage(g_frame.banner);
-        g_frame.banner = media::kNone;
-    }
+    // A game in progress is neither recorded nor entered in the table.
+    if (records::g_input.recording) records::DiscardRecording();
+    if (records::g_input.playing_back) records::EndPlayback();
     media::DeleteImage(g_shell.backdrop);
     media::DeleteSound(g_shell.se_select);
     media::DeleteSound(g_shell.se_ok);

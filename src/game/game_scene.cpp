@@ -5,12 +5,15 @@
 #include "game/assets.h"
 #include "game/scene.h"
 #include "media/media.h"
+#include "records/replay.h"
+#include "records/score_table.h"
 #include "stage/geometry.h"
 #include "stage/objects.h"
 
 namespace game {
 
 GameState g_game;
+GameOutcome g_outcome = GameOutcome::kLeft;
 
 namespace {
 
@@ -104,19 +107,26 @@ void GameScene() {
     GameState& g = g_game;
     ResetGame(g);
     app::SetGameReporter(Report);
+    records::OpenGameRecord();
     app::PlayMusic("data/res/game/bgmnov.ogg");
     LoadCutIn(g);
     app::StartWipe(app::kWipeOpen, 32, 0, 0, 0);
+    g_outcome = GameOutcome::kLeft;
     for (;;) {
         if (app::FrameStep()) break;
         g.clock = app::g_frame.counter;
         FrameEnd end = GameFrame(g);
         if (end == FrameEnd::kGameOver) {
             app::FadeOutMusic();
+            g_outcome = GameOutcome::kOver;
             break;
         }
-        if (end == FrameEnd::kCleared) break;
+        if (end == FrameEnd::kCleared) {
+            g_outcome = GameOutcome::kCleared;
+            break;
+        }
     }
+    records::EndOfGame(g.score.Get());
     // The game's values stay for the report until the next game.
     ReleaseCutIn(g);
     ReleaseGameAssets();

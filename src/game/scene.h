@@ -11,6 +11,9 @@ extern GameState g_game;
 
 // Plays one game (or shows a replay, when one is loaded).
 void GameScene();
+// How the last game scene ended.
+enum class GameOutcome { kLeft, kOver, kCleared };
+extern GameOutcome g_outcome;
 
 // A fresh game: two lives, the player at (320, 300), stage 0 to be loaded.
 void ResetGame(GameState& g);

@@ -12,6 +12,7 @@ enum TitleResult {
 int TitleScreen();
 void HelpPages();
 void LogoScreen();
+void ConfigScreen();
 
 // The menu cursor shared by every menu screen: Up and Down with wrap-around,
 // Z confirms, X cancels.

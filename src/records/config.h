@@ -1,0 +1,16 @@
+// The configuration: which joypad buttons act as Z and X.
+//
+// "data/sd/cfg.qv": an 8-byte payload in the save-file envelope, little-endian:
+//   0  4  joypad 1 bit number for Z     4  4  joypad 1 bit number for X
+#pragma once
+
+#include <cstdint>
+
+namespace records {
+
+constexpr const char* kConfigPath = "data/sd/cfg.qv";
+
+void LoadConfig();
+void SaveConfig(int32_t z_bit, int32_t x_bit);
+
+}  // namespace records

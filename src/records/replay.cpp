@@ -1,0 +1,123 @@
+#include "records/replay.h"
+
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "app/frame_step.h"
+#include "app/shell.h"
+#include "media/media.h"
+#include "records/input.h"
+#include "records/save_file.h"
+
+namespace records {
+
+GameRecord g_record;
+
+namespace {
+
+struct Recording {
+    char path[64] = {};
+    int32_t stamp = 0;
+};
+Recording g_recording;
+
+void Put32(uint8_t* p, int32_t v) {
+    for (int i = 0; i < 4; ++i) p[i] = uint8_t(uint32_t(v) >> (8 * i));
+}
+int32_t Get32(const uint8_t* p) {
+    return int32_t(uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24));
+}
+
+}  // namespace
+
+std::string ReplayPath(const char* name) {
+    char buf[64];
+    snprintf(buf, sizeof buf, "%sr%.19s.qv", "data/sd/", name);
+    return buf;
+}
+
+void OpenGameRecord() {
+    media::DateTime t = media::LocalTime();
+    snprintf(g_record.name, sizeof g_record.name, "%04u_%02u_%02u_%02u_%02u_%02u", unsigned(t.year) % 10000u,
+             unsigned(t.month) % 100u, unsigned(t.day) % 100u, unsigned(t.hour) % 100u, unsigned(t.minute) % 100u,
+             unsigned(t.second) % 100u);
+    g_input.event_count = 0;
+    if (!g_input.playing_back) BeginRecording(ReplayPath(g_record.name));
+}
+
+void BeginRecording(const std::string& path) {
+    Input& in = g_input;
+    in.replay_frame = 0;
+    snprintf(g_recording.path, sizeof g_recording.path, "%s", path.c_str());
+    delete in.events;
+    in.events = new BlobList;
+    in.last_mask = 0;
+    in.recording = true;
+    media::SeedRandom(uint32_t(media::CalendarTime()));
+    g_recording.stamp = int32_t(media::Random(999999999));
+}
+
+void WriteReplay() {
+    Input& in = g_input;
+    if (!in.events) return;
+    std::vector<uint8_t> payload(4 + 8 * size_t(in.events->count()));
+    Put32(payload.data(), g_recording.stamp);
+    size_t at = 4;
+    for (BlobNode* n = in.events->head(); n; n = n->next, at += 8) {
+        Put32(payload.data() + at, BlobGet<int32_t>(n, 0));
+        Put32(payload.data() + at + 4, BlobGet<int32_t>(n, 4));
+    }
+    WriteSaveFile(g_recording.path, payload.data(), payload.size());
+    DiscardRecording();
+}
+
+void DiscardRecording() {
+    delete g_input.events;
+    g_input.events = nullptr;
+    g_input.recording = false;
+}
+
+int32_t ReplayEventsFromSize(int64_t size) {
+    if (size < int64_t(4 + kEnvelope) || (size - int64_t(4 + kEnvelope)) % 8 != 0) return -1;
+    int64_t e = (size - int64_t(4 + kEnvelope)) / 8;
+    return e > INT32_MAX ? -1 : int32_t(e);
+}
+
+void LoadReplay(const std::string& path, int32_t events, bool demo) {
+    // The count comes from the table: it must fit the file before anything is
+    // allocated from it.
+    int64_t size = FileSize(path);
+    if (size < 0) app::Fatal(path, "replay file missing");
+    if (events < 0 || ReplayEventsFromSize(size) != events) app::Fatal(path, "replay does not match its table entry");
+    std::vector<uint8_t> payload(4 + 8 * size_t(events));
+    ReadSaveFile(path, payload.data(), payload.size());
+    Input& in = g_input;
+    delete in.events;
+    in.events = new BlobList;
+    for (int32_t k = 0; k < events; ++k) {
+        ReplayEvent e{Get32(payload.data() + 4 + 8 * size_t(k)), Get32(payload.data() + 8 + 8 * size_t(k))};
+        in.events->Append(&e, sizeof e);
+    }
+    in.events->Rewind();
+    media::SetColorKey(255, 0, 255);
+    int sheet = media::LoadImage(demo ? "data/res/replay/demo.png" : "data/res/replay/replay.png");
+    app::g_frame.banner = media::SubImage(0, 0, 505, 173, sheet);
+    app::g_frame.banner_sheet = sheet;
+    in.replay_frame = 0;
+    in.last_mask = 0;
+    in.playing_back = true;
+}
+
+void EndPlayback() {
+    media::DeleteImage(app::g_frame.banner);
+    media::DeleteImage(app::g_frame.banner_sheet);
+    app::g_frame.banner = app::g_frame.banner_sheet = media::kNone;
+    Input& in = g_input;
+    delete in.events;
+    in.events = nullptr;
+    in.playing_back = false;
+    in.leave_playback = false;
+}
+
+}  // namespace records

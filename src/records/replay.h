@@ -1,0 +1,40 @@
+// Replays: every game played from the title is recorded as the button-mask
+// changes of its frames; a replay file is loaded back into the event list and
+// the unchanged game scene plays it.
+//
+// Replay payload (inside the save-file envelope), little-endian:
+//   0       4  recording stamp
+//   4 + 8k  4  frame of event k (replay frame counter when the mask changed)
+//   8 + 8k  4  mask of event k
+// The event count is not stored: the score table keeps it beside the name.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace records {
+
+// The current game's candidate entry for the score table. The score itself is
+// the game's (masked) score; the event count is the input step's.
+struct GameRecord {
+    char name[20] = {};  // the start time, "%04d_%02d_%02d_%02d_%02d_%02d"
+};
+extern GameRecord g_record;
+
+// "data/sd/r<name>.qv"
+std::string ReplayPath(const char* name);
+
+void OpenGameRecord();
+void BeginRecording(const std::string& path);
+// Writes the recording to its file and ends recording.
+void WriteReplay();
+void DiscardRecording();
+// Fills the event list from the file (E events), loads the playback banner and
+// enters playback. A file whose size does not fit E is damaged (fatal).
+void LoadReplay(const std::string& path, int32_t events, bool demo);
+// Ends playback: banner, event list and flags.
+void EndPlayback();
+// E for a replay file, from its size; -1 when the size fits no count.
+int32_t ReplayEventsFromSize(int64_t size);
+
+}  // namespace records

@@ -1,0 +1,134 @@
+#include "records/save_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "app/shell.h"
+#include "media/media.h"
+
+namespace records {
+
+namespace {
+
+void Put32(uint8_t* p, uint32_t v) {
+    for (int i = 0; i < 4; ++i) p[i] = uint8_t(v >> (8 * i));
+}
+uint32_t Get32(const uint8_t* p) {
+    return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
+}
+
+uint32_t ByteSum(const uint8_t* p, size_t n) {
+    uint32_t sum = 0;
+    for (size_t i = 0; i < n; ++i) sum += p[i];
+    return sum;
+}
+
+void Scramble(uint8_t* p, size_t n, uint32_t seed) {
+    media::SeedRandom(seed);
+    for (size_t i = 0; i < n; ++i) p[i] ^= uint8_t(media::Random(255));
+}
+
+}  // namespace
+
+std::vector<uint8_t> SealPayload(const uint8_t* payload, size_t n, uint32_t calendar_seconds) {
+    std::vector<uint8_t> f(n + kEnvelope);
+    media::SeedRandom(calendar_seconds);
+    uint32_t seed = media::Random(999999999);
+    Put32(f.data() + n + 72, seed);
+    for (size_t i = 0; i < n; ++i) f[i] = payload[n - 1 - i];
+    Put32(f.data() + n + 64, kIdentity);
+    media::SeedRandom(seed);
+    for (size_t i = 0; i < 64; ++i) f[n + i] = uint8_t(media::Random(255));
+    Put32(f.data() + n + 68, ByteSum(f.data(), n + 68));
+    Scramble(f.data(), n + 72, seed);
+    return f;
+}
+
+bool UnsealPayload(const std::vector<uint8_t>& file, size_t n, uint8_t* payload, std::string* cause) {
+    if (file.size() < n + kEnvelope) {
+        *cause = "too short";
+        return false;
+    }
+    std::vector<uint8_t> f(file.begin(), file.begin() + long(n + kEnvelope));
+    uint32_t seed = Get32(f.data() + n + 72);
+    Scramble(f.data(), n + 72, seed);
+    if (ByteSum(f.data(), n + 68) != Get32(f.data() + n + 68)) {
+        *cause = "check sum mismatch (damaged or edited)";
+        return false;
+    }
+    media::SeedRandom(seed);
+    for (size_t i = 0; i < 64; ++i)
+        if (f[n + i] != uint8_t(media::Random(255))) {
+            *cause = "check block mismatch (damaged or edited)";
+            return false;
+        }
+    if (Get32(f.data() + n + 64) != kIdentity) {
+        *cause = "not a save file of this game";
+        return false;
+    }
+    for (size_t j = 0; j < n; ++j) payload[j] = f[n - 1 - j];
+    return true;
+}
+
+bool FileExists(const std::string& path) {
+    struct stat st;
+    return stat(path.c_str(), &st) == 0;
+}
+
+int64_t FileSize(const std::string& path) {
+    struct stat st;
+    if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return -1;
+    return int64_t(st.st_size);
+}
+
+bool WriteSaveFile(const std::string& path, const uint8_t* payload, size_t n) {
+    std::vector<uint8_t> bytes = SealPayload(payload, n, uint32_t(media::CalendarTime()));
+    size_t slash = path.rfind('/');
+    if (slash != std::string::npos) {
+        std::string dir = path.substr(0, slash);
+        for (size_t p = 1; p <= dir.size(); ++p)
+            if (p == dir.size() || dir[p] == '/') mkdir(dir.substr(0, p).c_str(), 0755);
+    }
+    std::string tmp = path + ".tmp";
+    auto fail = [&](const char* what) {
+        fprintf(stderr, "lun-tavo: %s: cannot save (%s: %s); the game goes on\n", path.c_str(), what, strerror(errno));
+        unlink(tmp.c_str());
+        return false;
+    };
+    int fd = open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) return fail("create");
+    size_t done = 0;
+    while (done < bytes.size()) {
+        ssize_t w = write(fd, bytes.data() + done, bytes.size() - done);
+        if (w <= 0) {
+            close(fd);
+            return fail("write");
+        }
+        done += size_t(w);
+    }
+    if (fsync(fd) != 0) {
+        close(fd);
+        return fail("flush");
+    }
+    if (close(fd) != 0) return fail("close");
+    if (rename(tmp.c_str(), path.c_str()) != 0) return fail("rename");
+    return true;
+}
+
+void ReadSaveFile(const std::string& path, uint8_t* payload, size_t n) {
+    FILE* f = fopen(path.c_str(), "rb");
+    if (!f) app::Fatal(path, "cannot be opened");
+    std::vector<uint8_t> bytes(n + kEnvelope);
+    size_t got = fread(bytes.data(), 1, bytes.size(), f);
+    fclose(f);
+    bytes.resize(got);
+    std::string cause;
+    if (!UnsealPayload(bytes, n, payload, &cause)) app::Fatal(path, cause);
+}
+
+}  // namespace records

@@ -1,0 +1,183 @@
+// Save files, the score table, replays and the configuration.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstring>
+
+#include "app/frame_step.h"
+#include "app/shell.h"
+#include "fixtures.h"
+#include "game/scene.h"
+#include "media/media.h"
+#include "records/config.h"
+#include "records/input.h"
+#include "records/replay.h"
+#include "records/save_file.h"
+#include "records/score_table.h"
+
+namespace {
+
+using namespace records;
+
+
+TEST(Envelope, RoundTripAndEverySingleBitFlipFails) {
+    const std::string payload = "a payload of some length";
+    auto sealed = SealPayload(reinterpret_cast<const uint8_t*>(payload.data()), payload.size(), 1234567);
+    ASSERT_EQ(sealed.size(), payload.size() + 76);
+    std::string out(payload.size(), '\0'), cause;
+    ASSERT_TRUE(UnsealPayload(sealed, payload.size(), reinterpret_cast<uint8_t*>(out.data()), &cause)) << cause;
+    EXPECT_EQ(out, payload);
+    for (size_t byte = 0; byte < sealed.size(); ++byte)
+        for (int bit = 0; bit < 8; ++bit) {
+            auto bad = sealed;
+            bad[byte] ^= uint8_t(1 << bit);
+            EXPECT_FALSE(UnsealPayload(bad, payload.size(), reinterpret_cast<uint8_t*>(out.data()), &cause))
+                << byte << ":" << bit;
+        }
+    sealed.pop_back();
+    EXPECT_FALSE(UnsealPayload(sealed, payload.size(), reinterpret_cast<uint8_t*>(out.data()), &cause));
+    EXPECT_EQ(cause, "too short");
+}
+
+TEST(Envelope, SameSecondSameBytesAndThePayloadIsStoredReversed) {
+    const uint8_t p[4] = {1, 2, 3, 4};
+    EXPECT_EQ(SealPayload(p, 4, 99), SealPayload(p, 4, 99));
+    EXPECT_NE(SealPayload(p, 4, 99), SealPayload(p, 4, 100));
+    // Undo the key stream by hand: the payload comes first, reversed.
+    auto f = SealPayload(p, 4, 7);
+    uint32_t seed = uint32_t(f[76]) | (uint32_t(f[77]) << 8) | (uint32_t(f[78]) << 16) | (uint32_t(f[79]) << 24);
+    media::SeedRandom(seed);
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(f[size_t(i)] ^ uint8_t(media::Random(255)), p[3 - i]);
+}
+
+// In a fresh game folder, with the headless platform and scripted Z presses.
+class Records : public ::testing::Test {
+protected:
+    static uint32_t step_;
+    static bool Z(int code) { return code == media::kKeyZ && (step_++ % 2 == 0); }
+    static uint32_t NoPad() { return 0; }
+    void SetUp() override {
+        ASSERT_TRUE(getcwd(old_, sizeof old_));
+        dir_ = fixtures::TempDir("records");
+        ASSERT_EQ(chdir(dir_.c_str()), 0);
+        media::Config c;
+        c.headless = true;
+        ASSERT_EQ(media::Start(c), media::StartResult::kOk);
+        g_input = Input{};
+        SetInputSource({Z, NoPad});
+        app::g_shell.return_to_title = false;
+        LoadScoreTable();
+    }
+    void TearDown() override {
+        DiscardRecording();
+        SetInputSource({media::KeyHeld, media::JoypadState});
+        media::End();
+        ASSERT_EQ(chdir(old_), 0);
+        fixtures::Run("rm -rf " + dir_);
+    }
+    // A recorded game that ended with this score, started at `second`.
+    void Game(int32_t score, int second) {
+        media::SetCalendarStart(1230768000 + second);
+        OpenGameRecord();
+        ASSERT_TRUE(g_input.recording);
+        EndOfGame(score);
+        EXPECT_FALSE(g_input.recording);
+    }
+    std::string Name(int i) { return TableEntryAt(i).name; }
+    char old_[4096];
+    std::string dir_;
+};
+uint32_t Records::step_ = 0;
+
+TEST_F(Records, FilesHaveTheirSizes) {
+    Game(0, 0);  // no events
+    EXPECT_EQ(FileSize(ReplayPath("2009_01_01_00_00_00")), 80);
+    EXPECT_EQ(FileSize(kTablePath), 216);
+    SaveConfig(6, 4);
+    EXPECT_EQ(FileSize(kConfigPath), 84);
+    uint8_t p[8];
+    ReadSaveFile(kConfigPath, p, 8);
+    EXPECT_EQ(p[0], 6);
+    EXPECT_EQ(p[4], 4);
+}
+
+TEST_F(Records, TableOrderTiesAndScoresTooLow) {
+    Game(0, 1);  // an empty table takes even 0, in first place
+    EXPECT_EQ(Name(0), "2009_01_01_00_00_01");
+    Game(50, 2);
+    Game(50, 3);  // a tie with the best goes above it
+    EXPECT_EQ(Name(0), "2009_01_01_00_00_03");
+    EXPECT_EQ(Name(1), "2009_01_01_00_00_02");
+    Game(40, 4);
+    Game(30, 5);
+    EXPECT_EQ(TableEntryAt(4).score, 0);
+    std::string table = fixtures::ReadFile(kTablePath);
+    Game(-1, 6);  // below the fifth: nothing changes on disk
+    EXPECT_EQ(fixtures::ReadFile(kTablePath), table);
+    EXPECT_FALSE(FileExists(ReplayPath("2009_01_01_00_00_06")));
+    // A score equal to the fifth enters and pushes the old fifth out, with its replay.
+    EXPECT_TRUE(FileExists(ReplayPath("2009_01_01_00_00_01")));
+    Game(0, 7);
+    EXPECT_EQ(Name(4), "2009_01_01_00_00_07");
+    EXPECT_FALSE(FileExists(ReplayPath("2009_01_01_00_00_01")));
+    // The table survives a restart.
+    LoadScoreTable();
+    EXPECT_EQ(TableEntryAt(0).score, 50);
+    EXPECT_EQ(Name(4), "2009_01_01_00_00_07");
+}
+
+TEST_F(Records, TheDroppedReplayStaysWhenTheNewTableCannotBeWritten) {
+    for (int s = 0; s < 5; ++s) Game(10 + s, s);
+    ASSERT_TRUE(FileExists(ReplayPath("2009_01_01_00_00_00")));
+    mkdir("data/sd/sd.qv.tmp", 0755);  // the table cannot be written now
+    Game(100, 9);
+    EXPECT_TRUE(FileExists(ReplayPath("2009_01_01_00_00_00")));
+    rmdir("data/sd/sd.qv.tmp");
+}
+
+TEST_F(Records, LeavingThroughThePauseMenuRecordsNothing) {
+    media::SetCalendarStart(1230768000);
+    OpenGameRecord();
+    app::g_shell.return_to_title = true;
+    EndOfGame(500);
+    app::g_shell.return_to_title = false;
+    EXPECT_FALSE(g_input.recording);
+    EXPECT_FALSE(FileExists(kTablePath));
+    EXPECT_FALSE(FileExists(ReplayPath("2009_01_01_00_00_00")));
+}
+
+TEST_F(Records, RecordedEventsComeBackFromTheFile) {
+    media::SetCalendarStart(1230768000);
+    OpenGameRecord();
+    for (int32_t f = 0; f < 5; ++f) {
+        ReplayEvent e{f * 3, f & 63};
+        g_input.events->Append(&e, sizeof e);
+        g_input.event_count++;
+    }
+    std::string path = ReplayPath(g_record.name);
+    WriteReplay();
+    EXPECT_EQ(FileSize(path), 4 + 8 * 5 + 76);
+    EXPECT_EQ(ReplayEventsFromSize(FileSize(path)), 5);
+    LoadReplay(path, 5, false);
+    ASSERT_TRUE(g_input.playing_back);
+    ASSERT_EQ(g_input.events->count(), 5);
+    BlobNode* n = g_input.events->head()->next->next;
+    EXPECT_EQ(BlobGet<int32_t>(n, 0), 6);
+    EXPECT_EQ(BlobGet<int32_t>(n, 4), 2);
+    EndPlayback();
+    EXPECT_FALSE(g_input.playing_back);
+}
+
+TEST_F(Records, DamagedSaveFilesAreFatalWithTheFileNamed) {
+    fixtures::WriteFile(kTablePath, std::string(216, 'x'));
+    EXPECT_EXIT(LoadScoreTable(), ::testing::ExitedWithCode(1), "data/sd/sd.qv");
+    fixtures::WriteFile("data/sd/r1.qv", std::string(80 + 8 * 3, 'x'));
+    // A count that does not fit the file is refused before anything is read.
+    EXPECT_EXIT(LoadReplay("data/sd/r1.qv", 1 << 30, false), ::testing::ExitedWithCode(1), "r1.qv");
+    EXPECT_EXIT(LoadReplay("data/sd/r1.qv", -1, false), ::testing::ExitedWithCode(1), "r1.qv");
+    EXPECT_EQ(ReplayEventsFromSize(81), -1);
+    EXPECT_EQ(ReplayEventsFromSize(79), -1);
+}
+
+}  // namespace
