@@ -28,7 +28,7 @@ fuzz: setup
 	CC=clang CXX=clang++ cmake -S . -B build-fuzz -DLUNTAVO_FUZZ=ON -DCMAKE_BUILD_TYPE=Debug
 	cmake --build build-fuzz -j $(JOBS) --target fuzz_archive fuzz_decompress fuzz_savefile
 	mkdir -p build-fuzz/corpus-archive build-fuzz/corpus-decompress build-fuzz/corpus-savefile
-	cmake --build build-fuzz --target assets && cp build-fuzz/data/res.qv build-fuzz/corpus-archive/
+	-cp $(BUILD)/data/res.qv build-fuzz/corpus-archive/
 	build-fuzz/fuzz_archive -max_total_time=60 build-fuzz/corpus-archive
 	build-fuzz/fuzz_decompress -max_total_time=60 build-fuzz/corpus-decompress
 	build-fuzz/fuzz_savefile -max_total_time=60 build-fuzz/corpus-savefile

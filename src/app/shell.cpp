@@ -134,9 +134,10 @@ void RunDispatcher() {
                 break;
             case screens::kTitleReplays: records::ReplayScreen(); break;
             case screens::kTitleConfig: screens::ConfigScreen(); break;
+            case screens::kTitleMusic: screens::MusicRoom(); break;
             case screens::kTitleDemo: records::DemoReplay(); break;
             case screens::kTitleExit: Shutdown(ExitReason::kQuit);
-            default: break;  // scenes not built yet show the title again
+            default: break;  // 5, 6 and anything else: the title again
         }
     }
 }

@@ -7,6 +7,7 @@
 #include "media/media.h"
 #include "records/replay.h"
 #include "records/score_table.h"
+#include "screens/screens.h"
 #include "stage/geometry.h"
 #include "stage/objects.h"
 
@@ -109,6 +110,7 @@ void GameScene() {
     app::SetGameReporter(Report);
     records::OpenGameRecord();
     app::PlayMusic("data/res/game/bgmnov.ogg");
+    screens::NovelScene();
     LoadCutIn(g);
     app::StartWipe(app::kWipeOpen, 32, 0, 0, 0);
     g_outcome = GameOutcome::kLeft;
@@ -123,6 +125,7 @@ void GameScene() {
         }
         if (end == FrameEnd::kCleared) {
             g_outcome = GameOutcome::kCleared;
+            screens::Ending();
             break;
         }
     }

@@ -2,6 +2,9 @@
 // returns when it is done.
 #pragma once
 
+#include <cstdint>
+#include <vector>
+
 namespace screens {
 
 enum TitleResult {
@@ -13,6 +16,21 @@ int TitleScreen();
 void HelpPages();
 void LogoScreen();
 void ConfigScreen();
+void NovelScene();
+void Ending();
+void MusicRoom();
+
+// The staff roll's timing; values missing from the file are 0.
+struct RollTiming { int32_t hold = 0, duration = 0, rows = 0; };
+RollTiming ReadRollTiming();
+// How far the roll has moved on roll frame j.
+float RollOffset(const RollTiming& r, int32_t j);
+
+// The music room's tracks: path and the row of its title strip.
+struct Track { char path[64] = {}; int strip = 0; };
+std::vector<Track> ReadTrackList();
+// The track shown `offset` rows from the selected one.
+int StripRow(int selected, int offset, int count);
 
 // The menu cursor shared by every menu screen: Up and Down with wrap-around,
 // Z confirms, X cancels.
