@@ -23,6 +23,22 @@ add_custom_command(OUTPUT ${LT_STAGE}/mirel.mrl
   DEPENDS mkmarker VERBATIM)
 list(APPEND LT_STAGED ${LT_STAGE}/mirel.mrl)
 
+# Pictures, drawn by our generator from assets/ (texts, story, credits, tracks).
+pkg_check_modules(CAIRO REQUIRED IMPORTED_TARGET cairo)
+add_executable(assetgen tools/assetgen/main.cpp tools/assetgen/canvas.cpp tools/assetgen/pictures.cpp
+  tools/assetgen/contact.cpp)
+target_link_libraries(assetgen PRIVATE PkgConfig::CAIRO JPEG::JPEG)
+set(LT_PICTURES_STAMP ${CMAKE_BINARY_DIR}/stage/pictures.stamp)
+add_custom_command(OUTPUT ${LT_PICTURES_STAMP}
+  COMMAND assetgen pictures ${LT_STAGE} ${CMAKE_SOURCE_DIR}/assets
+  COMMAND ${CMAKE_COMMAND} -E touch ${LT_PICTURES_STAMP}
+  DEPENDS assetgen ${CMAKE_SOURCE_DIR}/assets/texts.txt ${CMAKE_SOURCE_DIR}/assets/story.txt
+          ${CMAKE_SOURCE_DIR}/assets/credits.txt ${CMAKE_SOURCE_DIR}/assets/tracks.txt VERBATIM)
+list(APPEND LT_STAGED ${LT_PICTURES_STAMP})
+add_custom_target(contact-sheet
+  COMMAND assetgen --contact-sheet ${CMAKE_BINARY_DIR}/contact-sheet.png ${LT_STAGE}
+  DEPENDS ${LT_PICTURES_STAMP} VERBATIM)
+
 add_custom_command(OUTPUT ${LT_ARCHIVE}
   COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/data
   COMMAND qvpack pack ${LT_STAGE} ${LT_ARCHIVE}

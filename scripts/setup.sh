@@ -3,7 +3,8 @@
 # Packages already present are left alone; nothing is installed by hand.
 set -e
 PKGS="build-essential cmake pkg-config libsdl2-dev libpng-dev libjpeg-dev libvorbis-dev libogg-dev
-zlib1g-dev libgtest-dev libgmock-dev libbenchmark-dev clang xvfb xdotool"
+zlib1g-dev libgtest-dev libgmock-dev libbenchmark-dev clang xvfb xdotool
+libcairo2-dev fonts-dejavu-core"
 missing=""
 for p in $PKGS; do
   if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
