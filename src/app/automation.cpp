@@ -59,6 +59,16 @@ bool ParseOptions(int argc, char** argv, Options* o, std::string* error) {
         else if (a == "--input") { if (!value(&o->input_script)) return false; }
         else if (a == "--state") { if (!value(&o->state_path)) return false; }
         else if (a == "--replay") { if (!value(&o->replay)) return false; }
+        else if (a == "--autoplay") { if (!value(&o->autoplay)) return false; }
+        else if (a == "--stage") {
+            int64_t n;
+            if (!value(&v) || !ParseInt(v.c_str(), &n) || n < 0 || n > 2) {
+                *error = "--stage needs 0, 1 or 2";
+                return false;
+            }
+            o->start_stage = int32_t(n);
+            o->single_stage = true;
+        }
         else if (a == "--frames" || a == "--clock") {
             int64_t n;
             if (!value(&v) || !ParseInt(v.c_str(), &n) || n < 0) {

@@ -20,6 +20,9 @@ struct Options {
     std::string replay;
     bool timedemo = false;
     bool nodraw = false;
+    std::string autoplay;  // plan a game and write its replay here
+    int32_t start_stage = 0;
+    bool single_stage = false;  // --stage given: play that stage only
 };
 extern Options g_options;
 

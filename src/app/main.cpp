@@ -48,6 +48,7 @@ int main(int argc, char** argv) {
     app::Options& o = app::g_options;
     absolute(&o.state_path);
     absolute(&o.replay);
+    absolute(&o.autoplay);
     for (auto& shot : o.shots) absolute(&shot.second);
     if (!o.input_script.empty() && !media::LoadInputScript(o.input_script, &error)) {
         fprintf(stderr, "lun-tavo: %s\n", error.c_str());

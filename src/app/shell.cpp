@@ -7,6 +7,7 @@
 #include "app/automation.h"
 #include "app/frame_step.h"
 #include "app/music.h"
+#include "app/autoplay.h"
 #include "app/sine_table.h"
 #include "game/scene.h"
 #include "media/media.h"
@@ -93,6 +94,12 @@ void PlayCancel() { media::PlaySound(g_shell.se_cancel, false); }
 
 namespace {
 
+void PrintSummary(uint32_t frames) {
+    const game::GameState& g = game::g_game;
+    printf("frames=%u score=%d lives=%d stage=%d cleared=%d\n", frames, g.score.Get(), g.lives.Get(), g.stage,
+           game::g_outcome == game::GameOutcome::kCleared ? 1 : 0);
+}
+
 // --replay FILE: the replay in the game scene, then one summary line.
 [[noreturn]] void PlayReplayFile() {
     const std::string& path = g_options.replay;
@@ -101,16 +108,25 @@ namespace {
     auto start = std::chrono::steady_clock::now();
     uint32_t first = g_frame.counter;
     records::LoadReplay(path, events, false);
+    game::g_start_stage = g_options.start_stage;
+    game::g_single_stage = g_options.single_stage;
     game::GameScene();
     records::EndPlayback();
     uint32_t frames = g_frame.counter - first;
-    const game::GameState& g = game::g_game;
-    printf("frames=%u score=%d lives=%d stage=%d cleared=%d\n", frames, g.score.Get(), g.lives.Get(), g.stage,
-           game::g_outcome == game::GameOutcome::kCleared ? 1 : 0);
+    PrintSummary(frames);
     if (g_options.timedemo) {
         double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         printf("fps=%.1f\n", seconds > 0 ? frames / seconds : 0.0);
     }
+    Shutdown(ExitReason::kQuit);
+}
+
+// --autoplay FILE: a game played by the planner, written as a replay.
+[[noreturn]] void Autoplay() {
+    uint32_t first = g_frame.counter;
+    game::g_single_stage = g_options.single_stage;
+    RunAutoplay(g_options.autoplay, g_options.start_stage);
+    PrintSummary(g_frame.counter - first);
     Shutdown(ExitReason::kQuit);
 }
 
@@ -123,6 +139,7 @@ void RunDispatcher() {
         media::SetMixingDisabled(true);
     }
     if (!g_options.replay.empty()) PlayReplayFile();
+    if (!g_options.autoplay.empty()) Autoplay();
     screens::LogoScreen();
     for (;;) {
         g_shell.return_to_title = false;

@@ -15,6 +15,9 @@ namespace game {
 
 GameState g_game;
 GameOutcome g_outcome = GameOutcome::kLeft;
+int32_t g_start_stage = 0;
+bool g_single_stage = false;
+BeforeFrame g_before_frame = nullptr;
 
 namespace {
 
@@ -107,20 +110,26 @@ void GameScene() {
     LoadGameAssets();
     GameState& g = g_game;
     ResetGame(g);
+    g.stage = g_start_stage;
     app::SetGameReporter(Report);
     records::OpenGameRecord();
     app::PlayMusic("data/res/game/bgmnov.ogg");
-    screens::NovelScene();
+    if (!g_single_stage) screens::NovelScene();  // checking one stage skips the story
     LoadCutIn(g);
     app::StartWipe(app::kWipeOpen, 32, 0, 0, 0);
     g_outcome = GameOutcome::kLeft;
     for (;;) {
+        if (g_before_frame) g_before_frame(g);
         if (app::FrameStep()) break;
         g.clock = app::g_frame.counter;
         FrameEnd end = GameFrame(g);
         if (end == FrameEnd::kGameOver) {
             app::FadeOutMusic();
             g_outcome = GameOutcome::kOver;
+            break;
+        }
+        if (g_single_stage && g.stage != g_start_stage) {
+            g_outcome = GameOutcome::kStageDone;
             break;
         }
         if (end == FrameEnd::kCleared) {

@@ -11,8 +11,16 @@ extern GameState g_game;
 
 // Plays one game (or shows a replay, when one is loaded).
 void GameScene();
+// The stage a new game starts on (0 unless a tool asks for another).
+extern int32_t g_start_stage;
+// When set, the game ends as soon as the start stage is over (checking one stage).
+extern bool g_single_stage;
+// Called before every game frame's frame step with the state as it stands
+// (the autoplayer decides its buttons there); none by default.
+using BeforeFrame = void (*)(const GameState& g);
+extern BeforeFrame g_before_frame;
 // How the last game scene ended.
-enum class GameOutcome { kLeft, kOver, kCleared };
+enum class GameOutcome { kLeft, kOver, kCleared, kStageDone };
 extern GameOutcome g_outcome;
 
 // A fresh game: two lives, the player at (320, 300), stage 0 to be loaded.

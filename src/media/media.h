@@ -68,6 +68,7 @@ inline uint32_t Rgb(int r, int g, int b) {
 }
 // Drawing does nothing while this is set (used to verify replays quickly).
 void SetDrawingDisabled(bool disabled);
+bool DrawingDisabled();
 
 // ---- sound --------------------------------------------------------------------
 

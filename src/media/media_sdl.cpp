@@ -478,6 +478,7 @@ void DrawLine(int x1, int y1, int x2, int y2, uint32_t rgb) {
 }
 
 void SetDrawingDisabled(bool disabled) { P()->drawing_disabled = disabled; }
+bool DrawingDisabled() { return P()->drawing_disabled; }
 
 // ---- sound --------------------------------------------------------------------------
 

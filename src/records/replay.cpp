@@ -13,11 +13,12 @@
 namespace records {
 
 GameRecord g_record;
+std::string g_autoplay_path;
 
 namespace {
 
 struct Recording {
-    char path[64] = {};
+    std::string path;  // data/sd/r<name>.qv, or the autoplayer's output
     int32_t stamp = 0;
 };
 Recording g_recording;
@@ -49,7 +50,7 @@ void OpenGameRecord() {
 void BeginRecording(const std::string& path) {
     Input& in = g_input;
     in.replay_frame = 0;
-    snprintf(g_recording.path, sizeof g_recording.path, "%s", path.c_str());
+    g_recording.path = path;
     delete in.events;
     in.events = new BlobList;
     in.last_mask = 0;
@@ -57,6 +58,8 @@ void BeginRecording(const std::string& path) {
     media::SeedRandom(uint32_t(media::CalendarTime()));
     g_recording.stamp = int32_t(media::Random(999999999));
 }
+
+void BeginRecordingPath(const std::string& path) { g_recording.path = path; }
 
 void WriteReplay() {
     Input& in = g_input;

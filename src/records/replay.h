@@ -26,8 +26,12 @@ std::string ReplayPath(const char* name);
 
 void OpenGameRecord();
 void BeginRecording(const std::string& path);
+// Changes where the recording in progress will be written.
+void BeginRecordingPath(const std::string& path);
 // Writes the recording to its file and ends recording.
 void WriteReplay();
+// The autoplayer's replay goes here instead of into the table (empty: none).
+extern std::string g_autoplay_path;
 void DiscardRecording();
 // Fills the event list from the file (E events), loads the playback banner and
 // enters playback. A file whose size does not fit E is damaged (fatal).

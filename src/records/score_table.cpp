@@ -94,6 +94,14 @@ int TablePlaceFor(int32_t score) {
 void EndOfGame(int32_t score) {
     Input& in = g_input;
     if (in.playing_back) return;
+    if (!g_autoplay_path.empty()) {
+        // A planned game: its replay is the result; the table is left alone.
+        if (in.recording) {
+            BeginRecordingPath(g_autoplay_path);
+            WriteReplay();
+        }
+        return;
+    }
     if (in.recording && app::g_shell.return_to_title) {
         DiscardRecording();
         return;

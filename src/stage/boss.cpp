@@ -128,9 +128,10 @@ void RunState(Frame& b) {
             } else {
                 b.f = 0;
                 int32_t s = (27 * c) % 640;
-                // An integer division, as everywhere in the boss: only the
-                // volley from the very corner (s = 0) slants.
-                float vx = float((320 - s) / 320 * 20);
+                // Slanting toward the middle: the fraction is taken in floating
+                // point (as whole numbers it would be 0 for every s the state
+                // can reach, and the volleys would fall straight down).
+                float vx = float(320 - s) / 320.0f * 20.0f;
                 for (int i = 0; i < 3; ++i)
                     Spawn(b.g, Behaviour::kPellet, PelletRec{float(s), -32, vx, float(2 * i + 3)});
                 b.Fire();

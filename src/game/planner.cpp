@@ -1,0 +1,179 @@
+#include "game/planner.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "game/assets.h"
+#include "game/scene.h"
+#include "media/media.h"
+#include "records/input.h"
+#include "stage/geometry.h"
+
+namespace game {
+
+bool SimulateFrame(GameState& g, uint8_t mask) {
+    if (g.stage_load) return false;
+    records::Input& in = records::g_input;
+    uint8_t saved[records::kButtonCount];
+    std::copy(std::begin(in.press), std::end(in.press), saved);
+    for (int i = 0; i < records::kButtonCount; ++i) in.press[i] = (mask >> i) & 1 ? records::kHeld : records::kReleased;
+    g.clock++;
+    GameFrame(g);
+    std::copy(std::begin(saved), std::end(saved), in.press);
+    return true;
+}
+
+namespace {
+
+// How threatening the field is to the player: shots that will pass close
+// (judged from their course, beyond the search's horizon), beams bearing down
+// on the player's row or column, and walls and corners close by.
+double Danger(const GameState& g) {
+    const float px = g.player.x, py = g.player.y;
+    double d = 0;
+    auto shot = [&](float x, float y, float vx, float vy, float hit) {
+        float dx = x - px, dy = y - py, v2 = vx * vx + vy * vy;
+        float t = v2 > 0 ? std::clamp(-(dx * vx + dy * vy) / v2, 0.0f, 32.0f) : 0.0f;
+        float cx = dx + vx * t, cy = dy + vy * t;
+        float closest = std::sqrt(cx * cx + cy * cy), reach = hit + 24;
+        if (closest < reach) d += double(reach - closest) * double(reach - closest) * (1.0 - t / 48.0);
+    };
+    for (const stage::LiveObject& o : g.objects) {
+        using stage::Behaviour;
+        switch (o.behaviour) {
+            case Behaviour::kPellet: {
+                const stage::PelletRec& r = o.record.pellet;
+                shot(r.x, r.y, r.vx, r.vy, 14);
+                break;
+            }
+            case Behaviour::kBall: {
+                const stage::BallRec& r = o.record.ball;
+                shot(r.x, r.y, r.vx, r.vy, 44);
+                break;
+            }
+            case Behaviour::kBurstBall: {
+                const stage::BurstBallRec& r = o.record.burst_ball;
+                shot(r.x, r.y, r.vx, r.vy, 44);
+                // The burst to come: keep away from where it will open.
+                float dist = std::hypot(r.x - px, r.y - py);
+                if (dist < 160) d += double(160 - dist) * double(160 - dist) * 0.3;
+                break;
+            }
+            case Behaviour::kBeam: {
+                const stage::BeamRec& b = o.record.beam;
+                bool horizontal = b.kind == 0 || b.kind == 2;
+                float across = horizontal ? std::fabs(py - b.y) : std::fabs(px - b.x);
+                if (across >= 110) break;
+                // Is the band over the player now, or will it be within 64 frames?
+                float head = horizontal ? b.x : b.y, at = horizontal ? px : py;
+                float ahead = (b.kind == 0 || b.kind == 1) ? at - head : head - at;  // > 0: not there yet
+                float behind = -ahead;                                               // > 320: passed
+                if (behind > 340 || ahead > b.speed * 64 + 20) break;
+                d += double(110 - across) * double(110 - across) * 1.5;
+                break;
+            }
+            default: break;
+        }
+    }
+    // Keep room to move: the walls and the corners are traps.
+    float room_x = std::min(px - g.bounds[kLeft], g.bounds[kRight] - px);
+    float room_y = std::min(py - g.bounds[kTop], g.bounds[kBottom] - py);
+    for (float room : {room_x, room_y})
+        if (room < 90) d += double(90 - room) * double(90 - room) * 2.0;
+    float cx = (g.bounds[kLeft] + g.bounds[kRight]) / 2, cy = (g.bounds[kTop] + g.bounds[kBottom]) / 2;
+    d += 0.05 * std::hypot(px - cx, py - cy);
+    // Most attacks fall from above: the upper field leaves no time to react.
+    float low = (g.bounds[kTop] + 2 * g.bounds[kBottom]) / 3;
+    d += 0.02 * double(py - low) * double(py - low);
+    return d;
+}
+
+// The part of the field the player is in: 80-pixel squares.
+int Cell(const GameState& g) { return int(g.player.x) / 80 + 16 * (int(g.player.y) / 80); }
+
+struct Node {
+    GameState g;
+    uint8_t first;
+    double value;
+};
+
+}  // namespace
+
+uint8_t Planner::NextMask(const GameState& g) {
+    if (left_ <= 0) {
+        move_ = Decide(g);
+        left_ = s_.chunk;
+    }
+    left_--;
+    return move_;
+}
+
+uint8_t Planner::Decide(const GameState& root) {
+    const bool quiet = g_quiet, undrawn = media::DrawingDisabled();
+    g_quiet = true;
+    media::SetDrawingDisabled(true);
+    const int32_t lives = root.lives.Get();
+    std::vector<Node> beam{{root, 0, 0}};
+    uint8_t best_first = 0;
+    int survived_levels = -1;
+    for (int level = 0; level < s_.levels && !beam.empty(); ++level) {
+        std::vector<Node> next;
+        for (const Node& n : beam)
+            for (uint8_t m : kMoves) {
+                Node c{n.g, level == 0 ? m : n.first, n.value};
+                int32_t score = c.g.score.Get();
+                bool alive = true, ended = false;
+                for (int f = 0; f < s_.chunk && alive && !ended; ++f) {
+                    ended = !SimulateFrame(c.g, m);
+                    ++simulated_;
+                    alive = c.g.lives.Get() == lives;
+                }
+                if (!alive) continue;
+                // Grazes count for more the sooner they come; danger counts at every level.
+                double gained = double(c.g.score.Get() - score);
+                c.value += gained * 12.0 / double(level + 1) - Danger(c.g) / double(level + 1);
+                if (ended) c.value += 1e6;  // the stage is over: nothing more can go wrong
+                next.push_back(std::move(c));
+            }
+        if (next.empty()) break;
+        survived_levels = level;
+        std::sort(next.begin(), next.end(), [](const Node& a, const Node& b) { return a.value > b.value; });
+        // Keep the best few: the best line of every first move, then the best
+        // of each part of the field, so the beam never crowds into one spot.
+        std::vector<bool> take(next.size(), false);
+        bool first_seen[16] = {};
+        int kept = 0;
+        for (size_t i = 0; i < next.size() && kept < s_.beam; ++i)
+            if (!first_seen[next[i].first]) {
+                first_seen[next[i].first] = true;
+                take[i] = true;
+                ++kept;
+            }
+        std::vector<int> cells;
+        for (size_t i = 0; i < next.size(); ++i)
+            if (take[i]) cells.push_back(Cell(next[i].g));
+        for (size_t i = 0; i < next.size() && kept < s_.beam; ++i)
+            if (!take[i] && std::find(cells.begin(), cells.end(), Cell(next[i].g)) == cells.end()) {
+                take[i] = true;
+                cells.push_back(Cell(next[i].g));
+                ++kept;
+            }
+        for (size_t i = 0; i < next.size() && kept < s_.beam; ++i)
+            if (!take[i]) {
+                take[i] = true;
+                ++kept;
+            }
+        beam.clear();
+        for (size_t i = 0; i < next.size(); ++i)
+            if (take[i]) beam.push_back(std::move(next[i]));
+        std::sort(beam.begin(), beam.end(), [](const Node& a, const Node& b) { return a.value > b.value; });
+        best_first = beam.front().first;
+    }
+    (void)survived_levels;
+    media::SetDrawingDisabled(undrawn);
+    g_quiet = quiet;
+    return best_first;
+}
+
+}  // namespace game
