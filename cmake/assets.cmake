@@ -35,6 +35,22 @@ add_custom_command(OUTPUT ${LT_PICTURES_STAMP}
   DEPENDS assetgen ${CMAKE_SOURCE_DIR}/assets/texts.txt ${CMAKE_SOURCE_DIR}/assets/story.txt
           ${CMAKE_SOURCE_DIR}/assets/credits.txt ${CMAKE_SOURCE_DIR}/assets/tracks.txt VERBATIM)
 list(APPEND LT_STAGED ${LT_PICTURES_STAMP})
+# Music and effects: our note language through a General MIDI sound font, and
+# our own synthesis, all encoded to Ogg Vorbis.
+pkg_check_modules(FLUIDSYNTH REQUIRED IMPORTED_TARGET fluidsynth)
+pkg_check_modules(VORBISENC_TOOL REQUIRED IMPORTED_TARGET vorbisenc vorbis ogg)
+set(LT_SOUNDFONT /usr/share/sounds/sf2/TimGM6mb.sf2 CACHE FILEPATH "General MIDI sound font for the music")
+add_executable(soundgen tools/soundgen/main.cpp tools/soundgen/music.cpp tools/soundgen/render.cpp
+  tools/soundgen/effects.cpp tools/soundgen/audio.cpp)
+target_link_libraries(soundgen PRIVATE PkgConfig::FLUIDSYNTH PkgConfig::VORBISENC_TOOL)
+file(GLOB LT_MUSIC_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/assets/music/*.txt)
+set(LT_SOUNDS_STAMP ${CMAKE_BINARY_DIR}/stage/sounds.stamp)
+add_custom_command(OUTPUT ${LT_SOUNDS_STAMP}
+  COMMAND soundgen ${LT_STAGE} ${CMAKE_SOURCE_DIR}/assets/music ${LT_SOUNDFONT}
+  COMMAND ${CMAKE_COMMAND} -E touch ${LT_SOUNDS_STAMP}
+  DEPENDS soundgen ${LT_MUSIC_SOURCES} VERBATIM)
+list(APPEND LT_STAGED ${LT_SOUNDS_STAMP})
+
 add_custom_target(contact-sheet
   COMMAND assetgen --contact-sheet ${CMAKE_BINARY_DIR}/contact-sheet.png ${LT_STAGE}
   DEPENDS ${LT_PICTURES_STAMP} VERBATIM)

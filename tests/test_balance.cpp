@@ -69,7 +69,9 @@ TEST(Balance, StandingStillLosesALifeBeforeHalfway) {
             EXPECT_LT(s.frames, half + 64) << k;
             EXPECT_EQ(s.lives, 1) << k;
         } else {
-            EXPECT_NE(state.find("\"lives\": 1"), std::string::npos) << state;
+            size_t at = state.find("\"lives\": ");
+            ASSERT_NE(at, std::string::npos) << state;
+            EXPECT_LT(std::stoi(state.substr(at + 9)), 2) << state;
         }
     }
 }

@@ -1,0 +1,107 @@
+// Renders a piece through the General MIDI synthesizer. A looped piece is
+// played twice and its second pass kept, so the reverb and the notes that
+// ring over the bar line at its end are already sounding at its start: the
+// loop joins without a click or a gap.
+#include "render.h"
+
+#include <fluidsynth.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace soundgen {
+
+namespace {
+
+struct Event {
+    double at;  // seconds
+    int kind;   // 0 note off, 1 note on (offs first at equal times)
+    int channel, key, velocity;
+};
+
+}  // namespace
+
+bool RenderPiece(const Piece& p, const std::string& soundfont, Audio* out, std::string* error) {
+    fluid_settings_t* settings = new_fluid_settings();
+    fluid_settings_setnum(settings, "synth.sample-rate", kRate);
+    fluid_settings_setnum(settings, "synth.gain", 0.5);
+    fluid_settings_setint(settings, "synth.cpu-cores", 1);
+    fluid_synth_t* synth = new_fluid_synth(settings);
+    if (fluid_synth_sfload(synth, soundfont.c_str(), 1) == FLUID_FAILED) {
+        *error = soundfont + ": cannot load the sound font";
+        delete_fluid_synth(synth);
+        delete_fluid_settings(settings);
+        return false;
+    }
+    for (const Voice& v : p.voices) {
+        fluid_synth_program_change(synth, v.channel, v.program);
+        fluid_synth_cc(synth, v.channel, 7, v.volume);
+        fluid_synth_cc(synth, v.channel, 91, 60);  // reverb send
+    }
+    fluid_synth_cc(synth, 9, 7, 100);
+    const double eighth = p.SecondsPerEighth(), body = p.bars * 8 * eighth;
+    const int passes = p.loop ? 2 : 1;
+    std::vector<Event> events;
+    for (int pass = 0; pass < passes; ++pass) {
+        double base = pass * body;
+        for (const Note& n : p.notes) {
+            const Voice* v = p.FindVoice(n.voice);
+            if (!v || n.start >= p.bars * 8) continue;
+            double on = base + n.start * eighth, off = on + std::max(0.05, n.length * eighth - 0.01);
+            events.push_back({on, 1, v->channel, n.pitch, n.velocity});
+            events.push_back({off, 0, v->channel, n.pitch, 0});
+        }
+        for (const DrumHit& h : p.DrumHits()) {
+            events.push_back({base + h.at * eighth, 1, 9, h.key, h.velocity});
+            events.push_back({base + h.at * eighth + 0.1, 0, 9, h.key, 0});
+        }
+    }
+    std::sort(events.begin(), events.end(), [](const Event& a, const Event& b) {
+        return a.at != b.at ? a.at < b.at : a.kind < b.kind;
+    });
+    const double tail = 3.0;
+    size_t total = size_t((passes * body + tail) * kRate);
+    std::vector<float> l(total), r(total);
+    size_t pos = 0;
+    auto render_to = [&](size_t until) {
+        while (pos < until) {
+            int n = int(std::min<size_t>(until - pos, 1024));
+            fluid_synth_write_float(synth, n, l.data() + pos, 0, 1, r.data() + pos, 0, 1);
+            pos += size_t(n);
+        }
+    };
+    for (const Event& e : events) {
+        render_to(std::min(total, size_t(e.at * kRate)));
+        if (e.kind)
+            fluid_synth_noteon(synth, e.channel, e.key, e.velocity);
+        else
+            fluid_synth_noteoff(synth, e.channel, e.key);
+    }
+    render_to(total);
+    delete_fluid_synth(synth);
+    delete_fluid_settings(settings);
+
+    size_t from = 0, to = total;
+    if (p.loop) {
+        from = size_t(std::llround(body * kRate));
+        to = 2 * from;
+    } else {
+        // Keep a second and a half of ring-out, faded, and trim what is silent.
+        to = std::min(total, size_t((body + 1.5) * kRate));
+        while (to > 0 && std::fabs(l[to - 1]) < 1e-4f && std::fabs(r[to - 1]) < 1e-4f) --to;
+        const size_t fade = std::min(to, size_t(kRate / 2));
+        for (size_t i = 0; i < fade; ++i) {
+            float k = float(i) / float(fade);
+            l[to - 1 - i] *= k;
+            r[to - 1 - i] *= k;
+        }
+    }
+    out->lr.resize(2 * (to - from));
+    for (size_t i = from; i < to; ++i) {
+        out->lr[2 * (i - from)] = l[i];
+        out->lr[2 * (i - from) + 1] = r[i];
+    }
+    return true;
+}
+
+}  // namespace soundgen
