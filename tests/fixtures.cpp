@@ -3,7 +3,6 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
-#include <vorbis/vorbisenc.h>
 
 #include <cmath>
 #include <cstdio>
@@ -11,6 +10,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "audio.h"
 #include "media/codec.h"
 
 namespace fixtures {
@@ -40,70 +40,12 @@ void WritePicture(const std::string& path, const Picture& p) {
 }
 
 std::string SineOgg(double freq, double seconds, double amplitude, int rate, int channels) {
-    vorbis_info vi;
-    vorbis_info_init(&vi);
-    vorbis_encode_init_vbr(&vi, channels, rate, 0.5f);
-    vorbis_comment vc;
-    vorbis_comment_init(&vc);
-    vorbis_dsp_state vd;
-    vorbis_analysis_init(&vd, &vi);
-    vorbis_block vb;
-    vorbis_block_init(&vd, &vb);
-    ogg_stream_state os;
-    ogg_stream_init(&os, 1);
-    std::string out;
-    ogg_packet h1, h2, h3;
-    vorbis_analysis_headerout(&vd, &vc, &h1, &h2, &h3);
-    ogg_stream_packetin(&os, &h1);
-    ogg_stream_packetin(&os, &h2);
-    ogg_stream_packetin(&os, &h3);
-    ogg_page og;
-    while (ogg_stream_flush(&os, &og)) {
-        out.append(reinterpret_cast<char*>(og.header), size_t(og.header_len));
-        out.append(reinterpret_cast<char*>(og.body), size_t(og.body_len));
-    }
-    long total = long(seconds * rate), done = 0;
-    bool eos = false;
-    while (!eos) {
-        long n = std::min(1024L, total - done);
-        if (n > 0) {
-            float** buf = vorbis_analysis_buffer(&vd, int(n));
-            for (long i = 0; i < n; ++i) {
-                float v = float(amplitude * std::sin(2 * M_PI * freq * double(done + i) / rate));
-                for (int c = 0; c < channels; ++c) buf[c][i] = v;
-            }
-            vorbis_analysis_wrote(&vd, int(n));
-            done += n;
-        } else {
-            vorbis_analysis_wrote(&vd, 0);
-        }
-        while (vorbis_analysis_blockout(&vd, &vb) == 1) {
-            vorbis_analysis(&vb, nullptr);
-            vorbis_bitrate_addblock(&vb);
-            ogg_packet op;
-            while (vorbis_bitrate_flushpacket(&vd, &op)) {
-                ogg_stream_packetin(&os, &op);
-                while (ogg_stream_pageout(&os, &og)) {
-                    out.append(reinterpret_cast<char*>(og.header), size_t(og.header_len));
-                    out.append(reinterpret_cast<char*>(og.body), size_t(og.body_len));
-                    if (ogg_page_eos(&og)) eos = true;
-                }
-            }
-        }
-        if (n <= 0 && !eos) {
-            while (ogg_stream_flush(&os, &og)) {
-                out.append(reinterpret_cast<char*>(og.header), size_t(og.header_len));
-                out.append(reinterpret_cast<char*>(og.body), size_t(og.body_len));
-            }
-            eos = true;
-        }
-    }
-    ogg_stream_clear(&os);
-    vorbis_block_clear(&vb);
-    vorbis_dsp_clear(&vd);
-    vorbis_comment_clear(&vc);
-    vorbis_info_clear(&vi);
-    return out;
+    size_t n = size_t(seconds * rate);
+    std::vector<float> samples(n * size_t(channels));
+    for (size_t i = 0; i < n; ++i)
+        for (int c = 0; c < channels; ++c)
+            samples[i * size_t(channels) + size_t(c)] = float(amplitude * std::sin(2 * M_PI * freq * double(i) / rate));
+    return soundgen::EncodeOgg(samples, channels, rate, 0.5f);
 }
 
 void MakeDirs(const std::string& path) {

@@ -43,32 +43,40 @@ constexpr float kBallAccel = 0.2f;
 
 }  // namespace
 
-bool Ball(BallRec& r, game::GameState& g) {
-    r.x = r.x + r.vx;
-    r.y = r.y + r.vy;
-    r.vx = r.vx + kBallAccel * Sign(r.vx);
-    r.vy = r.vy + kBallAccel * Sign(r.vy);
-    TouchCircle(g, r.x, r.y, 44, 106);
-    if (IsOutOfField(r.x, r.y, r.vx, r.vy)) return true;
-    DrawShot(g, r.x, r.y, game::g_assets.ball, 77);
+namespace {
+
+// A ball moves, then speeds up along each axis it moves on.
+void MoveBall(float& x, float& y, float& vx, float& vy) {
+    x = x + vx;
+    y = y + vy;
+    vx = vx + kBallAccel * Sign(vx);
+    vy = vy + kBallAccel * Sign(vy);
+}
+
+// A ball's contact, removal and picture, after its move.
+bool FinishBall(game::GameState& g, float x, float y, float vx, float vy) {
+    TouchCircle(g, x, y, 44, 106);
+    if (IsOutOfField(x, y, vx, vy)) return true;
+    DrawShot(g, x, y, game::g_assets.ball, 77);
     return false;
 }
 
+}  // namespace
+
+bool Ball(BallRec& r, game::GameState& g) {
+    MoveBall(r.x, r.y, r.vx, r.vy);
+    return FinishBall(g, r.x, r.y, r.vx, r.vy);
+}
+
 bool BurstBall(BurstBallRec& r, game::GameState& g) {
-    r.x = r.x + r.vx;
-    r.y = r.y + r.vy;
-    r.vx = r.vx + kBallAccel * Sign(r.vx);
-    r.vy = r.vy + kBallAccel * Sign(r.vy);
+    MoveBall(r.x, r.y, r.vx, r.vy);
     if (Age(g, r.birth) == 12) {
         // Three rings of twelve, direction by direction.
         for (int32_t a = 0; a < 360; a += 30)
             for (int k = 10; k <= 12; ++k) Fire(g, r.x, r.y, CosDeg(a) * float(k), SinDeg(a) * float(k));
         game::PlaySe(game::kSeFire);
     }
-    TouchCircle(g, r.x, r.y, 44, 106);
-    if (IsOutOfField(r.x, r.y, r.vx, r.vy)) return true;
-    DrawShot(g, r.x, r.y, game::g_assets.ball, 77);
-    return false;
+    return FinishBall(g, r.x, r.y, r.vx, r.vy);
 }
 
 bool Pellet(PelletRec& r, game::GameState& g) {

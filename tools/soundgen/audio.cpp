@@ -32,14 +32,18 @@ void Normalise(Audio& a, double rms_db, double peak_db) {
 }
 
 bool WriteOgg(const std::string& path, const Audio& a, float quality) {
+    std::string bytes = EncodeOgg(a.lr, 2, kRate, quality);
     FILE* f = fopen(path.c_str(), "wb");
     if (!f) return false;
+    bool ok = fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+    return (fclose(f) == 0) && ok;
+}
+
+std::string EncodeOgg(const std::vector<float>& samples, int channels, int rate, float quality) {
+    std::string out;
     vorbis_info vi;
     vorbis_info_init(&vi);
-    if (vorbis_encode_init_vbr(&vi, 2, kRate, quality) != 0) {
-        fclose(f);
-        return false;
-    }
+    if (vorbis_encode_init_vbr(&vi, channels, rate, quality) != 0) return out;
     vorbis_comment vc;
     vorbis_comment_init(&vc);
     vorbis_comment_add_tag(&vc, "TITLE", "Lun Tavo");
@@ -56,11 +60,12 @@ bool WriteOgg(const std::string& path, const Audio& a, float quality) {
     ogg_stream_packetin(&os, &h3);
     ogg_page og;
     auto put = [&] {
-        fwrite(og.header, 1, size_t(og.header_len), f);
-        fwrite(og.body, 1, size_t(og.body_len), f);
+        out.append(reinterpret_cast<const char*>(og.header), size_t(og.header_len));
+        out.append(reinterpret_cast<const char*>(og.body), size_t(og.body_len));
     };
     while (ogg_stream_flush(&os, &og)) put();
-    size_t done = 0, total = a.frames();
+    const size_t ch = size_t(channels), total = samples.size() / ch;
+    size_t done = 0;
     bool eos = false;
     while (!eos) {
         size_t n = std::min<size_t>(4096, total - done);
@@ -68,10 +73,8 @@ bool WriteOgg(const std::string& path, const Audio& a, float quality) {
             vorbis_analysis_wrote(&vd, 0);
         } else {
             float** buf = vorbis_analysis_buffer(&vd, int(n));
-            for (size_t i = 0; i < n; ++i) {
-                buf[0][i] = a.lr[2 * (done + i)];
-                buf[1][i] = a.lr[2 * (done + i) + 1];
-            }
+            for (size_t i = 0; i < n; ++i)
+                for (size_t c = 0; c < ch; ++c) buf[c][i] = samples[(done + i) * ch + c];
             vorbis_analysis_wrote(&vd, int(n));
             done += n;
         }
@@ -97,7 +100,7 @@ bool WriteOgg(const std::string& path, const Audio& a, float quality) {
     vorbis_dsp_clear(&vd);
     vorbis_comment_clear(&vc);
     vorbis_info_clear(&vi);
-    return fclose(f) == 0;
+    return out;
 }
 
 }  // namespace soundgen

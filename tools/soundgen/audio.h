@@ -19,5 +19,7 @@ double Peak(const Audio& a);
 // `peak_db`.
 void Normalise(Audio& a, double rms_db, double peak_db);
 bool WriteOgg(const std::string& path, const Audio& a, float quality = 0.45f);
+// Encodes interleaved samples of any channel count and rate as Ogg Vorbis.
+std::string EncodeOgg(const std::vector<float>& samples, int channels, int rate, float quality);
 
 }  // namespace soundgen
