@@ -30,6 +30,7 @@ add_executable(assetgen tools/assetgen/main.cpp tools/assetgen/canvas.cpp tools/
 target_link_libraries(assetgen PRIVATE PkgConfig::CAIRO JPEG::JPEG)
 set(LT_PICTURES_STAMP ${CMAKE_BINARY_DIR}/stage/pictures.stamp)
 add_custom_command(OUTPUT ${LT_PICTURES_STAMP}
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${LT_STAGE}
   COMMAND assetgen pictures ${LT_STAGE} ${CMAKE_SOURCE_DIR}/assets
   COMMAND ${CMAKE_COMMAND} -E touch ${LT_PICTURES_STAMP}
   DEPENDS assetgen ${CMAKE_SOURCE_DIR}/assets/texts.txt ${CMAKE_SOURCE_DIR}/assets/story.txt
@@ -49,6 +50,7 @@ target_link_libraries(soundgen PRIVATE lt_oggenc PkgConfig::FLUIDSYNTH)
 file(GLOB LT_MUSIC_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/assets/music/*.txt)
 set(LT_SOUNDS_STAMP ${CMAKE_BINARY_DIR}/stage/sounds.stamp)
 add_custom_command(OUTPUT ${LT_SOUNDS_STAMP}
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${LT_STAGE}
   COMMAND soundgen ${LT_STAGE} ${CMAKE_SOURCE_DIR}/assets/music ${LT_SOUNDFONT}
   COMMAND ${CMAKE_COMMAND} -E touch ${LT_SOUNDS_STAMP}
   DEPENDS soundgen ${LT_MUSIC_SOURCES} VERBATIM)
