@@ -21,7 +21,9 @@ test: build
 
 test-asan: setup
 	cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DLUNTAVO_SANITIZE=ON
-	cmake --build $(ASAN_BUILD) -j $(JOBS)
+	# The asset tools run during the build; the font and synthesizer libraries
+	# they load keep caches until exit, which are not ours to report.
+	ASAN_OPTIONS=detect_leaks=0 cmake --build $(ASAN_BUILD) -j $(JOBS)
 	cd $(ASAN_BUILD) && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 ctest --output-on-failure -j $(JOBS) -LE long
 
 fuzz: setup

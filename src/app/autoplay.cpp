@@ -18,11 +18,13 @@ struct Autoplayer {
     game::Planner planner;
     bool in_game = false;
     uint8_t mask = 0;
+    int64_t crowded = 0;  // frames with at least 100 live objects
 };
 Autoplayer* g_auto = nullptr;
 
 void BeforeFrame(const game::GameState& g) {
     g_auto->in_game = true;
+    if (g.objects.size() >= 100) g_auto->crowded++;
     g_auto->mask = g_auto->planner.NextMask(g);
 }
 
@@ -56,7 +58,8 @@ void RunAutoplay(const std::string& out, int32_t start_stage) {
     game::g_before_frame = nullptr;
     records::g_autoplay_path.clear();
     records::SetInputSource({media::KeyHeld, media::JoypadState});
-    fprintf(stderr, "autoplay: %lld frames simulated\n", (long long)a.planner.simulated_frames());
+    fprintf(stderr, "autoplay: %lld frames simulated, %lld frames with 100 or more objects\n",
+            (long long)a.planner.simulated_frames(), (long long)a.crowded);
     g_auto = nullptr;
 }
 

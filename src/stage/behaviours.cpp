@@ -183,12 +183,21 @@ bool Banner(BannerRec& r, game::GameState& g) {
     return t == 51;
 }
 
+namespace {
+
+// Shards and sparks fly out five times their velocity, then slow down.
+void Drift(float& x, float& y, float& vx, float& vy, float drag) {
+    x = x + 5.0f * vx;
+    y = y + 5.0f * vy;
+    vx = drag * vx;
+    vy = drag * vy;
+}
+
+}  // namespace
+
 bool Shard(ShardRec& r, game::GameState& g) {
     int32_t t = Age(g, r.birth);
-    r.x = r.x + 5.0f * r.vx;
-    r.y = r.y + 5.0f * r.vy;
-    r.vx = 0.95f * r.vx;
-    r.vy = 0.95f * r.vy;
+    Drift(r.x, r.y, r.vx, r.vy, 0.95f);
     float h = 50.0f - 0.46875f * float(t);
     GlowBox(g, r.x, r.y, h, 150, 200, 255, 100 - Trunc(1.5625f * float(t)));
     return t == 64;
@@ -196,10 +205,7 @@ bool Shard(ShardRec& r, game::GameState& g) {
 
 bool Spark(SparkRec& r, game::GameState& g) {
     int32_t t = Age(g, r.birth);
-    r.x = r.x + 5.0f * r.vx;
-    r.y = r.y + 5.0f * r.vy;
-    r.vx = 0.9f * r.vx;
-    r.vy = 0.9f * r.vy;
+    Drift(r.x, r.y, r.vx, r.vy, 0.9f);
     GlowBox(g, r.x, r.y, 15, 255, 150, 50, 100 - Trunc(3.125f * float(t)));
     return t == 32;
 }
