@@ -39,13 +39,13 @@ void WritePicture(const std::string& path, const Picture& p) {
     if (!media::WritePng(path, px)) abort();
 }
 
-std::string SineOgg(double freq, double seconds, double amplitude, int rate, int channels) {
+std::string SineOgg(double freq, double seconds, double amplitude, int rate, int channels, int serial) {
     size_t n = size_t(seconds * rate);
     std::vector<float> samples(n * size_t(channels));
     for (size_t i = 0; i < n; ++i)
         for (int c = 0; c < channels; ++c)
             samples[i * size_t(channels) + size_t(c)] = float(amplitude * std::sin(2 * M_PI * freq * double(i) / rate));
-    return soundgen::EncodeOgg(samples, channels, rate, 0.5f);
+    return soundgen::EncodeOgg(samples, channels, rate, 0.5f, serial);
 }
 
 void MakeDirs(const std::string& path) {

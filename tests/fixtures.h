@@ -16,7 +16,8 @@ struct Picture {
 };
 void WritePicture(const std::string& path, const Picture& p);  // PNG bytes
 // Ogg Vorbis of a sine tone, `seconds` long, at the given amplitude.
-std::string SineOgg(double freq, double seconds, double amplitude, int rate = 44100, int channels = 2);
+std::string SineOgg(double freq, double seconds, double amplitude, int rate = 44100, int channels = 2,
+                    int serial = 0x4C54);
 void WriteFile(const std::string& path, const std::string& bytes);
 std::string ReadFile(const std::string& path);
 // A fresh, empty temporary folder.

@@ -1,5 +1,7 @@
 #include "game_folder.h"
 
+#include <nlohmann/json.hpp>
+
 #include <cstdio>
 
 #include "media/codec.h"
@@ -51,21 +53,13 @@ uint32_t ShotPixel(const std::string& png, int x, int y) {
 }
 
 std::string StateField(const std::string& state, const std::string& key) {
-    size_t at = state.find("\"" + key + "\": ");
-    if (at == std::string::npos) return "<none>";
-    at += key.size() + 4;
-    size_t end = at;
-    int depth = 0;
-    while (end < state.size()) {
-        char c = state[end];
-        if (c == '[' || c == '{') ++depth;
-        if ((c == ']' || c == '}') && depth-- == 0) break;
-        if (c == ',' && depth == 0) break;
-        ++end;
-    }
-    std::string v = state.substr(at, end - at);
-    if (v.size() >= 2 && v.front() == '"') v = v.substr(1, v.size() - 2);
-    return v;
+    auto j = nlohmann::json::parse(state, nullptr, false);
+    if (j.is_discarded() || !j.is_object()) return "<none>";
+    // "/table/0/name" reaches into the report; a plain key names a top-level field.
+    const auto pointer = nlohmann::json::json_pointer(key[0] == '/' ? key : "/" + key);
+    if (!j.contains(pointer)) return "<none>";
+    const auto& v = j[pointer];
+    return v.is_string() ? v.get<std::string>() : v.dump();
 }
 
 }  // namespace fixtures

@@ -25,7 +25,9 @@ GameRun RunGame(const std::string& folder, const std::string& input, const std::
 // The pixel at (x, y) of a screenshot, as 0xRRGGBB.
 uint32_t ShotPixel(const std::string& png, int x, int y);
 
-// A field of the --state report: the text after "key": up to , or }.
+// A field of the --state report: a string's text, or any other value as JSON
+// ("<none>" when the report does not parse or lacks the key). A key that
+// starts with '/' is a path into the report: "/table/0/name".
 std::string StateField(const std::string& state, const std::string& key);
 
 }  // namespace fixtures

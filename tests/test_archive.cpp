@@ -177,6 +177,41 @@ TEST_F(ArchiveLayer, KeyStringsFallbackKeyAndDamage) {
     EXPECT_EQ(ReadAll("k4/res/f"), "plain too");
 }
 
+TEST_F(ArchiveLayer, AnEntrysSizeMustAgreeWithItsBlock) {
+    std::string text;
+    for (int i = 0; i < 2000; ++i) text += "the moon cracked at night, ";
+    auto bytes = qvpack::BuildArchive(Dir("", {File("t", text)}), kKey);
+    fixtures::WriteFile("a.qv", std::string(bytes.begin(), bytes.end()));
+    auto a = archive::OpenArchiveFile("a.qv", "a.qv", kKey);
+    ASSERT_TRUE(a);
+    auto files = archive::ListFiles(*a);
+    ASSERT_EQ(files.size(), 1u);
+    archive::EntryInfo e = files[0].second;
+    ASSERT_NE(e.stored_size, archive::kStoredPlain);
+    std::vector<uint8_t> out;
+    ASSERT_TRUE(archive::ReadEntry(*a, e, &out));
+    EXPECT_EQ(std::string(out.begin(), out.end()), text);
+    // Sizes the block cannot back: refused before anything is allocated.
+    for (uint32_t claim : {0xFFFFFFFFu, e.size + 1, e.size - 1, 0u}) {
+        archive::EntryInfo bad = e;
+        bad.size = claim;
+        EXPECT_FALSE(archive::ReadEntry(*a, bad, &out)) << claim;
+    }
+    // A block whose own size field agrees with the entry but whose tokens decode
+    // to less is damaged, not padded.
+    const uint64_t at = a->data_offset + e.data_offset;
+    archive::Cipher(bytes.data(), bytes.size(), 0, archive::DeriveKey(kKey));
+    archive::Put32(bytes.data() + at, e.size + 5);
+    archive::Cipher(bytes.data(), bytes.size(), 0, archive::DeriveKey(kKey));
+    fixtures::WriteFile("b.qv", std::string(bytes.begin(), bytes.end()));
+    auto b = archive::OpenArchiveFile("b.qv", "b.qv", kKey);
+    ASSERT_TRUE(b);
+    archive::EntryInfo longer = e;
+    longer.size = e.size + 5;
+    EXPECT_FALSE(archive::ReadEntry(*b, longer, &out));
+    EXPECT_FALSE(archive::ReadEntry(*b, e, &out));
+}
+
 TEST(Normalise, BuildsUpperCaseAbsolutePaths) {
     EXPECT_EQ(Layer::Normalise("/work/Main", "data/res/./x/../Game/b.jpg"), "\\WORK\\MAIN\\DATA\\RES\\GAME\\B.JPG");
     EXPECT_EQ(Layer::Normalise("/work", "/abs//x"), "\\ABS\\X");

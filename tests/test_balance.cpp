@@ -7,6 +7,7 @@
 #include <regex>
 
 #include "fixtures.h"
+#include "game_folder.h"
 #include "records/save_file.h"
 
 namespace {
@@ -69,9 +70,8 @@ TEST(Balance, StandingStillLosesALifeBeforeHalfway) {
             EXPECT_LT(s.frames, half + 64) << k;
             EXPECT_EQ(s.lives, 1) << k;
         } else {
-            size_t at = state.find("\"lives\": ");
-            ASSERT_NE(at, std::string::npos) << state;
-            EXPECT_LT(std::stoi(state.substr(at + 9)), 2) << state;
+            ASSERT_NE(fixtures::StateField(state, "lives"), "<none>") << state;
+            EXPECT_LT(std::stoi(fixtures::StateField(state, "lives")), 2) << state;
         }
     }
 }

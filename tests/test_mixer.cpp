@@ -99,6 +99,27 @@ TEST(Mixer, StreamedSoundDecodesWhilePlayingAndLoops) {
     EXPECT_EQ(m.SoundCount(), 0);
 }
 
+TEST(Mixer, AChainedStreamWhoseLinksChangeChannelCountPlaysEveryLink) {
+    // Stereo, then mono, then stereo: each block is read with its own link's count.
+    const std::string chained = fixtures::SineOgg(440, 0.2, kAmp, 44100, 2, 1) +
+                                fixtures::SineOgg(440, 0.2, kAmp, 44100, 1, 2) +
+                                fixtures::SineOgg(440, 0.2, kAmp, 44100, 2, 3);
+    Mixer m;
+    for (bool stream : {false, true}) {
+        int s = stream ? m.LoadStream(chained, 1) : m.LoadMemory(chained, 1);
+        ASSERT_GE(s, 0);
+        m.Play(s, false);
+        auto out = Render(m, 3 * 8820 + 4410);
+        EXPECT_FALSE(m.IsPlaying(s)) << stream;
+        // The mono link is heard on both sides, as loud as the others.
+        for (size_t link = 0; link < 3; ++link) {
+            size_t from = 2 * (8820 * link + 1000), to = 2 * (8820 * link + 7800);
+            EXPECT_NEAR(Rms(out, from, to), kSineRms, 0.03) << stream << " link " << link;
+        }
+        m.Delete(s);
+    }
+}
+
 TEST(Mixer, ManySoundsTogetherNeverClip) {
     Mixer m;
     int s = m.LoadMemory(fixtures::SineOgg(440, 0.2, 0.9), 3);

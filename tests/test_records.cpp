@@ -76,11 +76,17 @@ protected:
         ASSERT_EQ(chdir(old_), 0);
         fixtures::Run("rm -rf " + dir_);
     }
-    // A recorded game that ended with this score, started at `second`.
-    void Game(int32_t score, int second) {
+    // A recorded game that ended with this score, started at `second`, with
+    // `events` button changes.
+    void Game(int32_t score, int second, int events = 0) {
         media::SetCalendarStart(1230768000 + second);
         OpenGameRecord();
         ASSERT_TRUE(g_input.recording);
+        for (int32_t f = 0; f < events; ++f) {
+            ReplayEvent e{f, f & 63};
+            g_input.events->Append(&e, sizeof e);
+            g_input.event_count++;
+        }
         EndOfGame(score);
         EXPECT_FALSE(g_input.recording);
     }
@@ -134,6 +140,81 @@ TEST_F(Records, TheDroppedReplayStaysWhenTheNewTableCannotBeWritten) {
     Game(100, 9);
     EXPECT_TRUE(FileExists(ReplayPath("2009_01_01_00_00_00")));
     rmdir("data/sd/sd.qv.tmp");
+}
+
+TEST_F(Records, AGameWhoseReplayCannotBeWrittenIsNotEntered) {
+    Game(10, 0);
+    std::string table = fixtures::ReadFile(kTablePath);
+    // The replay's temporary name is taken by a folder: its write fails, as on
+    // a full disk.
+    mkdir("data/sd/r2009_01_01_00_00_05.qv.tmp", 0755);
+    testing::internal::CaptureStderr();
+    Game(100, 5);
+    std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("not entered"), std::string::npos) << err;
+    EXPECT_EQ(Name(0), "2009_01_01_00_00_00");
+    EXPECT_EQ(TableEntryAt(1).name[0], '\0');
+    EXPECT_EQ(fixtures::ReadFile(kTablePath), table);
+    rmdir("data/sd/r2009_01_01_00_00_05.qv.tmp");
+}
+
+TEST_F(Records, AGameStartedInAKeptEntrysSecondNeverOverwritesItsReplay) {
+    Game(10, 0);
+    Game(20, 59);
+    std::string kept = fixtures::ReadFile(ReplayPath("2009_01_01_00_00_59"));
+    // The clock was set back: the next game starts in the same second, and so
+    // does the one after.
+    Game(30, 59, 1);
+    Game(40, 59, 2);
+    EXPECT_EQ(Name(0), "2009_01_01_00_01_01");
+    EXPECT_EQ(Name(1), "2009_01_01_00_01_00");
+    EXPECT_EQ(Name(2), "2009_01_01_00_00_59");
+    EXPECT_EQ(fixtures::ReadFile(ReplayPath("2009_01_01_00_00_59")), kept);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(ReplayEventsFromSize(FileSize(ReplayPath(TableEntryAt(i).name))), TableEntryAt(i).events) << i;
+    // A name shared only with the entry that drops out is kept as it is.
+    Game(50, 1);
+    Game(60, 2);
+    ASSERT_EQ(Name(4), "2009_01_01_00_00_59");  // the game of second 0 dropped out
+    Game(70, 59, 3);
+    EXPECT_EQ(Name(0), "2009_01_01_00_00_59");
+    EXPECT_EQ(FileSize(ReplayPath("2009_01_01_00_00_59")), 80 + 3 * 8);
+}
+
+TEST_F(Records, NextSecondNamesCarryIntoMinutesDaysAndYears) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"2009_01_01_00_00_00", "2009_01_01_00_00_01"},
+        {"2009_01_01_00_00_59", "2009_01_01_00_01_00"},
+        {"2008_02_28_23_59_59", "2008_02_29_00_00_00"},
+        {"2009_12_31_23_59_59", "2010_01_01_00_00_00"},
+    };
+    for (auto [from, to] : cases) {
+        char name[20];
+        snprintf(name, sizeof name, "%s", from);
+        NextSecondName(name);
+        EXPECT_STREQ(name, to) << from;
+    }
+}
+
+TEST_F(Records, AFolderThatCannotBeMadeIsNamedAsTheCause) {
+    fixtures::Run("rm -rf data/sd");
+    fixtures::WriteFile("data/sd", "a file where the folder should be");
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(WriteSaveFile(kTablePath, reinterpret_cast<const uint8_t*>("x"), 1));
+    std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("Not a directory"), std::string::npos) << err;
+    unlink("data/sd");
+}
+
+TEST_F(Records, StaleTemporariesOfOurNamesGoAtStart) {
+    for (const char* f : {"sd.qv.tmp", "cfg.qv.tmp", "r2009_01_01_00_00_00.qv.tmp", "notes.tmp", "x.qv.tmp"})
+        fixtures::WriteFile(std::string("data/sd/") + f, "partial");
+    RemoveStaleTemporaries(kSaveDir);
+    EXPECT_FALSE(FileExists("data/sd/sd.qv.tmp"));
+    EXPECT_FALSE(FileExists("data/sd/cfg.qv.tmp"));
+    EXPECT_FALSE(FileExists("data/sd/r2009_01_01_00_00_00.qv.tmp"));
+    EXPECT_TRUE(FileExists("data/sd/notes.tmp"));
+    EXPECT_TRUE(FileExists("data/sd/x.qv.tmp"));
 }
 
 TEST_F(Records, LeavingThroughThePauseMenuRecordsNothing) {

@@ -137,7 +137,7 @@ TEST(Game, PlaysFixtureStagesToTheEndState) {
     int score = std::stoi(StateField(r.state, "score"));
     EXPECT_GT(score, 3);
     EXPECT_LT(score, 20);
-    EXPECT_EQ(StateField(r.state, "player"), "[320.000, 300.000]");
+    EXPECT_EQ(StateField(r.state, "player"), "[320.0,300.0]");
     // The same input gives the same game.
     GameRun again = RunGame(dir, kToGame, "--frames " + std::to_string(kFirstGameFrame + 400));
     EXPECT_EQ(again.state, r.state);
@@ -157,7 +157,7 @@ Recorded RecordGame(const std::string& tag, const std::string& extra_input) {
     std::string input = std::string(kToGame) + "215 right\n217 -\n" + extra_input + "900 z\n901 -\n";
     Recorded r;
     r.run = RunGame(dir, input, "--frames 1000");
-    std::string name = StateField(StateField(r.run.state, "table").substr(1), "name");
+    std::string name = StateField(r.run.state, "/table/0/name");
     r.replay = dir + "/data/sd/r" + name + ".qv";
     return r;
 }

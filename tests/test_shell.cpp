@@ -3,6 +3,9 @@
 
 #include <cmath>
 
+#include <nlohmann/json.hpp>
+
+#include "app/automation.h"
 #include "app/frame_step.h"
 #include "app/music.h"
 #include "app/sine_table.h"
@@ -52,8 +55,15 @@ TEST(Pacer, SleepsOutThePeriodAndCatchesUpAtMost32ms) {
 TEST(Pacer, MeasuresFramesPerSecond) {
     FakeClock c;
     Pacer p;
-    for (int i = 0; i < 40; ++i) app::PaceFrame(p, c.Now(), c.Sleep());
-    EXPECT_EQ(p.measured, 33);  // 31 ms frames: the window closes after its 33rd
+    // The first window opens at the first frame's end, which it counts: it
+    // closes at frame step 34 with 34 frames (103 on the display).
+    for (int i = 0; i < 33; ++i) app::PaceFrame(p, c.Now(), c.Sleep());
+    EXPECT_EQ(p.measured, 33);  // the starting value, still shown
+    app::PaceFrame(p, c.Now(), c.Sleep());
+    EXPECT_EQ(p.measured, 34);
+    // Every later window: 31 ms frames close it after its 33rd.
+    for (int i = 0; i < 33; ++i) app::PaceFrame(p, c.Now(), c.Sleep());
+    EXPECT_EQ(p.measured, 33);
 }
 
 TEST(FpsDisplay, ShowsThePercentageOf33) {
@@ -115,6 +125,16 @@ TEST(Music, FadeStateMachine) {
     EXPECT_STREQ(app::g_music.path, "");
     app::PlayMusic("data/res/a_path_that_is_32_characters.ogg");  // too long for the track path
     EXPECT_EQ(app::g_music.state, app::MusicState::kIdle);
+    app::StopMusic();
+}
+
+TEST(StateReport, IsValidJsonWhateverBytesAScriptNames) {
+    // A track path taken from a script, with bytes that are not UTF-8.
+    app::PlayMusic("data/res/\xff\xfe\"\\.ogg");
+    auto j = nlohmann::json::parse(app::StateJson("quit"));  // throws on invalid UTF-8
+    EXPECT_EQ(j["exit"], "quit");
+    EXPECT_EQ(j["table"].size(), 5u);
+    EXPECT_NE(j["music"].get<std::string>().find("\\.ogg"), std::string::npos);
     app::StopMusic();
 }
 

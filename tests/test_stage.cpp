@@ -426,6 +426,29 @@ TEST(Hud, SeparatorSlots) {
     EXPECT_EQ(s.g.score.Get(), 999999999);
 }
 
+TEST(CutIn, CrossFadeOpacityIsExact) {
+    const std::pair<int, int> cases[] = {{0, 0}, {3, 25}, {12, 100}, {15, 125}, {21, 175}, {23, 191}};
+    for (auto [r, fade] : cases) EXPECT_EQ(game::CutInFade(r), fade) << r;
+}
+
+TEST(Background, AnyScriptSpeedScrollsWithoutOverflow) {
+    // Far past anything a shipped script asks for, both ways: the positions
+    // wrap as 32-bit values (the sanitizer build checks that nothing overflows).
+    for (int32_t target : {INT32_MIN, INT32_MAX}) {
+        GameState g;
+        g.bg.target = float(target) / 10.0f;
+        g.bg.step = float(INT32_MAX) / 1000.0f;
+        int64_t a = 0;
+        for (int f = 0; f < 50; ++f) {
+            game::BackgroundStep(g);
+            a += Trunc(g.bg.speed * 20.0f);
+            a = int64_t(int32_t(uint32_t(uint64_t(a))));
+            if (a >= 1024) a -= 1024;
+            ASSERT_EQ(g.bg.a, a) << target << " frame " << f;
+        }
+    }
+}
+
 TEST(GameState, ACopyRunsOnExactlyAsTheOriginal) {
     Sim s;
     s.g.queue.script = Parse("3 30 0 m 0 3 e 0 b 400 100 5 10 e 1 l 0 -1 100 e");

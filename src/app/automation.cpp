@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include <nlohmann/json.hpp>
+
 #include "app/frame_step.h"
 #include "app/music.h"
 #include "app/shell.h"
@@ -26,15 +28,6 @@ bool ParseInt(const char* s, int64_t* out) {
     if (!*s || *end) return false;
     *out = v;
     return true;
-}
-
-std::string Escape(const char* s) {
-    std::string out;
-    for (; *s; ++s) {
-        if (*s == '"' || *s == '\\') out += '\\';
-        if (uint8_t(*s) >= 32) out += *s;
-    }
-    return out;
 }
 
 }  // namespace
@@ -111,26 +104,27 @@ std::string StateJson(const char* exit_reason) {
     GameReport g;
     if (g_reporter) g_reporter(&g);
     const records::Input& in = records::g_input;
-    char buf[512];
-    std::string s = "{";
-    snprintf(buf, sizeof buf,
-             "\"frame\": %u, \"scene\": \"%s\", \"score\": %d, \"lives\": %d, \"stage\": %d, "
-             "\"player\": [%.3f, %.3f], \"objects\": %d, \"bounds\": [%.3f, %.3f, %.3f, %.3f], ",
-             g_frame.counter, Escape(g_scene).c_str(), g.score, g.lives, g.stage, double(g.player_x),
-             double(g.player_y), g.objects, double(g.bounds[0]), double(g.bounds[1]), double(g.bounds[2]),
-             double(g.bounds[3]));
-    s += buf;
-    snprintf(buf, sizeof buf, "\"music\": \"%s\", \"recording\": %s, \"playing_back\": %s, \"table\": [",
-             Escape(g_music.path).c_str(), in.recording ? "true" : "false", in.playing_back ? "true" : "false");
-    s += buf;
-    for (int i = 0; i < 5; ++i) {
+    nlohmann::ordered_json j;
+    j["frame"] = g_frame.counter;
+    j["scene"] = g_scene;
+    j["score"] = g.score;
+    j["lives"] = g.lives;
+    j["stage"] = g.stage;
+    j["player"] = {g.player_x, g.player_y};
+    j["objects"] = g.objects;
+    j["bounds"] = {g.bounds[0], g.bounds[1], g.bounds[2], g.bounds[3]};
+    j["music"] = g_music.path;
+    j["recording"] = in.recording;
+    j["playing_back"] = in.playing_back;
+    j["table"] = nlohmann::ordered_json::array();
+    for (int i = 0; i < records::kTableSize; ++i) {
         const records::TableEntry e = records::TableEntryAt(i);
-        snprintf(buf, sizeof buf, "%s{\"score\": %d, \"name\": \"%s\", \"events\": %d}", i ? ", " : "", e.score,
-                 Escape(e.name).c_str(), e.events);
-        s += buf;
+        j["table"].push_back({{"score", e.score}, {"name", e.name}, {"events", e.events}});
     }
-    s += std::string("], \"exit\": \"") + exit_reason + "\"}\n";
-    return s;
+    j["exit"] = exit_reason;
+    // Paths come from scripts and may hold any bytes: invalid UTF-8 is
+    // replaced, so the report always parses.
+    return j.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace) + "\n";
 }
 
 void WriteStateReport(const char* exit_reason) {

@@ -16,10 +16,10 @@ Frame g_frame;
 
 void PaceFrame(Pacer& p, const std::function<uint32_t()>& now, const std::function<void(uint32_t)>& sleep) {
     uint32_t t = now();
-    if (!p.started) {
+    const bool first = !p.started;
+    if (first) {
         p.started = true;
         p.reference = t;
-        p.window_start = t;
     }
     int32_t w = int32_t(p.reference + kFramePeriodMs - t);
     if (w >= 1) {
@@ -31,6 +31,8 @@ void PaceFrame(Pacer& p, const std::function<uint32_t()>& now, const std::functi
         p.reference = t + uint32_t(std::max(w, -32));
     }
     p.count++;
+    // Every measuring window starts at the end of a frame, the first one too.
+    if (first) p.window_start = t;
     if (t - p.window_start > 1000) {
         p.measured = int32_t(p.count);
         p.count = 0;

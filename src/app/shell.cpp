@@ -77,6 +77,7 @@ void Startup() {
     media::SetArchiveExtension("qv");
     media::SetArchiveKey("k907lamp");
     CheckMarker();
+    records::RemoveStaleTemporaries(records::kSaveDir);
     records::LoadConfig();
     LoadFpsImages();
     FillSineTable();

@@ -155,11 +155,15 @@ bool ReadEntry(Archive& a, const EntryInfo& e, std::vector<uint8_t>* out) {
         out->resize(e.size);
         return ReadAt(a, start, out->data(), e.size);
     }
+    // The stored size was checked against the file when the archive was
+    // opened; the claimed size is checked against the block before anything
+    // is allocated from it, and the block must decode to exactly that size.
     std::vector<uint8_t> stored(e.stored_size);
     if (!ReadAt(a, start, stored.data(), stored.size())) return false;
-    if (!Decompress(stored.data(), stored.size(), e.size, out)) return false;
-    out->resize(e.size, 0);
-    return true;
+    if (stored.size() < kBlockHead || Get32(stored.data()) != e.size) return false;
+    const uint32_t block_size = Get32(stored.data() + 4);
+    if (block_size < kBlockHead || block_size > stored.size() || e.size > MaxExpansion(block_size)) return false;
+    return Decompress(stored.data(), stored.size(), e.size, out) && out->size() == e.size;
 }
 
 std::vector<std::pair<std::string, EntryInfo>> ListFiles(const Archive& a) {
@@ -213,6 +217,9 @@ std::string ResolveCaseless(const std::string& path) {
 struct Layer::Slot {
     bool archived = false;
     FILE* plain = nullptr;
+    // A plain file's size, taken at open: the end test is asked before every
+    // byte the text readers take, and must not move the stream to answer.
+    uint64_t plain_size = 0;
     int archive = -1;
     EntryInfo entry;
     uint64_t pos = 0;
@@ -349,6 +356,7 @@ int Layer::Open(const char* path) {
         }
         files_[slot] = std::make_unique<Slot>();
         files_[slot]->plain = f;
+        files_[slot]->plain_size = uint64_t(st.st_size);
         return slot + 1;
     };
     int slot = -1;
@@ -386,10 +394,10 @@ int64_t Layer::Read(int handle, void* dst, int64_t count) {
     Slot& s = *files_[handle - 1];
     if (!s.archived) {
         // Plain reads are all-or-nothing.
-        off_t here = ftello(s.plain);
-        struct stat st;
-        if (here < 0 || fstat(fileno(s.plain), &st) != 0 || st.st_size - here < count) return 0;
-        return fread(dst, 1, size_t(count), s.plain) == size_t(count) ? count : 0;
+        if (s.pos > s.plain_size || s.plain_size - s.pos < uint64_t(count)) return 0;
+        size_t got = fread(dst, 1, size_t(count), s.plain);
+        s.pos += got;
+        return got == size_t(count) ? count : 0;
     }
     uint64_t size = s.entry.size;
     if (s.pos >= size) {
@@ -412,9 +420,17 @@ int64_t Layer::Read(int handle, void* dst, int64_t count) {
 int Layer::Seek(int handle, int64_t offset, int origin) {
     if (handle < 1 || handle > kMaxFiles || !files_[handle - 1]) return -1;
     Slot& s = *files_[handle - 1];
-    if (!s.archived) return fseeko(s.plain, off_t(offset), origin == 0 ? SEEK_SET : origin == 1 ? SEEK_CUR : SEEK_END);
-    int64_t base = origin == 0 ? 0 : origin == 1 ? int64_t(s.pos) : int64_t(s.entry.size);
-    int64_t p = std::clamp<int64_t>(base + offset, 0, int64_t(s.entry.size));
+    const uint64_t size = s.archived ? s.entry.size : s.plain_size;
+    int64_t base = origin == 0 ? 0 : origin == 1 ? int64_t(s.pos) : int64_t(size);
+    int64_t p;
+    if (!s.archived) {
+        if (__builtin_add_overflow(base, offset, &p) || p < 0 || fseeko(s.plain, off_t(p), SEEK_SET) != 0) return -1;
+        s.pos = uint64_t(p);
+        return 0;
+    }
+    // An archived entry is under 4 GiB: any offset past that clamps the same.
+    offset = std::clamp<int64_t>(offset, -(int64_t(1) << 40), int64_t(1) << 40);
+    p = std::clamp<int64_t>(base + offset, 0, int64_t(s.entry.size));
     s.pos = uint64_t(p);
     s.end = false;
     return 0;
@@ -423,16 +439,13 @@ int Layer::Seek(int handle, int64_t offset, int origin) {
 int64_t Layer::Tell(int handle) {
     if (handle < 1 || handle > kMaxFiles || !files_[handle - 1]) return -1;
     Slot& s = *files_[handle - 1];
-    return s.archived ? int64_t(s.pos) : int64_t(ftello(s.plain));
+    return int64_t(s.pos);
 }
 
 int Layer::Eof(int handle) {
-    int64_t here = Tell(handle);
-    if (here < 0) return 1;
-    Seek(handle, 0, 2);
-    int64_t end = Tell(handle);
-    Seek(handle, here, 0);
-    return here == end ? 1 : 0;
+    if (handle < 1 || handle > kMaxFiles || !files_[handle - 1]) return 1;
+    const Slot& s = *files_[handle - 1];
+    return s.pos == (s.archived ? s.entry.size : s.plain_size) ? 1 : 0;
 }
 
 int Layer::Close(int handle) {

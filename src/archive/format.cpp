@@ -87,7 +87,7 @@ bool Decompress(const uint8_t* block, size_t block_len, size_t capacity, std::ve
     const uint8_t k = block[8];
     size_t p = 9;
     const size_t end = block_size;
-    out->reserve(capacity);
+    out->reserve(std::min<uint64_t>(capacity, MaxExpansion(block_size)));
     while (p < end) {
         uint8_t b = block[p];
         if (b != k) {

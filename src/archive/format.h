@@ -63,6 +63,12 @@ inline bool IsLeadByte(uint8_t c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE
 // `capacity`, or that uses distance-size code 3. On success `out` holds the
 // decoded bytes (possibly fewer than capacity).
 bool Decompress(const uint8_t* block, size_t block_len, size_t capacity, std::vector<uint8_t>* out);
+constexpr size_t kBlockHead = 9;
+// The most bytes a CompressedBlock of `block_size` bytes (head included) can
+// decode to: a four-byte back-reference token yields at most 8195 bytes.
+inline uint64_t MaxExpansion(uint32_t block_size) {
+    return block_size < kBlockHead ? 0 : (uint64_t(block_size - kBlockHead) + 3) / 4 * 8195;
+}
 // Encodes data as a CompressedBlock, escape code = the least frequent byte.
 std::vector<uint8_t> Compress(const uint8_t* data, size_t n);
 

@@ -19,6 +19,8 @@ void White(int opacity) {
     media::SetBlend(media::kBlendAlpha, 255);
 }
 
+int32_t WrapAdd(int32_t a, int32_t b) { return int32_t(uint32_t(a) + uint32_t(b)); }
+
 }  // namespace
 
 void BackgroundStep(GameState& g) {
@@ -26,11 +28,11 @@ void BackgroundStep(GameState& g) {
     const int image = g_assets.background;
     media::SetBrightness(130, 130, 130);
     media::SetBlend(media::kBlendAlpha, 255);
-    media::DrawImage(0, float(bg.a + 480 - 1024), image);
-    media::DrawImage(0, float(bg.a + 480 - 2048), image);
+    media::DrawImage(0, float(int64_t(bg.a) + 480 - 1024), image);
+    media::DrawImage(0, float(int64_t(bg.a) + 480 - 2048), image);
     media::SetBlend(media::kBlendAdd, 255);
-    media::DrawImage(0, float(bg.b + 480 - 1024), image);
-    media::DrawImage(0, float(bg.b + 480 - 2048), image);
+    media::DrawImage(0, float(int64_t(bg.b) + 480 - 1024), image);
+    media::DrawImage(0, float(int64_t(bg.b) + 480 - 2048), image);
     media::SetBlend(media::kBlendAlpha, 255);
     if (bg.speed < bg.target) {
         bg.speed = bg.speed + bg.step;
@@ -40,9 +42,11 @@ void BackgroundStep(GameState& g) {
         if (bg.speed < bg.target) bg.speed = bg.target;
     }
     // The additive layer runs a little ahead of the base layer.
-    bg.b = bg.b + stage::Trunc(bg.speed * 21.0f);
+    // A script may ask for any speed; a scroll position past the 32-bit range
+    // wraps around instead of overflowing (no script the game ships comes near).
+    bg.b = WrapAdd(bg.b, stage::Trunc(bg.speed * 21.0f));
     if (bg.b >= 1024) bg.b -= 1024;
-    bg.a = bg.a + stage::Trunc(bg.speed * 20.0f);
+    bg.a = WrapAdd(bg.a, stage::Trunc(bg.speed * 20.0f));
     if (bg.a >= 1024) bg.a -= 1024;
     if (bg.flash != 0) bg.flash--;
     White(stage::Trunc(float(bg.flash) * 3.984375f));
@@ -67,6 +71,9 @@ void ReleaseCutIn(GameState& g) {
     g.cutin.running = false;
 }
 
+// 200 * r / 24 exactly: in single precision r = 15 would give 124.
+int CutInFade(int32_t r) { return r * 25 / 3; }
+
 void CutInStep(GameState& g) {
     if (!g.cutin.running) return;
     const int32_t c = g.cutin.c;
@@ -85,7 +92,7 @@ void CutInStep(GameState& g) {
     } else if (c <= 55) {
         int32_t d = c - 8, grp = d / 24, r = d % 24;
         float x = 320.0f - float(d) * 6.25f;
-        int fade = stage::Trunc(float(r) * 8.333333333333334f);
+        int fade = CutInFade(r);
         band(120, 360);
         picture(0, x, 200);
         picture(1 + grp, x, 200 - fade);

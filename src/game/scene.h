@@ -41,6 +41,9 @@ void BackgroundStep(GameState& g);
 void LoadCutIn(GameState& g);
 void CutInStep(GameState& g);
 void ReleaseCutIn(GameState& g);
+// The opacity of the incoming caption on cut-in frame r of its 24-frame
+// cross-fade (the outgoing one has 200 minus it).
+int CutInFade(int32_t r);
 void HudStep(GameState& g);
 
 // The slots of the score display for a score, for tests: glyph index per slot

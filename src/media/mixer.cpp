@@ -51,7 +51,10 @@ struct Decoder {
         reader.pos = 0;
         if (ov_open_callbacks(&reader, &vf, nullptr, 0, kMemCallbacks) != 0) return false;
         open = true;
-        vorbis_info* info = ov_info(&vf, -1);
+        // Opening a chained stream leaves the decoder at the start of its
+        // second link: go back to the first.
+        if (ov_streams(&vf) > 1 && ov_raw_seek(&vf, 0) != 0) return false;
+        vorbis_info* info = ov_info(&vf, 0);
         channels = info->channels;
         rate = info->rate;
         return channels > 0 && rate > 0;
@@ -62,9 +65,14 @@ struct Decoder {
         int section;
         long n = ov_read_float(&vf, &pcm, frames, &section);
         if (n <= 0) return 0;
+        // A chained stream may change its channel count from one link to the
+        // next: the block just read has its own link's count.
+        const vorbis_info* link = ov_info(&vf, section);
+        if (!link || link->channels < 1) return 0;
+        const int right = link->channels > 1 ? 1 : 0;
         for (long i = 0; i < n; ++i) {
             out[2 * i] = pcm[0][i];
-            out[2 * i + 1] = pcm[channels > 1 ? 1 : 0][i];
+            out[2 * i + 1] = pcm[right][i];
         }
         return int(n);
     }

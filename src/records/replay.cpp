@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <vector>
 
 #include "app/frame_step.h"
@@ -38,6 +39,24 @@ std::string ReplayPath(const char* name) {
     return buf;
 }
 
+void NextSecondName(char name[20]) {
+    // Calendar arithmetic on the fields alone: the name is local time, but
+    // adding one second to it does not depend on the time zone.
+    struct tm t {};
+    if (sscanf(name, "%4d_%2d_%2d_%2d_%2d_%2d", &t.tm_year, &t.tm_mon, &t.tm_mday, &t.tm_hour, &t.tm_min,
+               &t.tm_sec) != 6) {
+        t = tm{};
+        t.tm_year = 1970;
+        t.tm_mon = t.tm_mday = 1;
+    }
+    t.tm_year -= 1900;
+    t.tm_mon -= 1;
+    time_t s = timegm(&t) + 1;
+    gmtime_r(&s, &t);
+    snprintf(name, 20, "%04u_%02u_%02u_%02u_%02u_%02u", unsigned(t.tm_year + 1900) % 10000u, unsigned(t.tm_mon + 1),
+             unsigned(t.tm_mday), unsigned(t.tm_hour), unsigned(t.tm_min), unsigned(t.tm_sec));
+}
+
 void OpenGameRecord() {
     media::DateTime t = media::LocalTime();
     snprintf(g_record.name, sizeof g_record.name, "%04u_%02u_%02u_%02u_%02u_%02u", unsigned(t.year) % 10000u,
@@ -61,9 +80,9 @@ void BeginRecording(const std::string& path) {
 
 void BeginRecordingPath(const std::string& path) { g_recording.path = path; }
 
-void WriteReplay() {
+bool WriteReplay() {
     Input& in = g_input;
-    if (!in.events) return;
+    if (!in.events) return false;
     std::vector<uint8_t> payload(4 + 8 * size_t(in.events->count()));
     Put32(payload.data(), g_recording.stamp);
     size_t at = 4;
@@ -71,8 +90,9 @@ void WriteReplay() {
         Put32(payload.data() + at, BlobGet<int32_t>(n, 0));
         Put32(payload.data() + at + 4, BlobGet<int32_t>(n, 4));
     }
-    WriteSaveFile(g_recording.path, payload.data(), payload.size());
+    bool written = WriteSaveFile(g_recording.path, payload.data(), payload.size());
     DiscardRecording();
+    return written;
 }
 
 void DiscardRecording() {

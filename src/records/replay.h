@@ -23,13 +23,17 @@ extern GameRecord g_record;
 
 // "data/sd/r<name>.qv"
 std::string ReplayPath(const char* name);
+// The name one second after `name` (a start time as above), for a game that
+// would otherwise share its replay file with a kept entry.
+void NextSecondName(char name[20]);
 
 void OpenGameRecord();
 void BeginRecording(const std::string& path);
 // Changes where the recording in progress will be written.
 void BeginRecordingPath(const std::string& path);
-// Writes the recording to its file and ends recording.
-void WriteReplay();
+// Writes the recording to its file and ends recording; false (with a warning
+// on stderr) when the file could not be written.
+bool WriteReplay();
 // The autoplayer's replay goes here instead of into the table (empty: none).
 extern std::string g_autoplay_path;
 void DiscardRecording();

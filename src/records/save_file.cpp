@@ -1,5 +1,6 @@
 #include "records/save_file.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -26,6 +27,34 @@ uint32_t ByteSum(const uint8_t* p, size_t n) {
     uint32_t sum = 0;
     for (size_t i = 0; i < n; ++i) sum += p[i];
     return sum;
+}
+
+// The folder part of a path ("." for a bare name).
+std::string FolderOf(const std::string& path) {
+    size_t slash = path.rfind('/');
+    return slash == std::string::npos ? std::string(".") : path.substr(0, slash);
+}
+
+// A rename or a delete is only durable once the folder itself is flushed.
+void SyncFolder(const std::string& dir) {
+    int fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    fsync(fd);
+    close(fd);
+}
+
+// Creates every missing folder on the way to `dir`; false with errno set.
+bool MakeFolders(const std::string& dir) {
+    for (size_t p = 1; p <= dir.size(); ++p)
+        if (p == dir.size() || dir[p] == '/')
+            if (mkdir(dir.substr(0, p).c_str(), 0755) != 0 && errno != EEXIST) return false;
+    struct stat st;
+    if (stat(dir.c_str(), &st) != 0) return false;
+    if (!S_ISDIR(st.st_mode)) {
+        errno = ENOTDIR;
+        return false;
+    }
+    return true;
 }
 
 void Scramble(uint8_t* p, size_t n, uint32_t seed) {
@@ -88,18 +117,15 @@ int64_t FileSize(const std::string& path) {
 
 bool WriteSaveFile(const std::string& path, const uint8_t* payload, size_t n) {
     std::vector<uint8_t> bytes = SealPayload(payload, n, uint32_t(media::CalendarTime()));
-    size_t slash = path.rfind('/');
-    if (slash != std::string::npos) {
-        std::string dir = path.substr(0, slash);
-        for (size_t p = 1; p <= dir.size(); ++p)
-            if (p == dir.size() || dir[p] == '/') mkdir(dir.substr(0, p).c_str(), 0755);
-    }
     std::string tmp = path + ".tmp";
     auto fail = [&](const char* what) {
-        fprintf(stderr, "lun-tavo: %s: cannot save (%s: %s); the game goes on\n", path.c_str(), what, strerror(errno));
+        int cause = errno;
         unlink(tmp.c_str());
+        fprintf(stderr, "lun-tavo: %s: cannot save (%s: %s); the game goes on\n", path.c_str(), what, strerror(cause));
         return false;
     };
+    const std::string dir = FolderOf(path);
+    if (!MakeFolders(dir)) return fail("create folder");
     int fd = open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0) return fail("create");
     size_t done = 0;
@@ -117,7 +143,30 @@ bool WriteSaveFile(const std::string& path, const uint8_t* payload, size_t n) {
     }
     if (close(fd) != 0) return fail("close");
     if (rename(tmp.c_str(), path.c_str()) != 0) return fail("rename");
+    SyncFolder(dir);
     return true;
+}
+
+void RemoveSaveFile(const std::string& path) {
+    if (unlink(path.c_str()) == 0) SyncFolder(FolderOf(path));
+}
+
+void RemoveStaleTemporaries(const std::string& dir) {
+    DIR* d = opendir(dir.c_str());
+    if (!d) return;
+    bool removed = false;
+    while (dirent* e = readdir(d)) {
+        const std::string name = e->d_name;
+        const std::string suffix = ".qv.tmp";
+        // Only names this program writes: a temporary of anything else is not ours.
+        if (name.size() <= suffix.size() || name.compare(name.size() - suffix.size(), suffix.size(), suffix) != 0)
+            continue;
+        const std::string stem = name.substr(0, name.size() - suffix.size());
+        if (stem != "sd" && stem != "cfg" && stem[0] != 'r') continue;
+        removed |= unlink((dir + "/" + name).c_str()) == 0;
+    }
+    closedir(d);
+    if (removed) SyncFolder(dir);
 }
 
 void ReadSaveFile(const std::string& path, uint8_t* payload, size_t n) {

@@ -19,6 +19,8 @@ namespace records {
 
 constexpr uint32_t kIdentity = 0x56534C54u;
 constexpr size_t kEnvelope = 76;
+// Where the score table, the configuration and the replays live.
+constexpr const char* kSaveDir = "data/sd";
 
 // The sealed bytes of a payload, seeding the generator from `calendar_seconds`.
 std::vector<uint8_t> SealPayload(const uint8_t* payload, size_t n, uint32_t calendar_seconds);
@@ -33,6 +35,11 @@ bool WriteSaveFile(const std::string& path, const uint8_t* payload, size_t n);
 // and the cause, then the ordinary shutdown.
 void ReadSaveFile(const std::string& path, uint8_t* payload, size_t n);
 bool FileExists(const std::string& path);
+// Deletes a save file and flushes its folder; a missing file is no error.
+void RemoveSaveFile(const std::string& path);
+// Removes the temporary files ("<name>.qv.tmp") a crash during a save left in
+// `dir`; called once at start.
+void RemoveStaleTemporaries(const std::string& dir);
 // Size in bytes, or -1.
 int64_t FileSize(const std::string& path);
 

@@ -84,6 +84,18 @@ void LoadScoreTable() {
     }
 }
 
+namespace {
+
+// True when an entry that stays in the table after a new one enters (all but
+// the fifth) has this name.
+bool NameIsKept(const char* name) {
+    for (int i = 0; i < kTableSize - 1; ++i)
+        if (g_table[i].name[0] && strncmp(g_table[i].name, name, 20) == 0) return true;
+    return false;
+}
+
+}  // namespace
+
 int TablePlaceFor(int32_t score) {
     if (score < g_table[kTableSize - 1].score.Get()) return -1;
     int place = kTableSize - 1;
@@ -112,21 +124,31 @@ void EndOfGame(int32_t score) {
         ResultsScreen(-1, score);
         return;
     }
+    // A game that started in the same second as a kept entry (a clock set
+    // back, the repeated hour at the end of daylight saving) takes the next
+    // free second as its name, so no kept replay is ever overwritten. The
+    // fifth entry drops out, so its name may be reused.
+    while (NameIsKept(g_record.name)) NextSecondName(g_record.name);
+    if (in.recording) {
+        BeginRecordingPath(ReplayPath(g_record.name));
+        if (!WriteReplay()) {
+            // A table entry without its replay would end the next demonstration.
+            fprintf(stderr, "lun-tavo: the game is not entered in the score table (its replay was not saved)\n");
+            ResultsScreen(-1, score);
+            return;
+        }
+    }
     // The replay and the new table reach the disk before the dropped entry's
     // replay is deleted, so the table never names a missing file.
     char dropped[20];
     memcpy(dropped, g_table[kTableSize - 1].name, 20);
     int32_t events = in.event_count;
-    if (in.recording) WriteReplay();
     for (int k = kTableSize - 1; k > place; --k) g_table[k] = g_table[k - 1];
     g_table[place].score.Set(score);
     memcpy(g_table[place].name, g_record.name, 20);
     g_table[place].events = events;
     bool saved = SaveTable();
-    if (saved && dropped[0] && strncmp(dropped, g_record.name, 20) != 0) {
-        std::string path = ReplayPath(dropped);
-        if (FileExists(path)) unlink(path.c_str());
-    }
+    if (saved && dropped[0] && strncmp(dropped, g_record.name, 20) != 0) RemoveSaveFile(ReplayPath(dropped));
     ResultsScreen(place, score);
 }
 

@@ -39,18 +39,16 @@ struct NovelAssets {
     }
 };
 
-void ReadScript(records::BlobList& list, NovelAssets& a) {
+}  // namespace
+
+int32_t ReadNovelScript(records::BlobList& list) {
     int file = media::FileOpen("data/res/game/nv0.txt");
-    if (!file) return;
+    if (!file) return 0;
     char tok[kPathSize];
     stage::ReadToken(file, tok, sizeof tok);
     int32_t n = stage::ParseInt(tok);
     stage::ReadToken(file, tok, sizeof tok);
     int32_t m = stage::ParseInt(tok);
-    // Only as many lines as the text image holds.
-    int w = 0, h = 0;
-    media::ImageSize(a.text_sheet, &w, &h);
-    for (int32_t i = 0; i < m && i < h / 30; ++i) a.lines.push_back(media::SubImage(0, 30 * i, 512, 30, a.text_sheet));
     // Past the end of the file the remaining commands read as nothing.
     for (int32_t c = 0; c < n && !media::FileEof(file); ++c) {
         uint8_t letter = stage::ReadSymbol(file);
@@ -67,6 +65,17 @@ void ReadScript(records::BlobList& list, NovelAssets& a) {
         }
     }
     media::FileClose(file);
+    return m;
+}
+
+namespace {
+
+void ReadScript(records::BlobList& list, NovelAssets& a) {
+    const int32_t m = ReadNovelScript(list);
+    // Only as many lines as the text image holds.
+    int w = 0, h = 0;
+    media::ImageSize(a.text_sheet, &w, &h);
+    for (int32_t i = 0; i < m && i < h / 30; ++i) a.lines.push_back(media::SubImage(0, 30 * i, 512, 30, a.text_sheet));
 }
 
 void Draw(int image, int alpha) {

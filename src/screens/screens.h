@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "records/blob_list.h"
+
 namespace screens {
 
 enum TitleResult {
@@ -19,6 +21,10 @@ void ConfigScreen();
 void NovelScene();
 void Ending();
 void MusicRoom();
+
+// The story script's commands into `commands` ('b' + 32-byte path, or 'm' +
+// int32 line); returns the count of text lines it declares.
+int32_t ReadNovelScript(records::BlobList& commands);
 
 // The staff roll's timing; values missing from the file are 0.
 struct RollTiming { int32_t hold = 0, duration = 0, rows = 0; };

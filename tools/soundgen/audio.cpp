@@ -39,7 +39,7 @@ bool WriteOgg(const std::string& path, const Audio& a, float quality) {
     return (fclose(f) == 0) && ok;
 }
 
-std::string EncodeOgg(const std::vector<float>& samples, int channels, int rate, float quality) {
+std::string EncodeOgg(const std::vector<float>& samples, int channels, int rate, float quality, int serial) {
     std::string out;
     vorbis_info vi;
     vorbis_info_init(&vi);
@@ -52,7 +52,7 @@ std::string EncodeOgg(const std::vector<float>& samples, int channels, int rate,
     vorbis_block vb;
     vorbis_block_init(&vd, &vb);
     ogg_stream_state os;
-    ogg_stream_init(&os, 0x4C54);  // a fixed serial: the same sound, the same file
+    ogg_stream_init(&os, serial);  // a fixed serial: the same sound, the same file
     ogg_packet h1, h2, h3;
     vorbis_analysis_headerout(&vd, &vc, &h1, &h2, &h3);
     ogg_stream_packetin(&os, &h1);
