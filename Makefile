@@ -4,7 +4,7 @@ BUILD ?= build
 ASAN_BUILD ?= build-asan
 JOBS ?= $(shell nproc)
 
-.PHONY: setup build run test test-asan fuzz bench clean
+.PHONY: setup build run test test-asan fuzz bench soak clean
 
 setup:
 	./scripts/setup.sh
@@ -26,14 +26,24 @@ test-asan: setup
 	ASAN_OPTIONS=detect_leaks=0 cmake --build $(ASAN_BUILD) -j $(JOBS)
 	cd $(ASAN_BUILD) && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 ctest --output-on-failure -j $(JOBS) -LE long
 
-fuzz: setup
-	CC=clang CXX=clang++ cmake -S . -B build-fuzz -DLUNTAVO_FUZZ=ON -DCMAKE_BUILD_TYPE=Debug
-	cmake --build build-fuzz -j $(JOBS) --target fuzz_archive fuzz_decompress fuzz_savefile
-	mkdir -p build-fuzz/corpus-archive build-fuzz/corpus-decompress build-fuzz/corpus-savefile
-	-cp $(BUILD)/data/res.qv build-fuzz/corpus-archive/
-	build-fuzz/fuzz_archive -max_total_time=60 build-fuzz/corpus-archive
-	build-fuzz/fuzz_decompress -max_total_time=60 build-fuzz/corpus-decompress
-	build-fuzz/fuzz_savefile -max_total_time=60 build-fuzz/corpus-savefile
+# Every reader of outside bytes under libFuzzer (clang), FUZZ_SECONDS each,
+# seeded from the build's staged data.
+FUZZ_SECONDS ?= 30
+fuzz: build
+	BUILD=$(BUILD) JOBS=$(JOBS) ./fuzz/run.sh $(FUZZ_SECONDS)
+
+# A million frames of random input through the sanitizer build, in two
+# halves side by side (one drawn, one not), each in a copy of the game folder.
+SOAK_FRAMES ?= 500000
+soak: test-asan
+	rm -rf $(ASAN_BUILD)/soak-a $(ASAN_BUILD)/soak-b
+	mkdir -p $(ASAN_BUILD)/soak-a/data $(ASAN_BUILD)/soak-b/data
+	cp $(ASAN_BUILD)/data/res.qv $(ASAN_BUILD)/soak-a/data/ && cp $(ASAN_BUILD)/data/res.qv $(ASAN_BUILD)/soak-b/data/
+	ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 $(ASAN_BUILD)/soak $(ASAN_BUILD)/lun-tavo \
+	  $(ASAN_BUILD)/soak-a $(SOAK_FRAMES) 1 & \
+	ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 $(ASAN_BUILD)/soak $(ASAN_BUILD)/lun-tavo \
+	  $(ASAN_BUILD)/soak-b $(SOAK_FRAMES) 2 -- --nodraw & \
+	wait %1 && wait %2
 
 bench: build
 	$(BUILD)/bench_archive

@@ -1,13 +1,19 @@
 // Decompression throughput of the archive format against zlib's inflate on
-// the same data, and the compression ratio against zlib level 9.
+// the same data, the compression ratio against zlib level 9, and byte-wise
+// reading of a script from a plain file and from an archive.
 #include <benchmark/benchmark.h>
 #include <zlib.h>
 
+#include <unistd.h>
+
 #include <cmath>
+#include <cstdio>
 #include <string>
 #include <vector>
 
+#include "archive/archive.h"
 #include "archive/format.h"
+#include "writer.h"
 
 namespace {
 
@@ -77,7 +83,51 @@ void BM_Compress(benchmark::State& state) {
     state.SetLabel(kNames[state.range(0)]);
 }
 
+// A stage script read the way the text readers read it, a byte at a time with
+// an end test before each, from a plain file (0) and from an archive (1).
+void BM_ReadScriptBytes(benchmark::State& state) {
+    const bool archived = state.range(0) != 0;
+    auto text = Sample(0);
+    char dir_template[] = "/tmp/lt-bench-XXXXXX";
+    const std::string dir = mkdtemp(dir_template);
+    const std::string plain = dir + "/plain.txt";
+    if (FILE* f = fopen(plain.c_str(), "wb")) {
+        fwrite(text.data(), 1, text.size(), f);
+        fclose(f);
+    }
+    qvpack::Node root, file;
+    root.directory = true;
+    file.name = "stg0.txt";
+    file.data = text;
+    root.children.push_back(file);
+    auto packed = qvpack::BuildArchive(root, "bench");
+    const std::string archive_path = dir + "/res.qv";
+    if (FILE* f = fopen(archive_path.c_str(), "wb")) {
+        fwrite(packed.data(), 1, packed.size(), f);
+        fclose(f);
+    }
+    archive::Layer layer;
+    layer.SetEnabled(archived);
+    layer.SetExtension("qv");
+    layer.SetKeyString("bench");
+    const std::string path = archived ? dir + "/res/stg0.txt" : plain;
+    for (auto _ : state) {
+        int h = layer.Open(path.c_str());
+        uint8_t c;
+        size_t n = 0;
+        while (!layer.Eof(h) && layer.Read(h, &c, 1) == 1) ++n;
+        layer.Close(h);
+        if (n != text.size()) state.SkipWithError("short read");
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(text.size()));
+    state.SetLabel(archived ? "archived" : "plain");
+    remove(plain.c_str());
+    remove(archive_path.c_str());
+    rmdir(dir.c_str());
+}
+
 BENCHMARK(BM_Decompress)->DenseRange(0, 2);
+BENCHMARK(BM_ReadScriptBytes)->DenseRange(0, 1);
 BENCHMARK(BM_Inflate)->DenseRange(0, 2);
 BENCHMARK(BM_Compress)->DenseRange(0, 2);
 

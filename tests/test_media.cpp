@@ -2,9 +2,12 @@
 // pictures depend on.
 #include <gtest/gtest.h>
 
+#include <zlib.h>
+
 #include <cstdlib>
 
 #include "fixtures.h"
+#include "media/codec.h"
 #include "media/media.h"
 
 namespace {
@@ -166,6 +169,30 @@ TEST_F(Screen, InvalidHandlesDoNothing) {
     media::PlaySound(media::kNone, false);
     EXPECT_FALSE(media::IsSoundPlaying(media::kNone));
     EXPECT_RGB(At(0, 0), 0, 0, 0);
+}
+
+TEST(Codec, PicturesClaimingHugeSizesAreRefusedBeforeDecoding) {
+    // A real 4 x 4 PNG whose header is then made to claim other sizes.
+    const std::string dir = fixtures::TempDir("codec");
+    fixtures::WritePicture(dir + "/p.png", Picture(4, 4, 0x102030));
+    const std::string png = fixtures::ReadFile(dir + "/p.png");
+    auto with_size = [&](uint32_t w, uint32_t h) {
+        std::string b = png;
+        for (int i = 0; i < 4; ++i) {
+            b[16 + size_t(i)] = char(w >> (24 - 8 * i));
+            b[20 + size_t(i)] = char(h >> (24 - 8 * i));
+        }
+        uint32_t crc = uint32_t(crc32(0, reinterpret_cast<const Bytef*>(b.data() + 12), 17));
+        for (int i = 0; i < 4; ++i) b[29 + size_t(i)] = char(crc >> (24 - 8 * i));
+        return b;
+    };
+    media::Pixels px;
+    EXPECT_TRUE(media::DecodeImage(with_size(4, 4), &px));
+    EXPECT_EQ(px.w * px.h, 16);
+    EXPECT_FALSE(media::DecodeImage(with_size(100000, 100000), &px));
+    EXPECT_FALSE(media::DecodeImage(with_size(20000, 1), &px));
+    EXPECT_FALSE(media::DecodeImage(with_size(8192, 8192), &px));
+    fixtures::Run("rm -rf " + dir);
 }
 
 TEST(Random, MatchesTheReferenceSeedingAndRangeDraw) {

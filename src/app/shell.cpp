@@ -142,8 +142,19 @@ void RunDispatcher() {
     if (!g_options.replay.empty()) PlayReplayFile();
     if (!g_options.autoplay.empty()) Autoplay();
     screens::LogoScreen();
+    // Every scene releases what it loaded: the title always finds the same
+    // number of pictures and sounds alive (the music, which may run on from
+    // scene to scene, aside). A difference is a leak, said once.
+    auto sounds_held = [] { return media::LiveSoundCount() - (g_music.handle != media::kNone ? 1 : 0); };
+    const int images = media::LiveImageCount(), sounds = sounds_held();
+    bool leak_told = false;
     for (;;) {
         g_shell.return_to_title = false;
+        if (!leak_told && (media::LiveImageCount() != images || sounds_held() != sounds)) {
+            fprintf(stderr, "lun-tavo: %d pictures and %d sounds held at the title, %d and %d at first\n",
+                    media::LiveImageCount(), sounds_held(), images, sounds);
+            leak_told = true;
+        }
         int result = screens::TitleScreen();
         switch (result) {
             case screens::kTitleGame:

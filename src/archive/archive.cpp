@@ -395,7 +395,16 @@ int64_t Layer::Read(int handle, void* dst, int64_t count) {
     if (!s.archived) {
         // Plain reads are all-or-nothing.
         if (s.pos > s.plain_size || s.plain_size - s.pos < uint64_t(count)) return 0;
-        size_t got = fread(dst, 1, size_t(count), s.plain);
+        // Only the main thread reads: the stream needs no lock. The text
+        // readers take one byte at a time.
+        size_t got;
+        if (count == 1) {
+            int c = getc_unlocked(s.plain);
+            got = c == EOF ? 0 : 1;
+            if (got) *static_cast<uint8_t*>(dst) = uint8_t(c);
+        } else {
+            got = fread_unlocked(dst, 1, size_t(count), s.plain);
+        }
         s.pos += got;
         return got == size_t(count) ? count : 0;
     }

@@ -9,10 +9,21 @@ namespace media {
 
 namespace {
 
+// No picture of the game comes near this; a file that claims more is refused
+// before its pixels are allocated.
+constexpr uint64_t kMaxPixels = uint64_t(1) << 24;
+constexpr uint32_t kMaxSide = 16384;
+
+bool SizeAllowed(uint32_t w, uint32_t h) { return w <= kMaxSide && h <= kMaxSide && uint64_t(w) * h <= kMaxPixels; }
+
 bool DecodePng(const std::string& bytes, Pixels* out) {
     png_image img{};
     img.version = PNG_IMAGE_VERSION;
     if (!png_image_begin_read_from_memory(&img, bytes.data(), bytes.size())) return false;
+    if (!SizeAllowed(img.width, img.height)) {
+        png_image_free(&img);
+        return false;
+    }
     img.format = PNG_FORMAT_RGBA;
     out->w = int(img.width);
     out->h = int(img.height);
@@ -46,6 +57,10 @@ bool DecodeJpeg(const std::string& bytes, Pixels* out) {
     jpeg_create_decompress(&cinfo);
     jpeg_mem_src(&cinfo, reinterpret_cast<const unsigned char*>(bytes.data()), (unsigned long)bytes.size());
     jpeg_read_header(&cinfo, TRUE);
+    if (!SizeAllowed(cinfo.image_width, cinfo.image_height)) {
+        jpeg_destroy_decompress(&cinfo);
+        return false;
+    }
     cinfo.out_color_space = JCS_RGB;
     jpeg_start_decompress(&cinfo);
     out->w = int(cinfo.output_width);

@@ -50,6 +50,9 @@ int LoadImage(const char* path);
 int SubImage(int x, int y, int w, int h, int image);
 void DeleteImage(int image);
 bool ImageSize(int image, int* w, int* h);
+// Live handles, for leak checks: images (sub-images included) and sounds.
+int LiveImageCount();
+int LiveSoundCount();
 
 // ---- drawing ------------------------------------------------------------------
 

@@ -498,6 +498,14 @@ void StopSound(int sound) { P()->mixer.Stop(sound); }
 bool IsSoundPlaying(int sound) { return P()->mixer.IsPlaying(sound); }
 void SetSoundVolume(int sound, int volume) { P()->mixer.SetVolume(sound, volume); }
 void DeleteSound(int sound) { P()->mixer.Delete(sound); }
+int LiveImageCount() {
+    int n = 0;
+    for (const auto& image : P()->images) n += image ? 1 : 0;
+    return n;
+}
+
+int LiveSoundCount() { return P()->mixer.SoundCount(); }
+
 void SetMixingDisabled(bool disabled) { P()->mixing_disabled = disabled; }
 
 // ---- input --------------------------------------------------------------------------

@@ -1,0 +1,61 @@
+// The score table, the configuration and a replay, each holding arbitrary
+// payload bytes behind a valid envelope: the payload parsers are reached, not
+// stopped at the check sum.
+#include <unistd.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "fuzz_io.h"
+#include "media/media.h"
+#include "records/config.h"
+#include "records/input.h"
+#include "records/replay.h"
+#include "records/save_file.h"
+#include "records/score_table.h"
+
+namespace {
+
+void Seal(const std::string& path, const uint8_t* payload, size_t n) {
+    std::vector<uint8_t> sealed = records::SealPayload(payload, n, 1230768000u);
+    fuzzio::WriteWhole(path, sealed.data(), sealed.size());
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    static const bool ready = [] {
+        fuzzio::MakeDirs(fuzzio::ScratchDir() + "/data/sd");
+        media::Config c;
+        c.headless = true;
+        return chdir(fuzzio::ScratchDir().c_str()) == 0 && media::Start(c) == media::StartResult::kOk;
+    }();
+    if (!ready) return 0;
+    std::vector<uint8_t> payload(data, data + size);
+    // The table and the configuration take their fixed sizes, zero padded.
+    std::vector<uint8_t> table(payload);
+    table.resize(140);
+    Seal(records::kTablePath, table.data(), table.size());
+    records::LoadScoreTable();
+    for (int i = 0; i < records::kTableSize; ++i) {
+        records::TableEntry e = records::TableEntryAt(i);
+        if (e.name[19] != '\0') __builtin_trap();
+        records::TablePlaceFor(e.score);
+    }
+    std::vector<uint8_t> config(payload);
+    config.resize(8);
+    Seal(records::kConfigPath, config.data(), config.size());
+    records::LoadConfig();
+    // A replay is 4 + 8 E bytes: the rest of the input is cut off.
+    std::vector<uint8_t> replay(payload);
+    replay.resize(replay.size() < 4 ? 4 : 4 + (replay.size() - 4) / 8 * 8);
+    const std::string path = "data/sd/rfuzz.qv";
+    Seal(path, replay.data(), replay.size());
+    int32_t events = records::ReplayEventsFromSize(records::FileSize(path));
+    if (events != int32_t((replay.size() - 4) / 8)) __builtin_trap();
+    records::LoadReplay(path, events, false);
+    for (int step = 0; step < 64 && records::g_input.playing_back; ++step) records::InputStep();
+    records::EndPlayback();
+    return 0;
+}

@@ -1,0 +1,40 @@
+#!/bin/sh
+# Builds every fuzz target with clang, seeds each corpus from the shipped files
+# (the staged tree of a normal build in $BUILD) and runs each target for
+# SECONDS seconds. `make fuzz` runs them briefly; FUZZ_SECONDS=600 is the long run.
+set -e
+SECONDS_EACH=${1:-30}
+BUILD=${BUILD:-build}
+OUT=${FUZZ_BUILD:-build-fuzz}
+JOBS=${JOBS:-$(nproc)}
+TARGETS="fuzz_archive fuzz_decompress fuzz_savefile fuzz_scripts fuzz_image fuzz_ogg fuzz_lookup fuzz_payloads"
+
+CC=clang CXX=clang++ cmake -S . -B "$OUT" -DLUNTAVO_FUZZ=ON -DCMAKE_BUILD_TYPE=Debug >/dev/null
+cmake --build "$OUT" -j "$JOBS" --target $TARGETS make_seeds
+
+STAGE="$BUILD/stage/res"
+c="$OUT/corpus"
+for t in $TARGETS; do mkdir -p "$c/$t"; done
+[ -f "$BUILD/data/res.qv" ] && cp "$BUILD/data/res.qv" "$c/fuzz_archive/"
+if [ -d "$STAGE" ]; then
+  find "$STAGE" -name '*.txt' -exec cp {} "$c/fuzz_scripts/" \;
+  find "$STAGE" \( -name '*.png' -o -name '*.jpg' \) -size -48k -exec cp {} "$c/fuzz_image/" \;
+  find "$STAGE" -name 'se*.ogg' -size -64k -exec cp {} "$c/fuzz_ogg/" \;
+fi
+"$OUT/make_seeds" "$c/fuzz_ogg"
+printf 'data/res/game/stg0.txt' > "$c/fuzz_lookup/stage"
+printf 'data/res/../res/./SYSTEM//back.JPG' > "$c/fuzz_lookup/dots"
+printf '/abs/data\\res\\game' > "$c/fuzz_lookup/mixed"
+printf 'data/res/system/\203\134a' > "$c/fuzz_lookup/lead-byte"
+printf '\000\000\000\001' > "$c/fuzz_payloads/one"
+printf '\144\000\000\0002009_01_01_00_00_00\000\003\000\000\000' > "$c/fuzz_payloads/entry"
+printf '\006\000\000\000\004\000\000\000' > "$c/fuzz_payloads/config"
+
+export LSAN_OPTIONS="suppressions=$(realpath fuzz/lsan.supp)"
+for t in ${ONLY:-$TARGETS}; do
+  echo "== $t: $SECONDS_EACH s"
+  # Absolute paths: some targets change into their scratch folder.
+  "$(realpath "$OUT/$t")" -max_total_time="$SECONDS_EACH" -rss_limit_mb=2048 -timeout=20 -print_final_stats=1 "$(realpath "$c/$t")" 2>"$OUT/$t.log" ||
+    { tail -40 "$OUT/$t.log"; exit 1; }
+  grep -E '^(stat::number_of_executed_units|stat::new_units_added)|cov: ' "$OUT/$t.log" | tail -3
+done
