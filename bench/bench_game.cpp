@@ -4,12 +4,11 @@
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
-#include "app/sine_table.h"
+#include "core/core.h"
 #include "fixtures.h"
-#include "game/assets.h"
-#include "game/scene.h"
+#include "stage/stage.h"
+#include "game/game.h"
 #include "media/media.h"
-#include "stage/objects.h"
 
 namespace {
 
@@ -32,8 +31,8 @@ void MakeAssets(const std::string& dir) {
     fixtures::WritePicture(dir + "/data/res/game/linev.png", Picture(14, 480, 0xFFFFFF));
 }
 
-game::GameState HeavyBossFrame() {
-    game::GameState g;
+stage::GameState HeavyBossFrame() {
+    stage::GameState g;
     g.clock = 5000;
     g.stage = 2;
     g.stage_load = false;
@@ -53,23 +52,23 @@ void BM_BossFrame(benchmark::State& state) {
     media::Config c;
     c.headless = true;
     media::Start(c);
-    app::FillSineTable();
-    game::g_quiet = true;
-    game::LoadGameAssets();
-    game::GameState base = HeavyBossFrame();
+    core::FillSineTable();
+    stage::LoadGameAssets();
+    stage::GameState base = HeavyBossFrame();
+    base.quiet = true;
     game::LoadStage(base, 2);
     base.player.invulnerable = 100;  // no hit ends the load early
-    game::GameFrame(base);           // the volleys are now on the list
+    game::GameFrame(base, 0);         // the volleys are now on the list
     size_t objects = base.objects.size();
     for (auto _ : state) {
-        game::GameState g = base;
-        game::GameFrame(g);
+        stage::GameState g = base;
+        game::GameFrame(g, 0);
         benchmark::DoNotOptimize(g.objects.data());
     }
     state.counters["objects"] = double(objects);
     state.counters["ns_per_object"] =
         benchmark::Counter(double(objects), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
-    game::ReleaseGameAssets();
+    stage::ReleaseGameAssets();
     media::End();
 }
 

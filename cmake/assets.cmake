@@ -3,8 +3,6 @@
 # is copied; the archive is rebuilt when anything in the staged tree changes.
 set(LT_STAGE ${CMAKE_BINARY_DIR}/stage/res)
 set(LT_ARCHIVE ${CMAKE_BINARY_DIR}/data/res.qv)
-# The value the marker file data/res/mirel.mrl holds (little-endian).
-set(LT_MARKER_VALUE 0x4C54564D)
 
 file(GLOB_RECURSE LT_ASSET_TEXTS CONFIGURE_DEPENDS RELATIVE ${CMAKE_SOURCE_DIR}/assets/res
   ${CMAKE_SOURCE_DIR}/assets/res/*)
@@ -16,10 +14,12 @@ foreach(rel ${LT_ASSET_TEXTS})
   list(APPEND LT_STAGED ${LT_STAGE}/${rel})
 endforeach()
 
+# The marker file data/res/mirel.mrl holds the value core.h names.
 add_executable(mkmarker tools/mkmarker.cpp)
+target_include_directories(mkmarker PRIVATE ${CMAKE_SOURCE_DIR}/src)
 add_custom_command(OUTPUT ${LT_STAGE}/mirel.mrl
   COMMAND ${CMAKE_COMMAND} -E make_directory ${LT_STAGE}
-  COMMAND mkmarker ${LT_MARKER_VALUE} ${LT_STAGE}/mirel.mrl
+  COMMAND mkmarker ${LT_STAGE}/mirel.mrl
   DEPENDS mkmarker VERBATIM)
 list(APPEND LT_STAGED ${LT_STAGE}/mirel.mrl)
 
@@ -28,6 +28,7 @@ pkg_check_modules(CAIRO REQUIRED IMPORTED_TARGET cairo)
 add_executable(assetgen tools/assetgen/main.cpp tools/assetgen/canvas.cpp tools/assetgen/pictures.cpp
   tools/assetgen/contact.cpp)
 target_link_libraries(assetgen PRIVATE PkgConfig::CAIRO JPEG::JPEG)
+target_include_directories(assetgen PRIVATE ${CMAKE_SOURCE_DIR}/src)
 set(LT_PICTURES_STAMP ${CMAKE_BINARY_DIR}/stage/pictures.stamp)
 add_custom_command(OUTPUT ${LT_PICTURES_STAMP}
   COMMAND ${CMAKE_COMMAND} -E make_directory ${LT_STAGE}
@@ -65,4 +66,3 @@ add_custom_command(OUTPUT ${LT_ARCHIVE}
   COMMAND qvpack pack ${LT_STAGE} ${LT_ARCHIVE}
   DEPENDS qvpack ${LT_STAGED} VERBATIM)
 add_custom_target(assets ALL DEPENDS ${LT_ARCHIVE})
-target_compile_definitions(lt_game PRIVATE LT_MARKER_VALUE=${LT_MARKER_VALUE})

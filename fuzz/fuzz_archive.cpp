@@ -3,12 +3,13 @@
 #include <string>
 
 #include "archive/archive.h"
+#include "core/core.h"
 #include "fuzz_io.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const std::string path = fuzzio::ScratchDir() + "/fuzz.qv";
     if (!fuzzio::WriteWhole(path, data, size)) return 0;
-    for (const char* key : {"k907lamp", static_cast<const char*>(nullptr)}) {
+    for (const char* key : {core::kArchiveKey, static_cast<const char*>(nullptr)}) {
         auto a = archive::OpenArchiveFile(path, "FUZZ.qv", key);
         if (!a) continue;
         for (auto& [inner, info] : archive::ListFiles(*a)) {

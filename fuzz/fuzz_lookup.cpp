@@ -6,6 +6,7 @@
 #include <string>
 
 #include "archive/archive.h"
+#include "core/core.h"
 #include "fuzz_io.h"
 #include "writer.h"
 
@@ -30,13 +31,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                           {Entry("game", true, {Entry("stg0.txt", false), Entry("ed.jpg", false)}),
                            Entry("system", true, {Entry("back.jpg", false), Entry("\x83\x5c" "a", false)}),
                            Entry("mirel.mrl", false)});
-        auto bytes = qvpack::BuildArchive(root, "k907lamp");
+        auto bytes = qvpack::BuildArchive(root, core::kArchiveKey);
         fuzzio::WriteWhole(dir + "/data/res.qv", bytes.data(), bytes.size());
         if (chdir(dir.c_str()) != 0) return static_cast<archive::Layer*>(nullptr);
         auto* l = new archive::Layer;
         l->SetEnabled(true);
         l->SetExtension("qv");
-        l->SetKeyString("k907lamp");
+        l->SetKeyString(core::kArchiveKey);
         return l;
     }();
     if (!layer) return 0;

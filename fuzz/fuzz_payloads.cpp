@@ -9,11 +9,7 @@
 
 #include "fuzz_io.h"
 #include "media/media.h"
-#include "records/config.h"
-#include "records/input.h"
-#include "records/replay.h"
-#include "records/save_file.h"
-#include "records/score_table.h"
+#include "records/records.h"
 
 namespace {
 

@@ -3,8 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "records/replay.h"
-#include "records/save_file.h"
+#include "records/records.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::vector<uint8_t> file(data, data + size);

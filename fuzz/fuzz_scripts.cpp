@@ -7,9 +7,9 @@
 
 #include "fuzz_io.h"
 #include "media/media.h"
-#include "records/blob_list.h"
-#include "screens/screens.h"
-#include "stage/stage_script.h"
+#include "records/records.h"
+#include "menus/menus.h"
+#include "stage/stage.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const bool ready = [] {
@@ -27,10 +27,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (const auto& e : queue.script->events)
         if (e.count < 0 || e.first + uint32_t(e.count) > queue.script->args.size()) __builtin_trap();
     records::BlobList story;
-    screens::ReadNovelScript(story);
-    screens::RollTiming roll = screens::ReadRollTiming();
-    for (int32_t j : {0, 1, roll.duration}) screens::RollOffset(roll, j);
-    for (const auto& t : screens::ReadTrackList())
+    menus::ReadNovelScript(story);
+    game::RollTiming roll = game::ReadRollTiming();
+    for (int32_t j : {0, 1, roll.duration}) game::RollOffset(roll, j);
+    for (const auto& t : menus::ReadTrackList())
         if (t.path[sizeof t.path - 1] != '\0') __builtin_trap();
     return 0;
 }

@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "core/core.h"
 #include "fixtures.h"
 
 namespace fixtures {
@@ -13,7 +14,7 @@ constexpr uint32_t kBackdrop = 0x5A1E1E, kPauseHeading = 0x60A0E0, kPauseCursor 
 constexpr uint32_t kLogoPiece[4] = {0x00FF00, 0x0000FF, 0xFFFF00, 0x00FFFF};
 
 // Builds data/res with plain-file assets for the shell's screens.
-std::string MakeGameFolder(const std::string& tag, bool marker = true, uint32_t marker_value = 0x4C54564Du);
+std::string MakeGameFolder(const std::string& tag, bool marker = true, uint32_t marker_value = core::kMarkerValue);
 
 struct GameRun {
     int status = -1;

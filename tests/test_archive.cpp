@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "archive/archive.h"
+#include "core/core.h"
 #include "archive/format.h"
 #include "fixtures.h"
 #include "writer.h"
@@ -14,7 +15,7 @@ namespace {
 using archive::Layer;
 using qvpack::Node;
 
-const char* kKey = "k907lamp";
+const char* kKey = core::kArchiveKey;
 
 Node File(const std::string& name, const std::string& data) {
     Node n;

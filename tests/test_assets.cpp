@@ -3,9 +3,10 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include "game/game.h"
 #include "media/media.h"
-#include "screens/screens.h"
-#include "stage/stage_script.h"
+#include "menus/menus.h"
+#include "stage/stage.h"
 
 namespace {
 
@@ -18,34 +19,15 @@ protected:
         ASSERT_EQ(media::Start(c), media::StartResult::kOk);
         media::SetArchiveEnabled(true);
         media::SetArchiveExtension("qv");
-        media::SetArchiveKey("k907lamp");
+        media::SetArchiveKey(core::kArchiveKey);
         media::SetColorKey(255, 0, 255);
     }
     static void TearDownTestSuite() { media::End(); }
 };
 
-// Each picture with the right and bottom edges of the pieces cut from it.
-struct Picture { const char* path; int w, h; };
-const Picture kPictures[] = {
-    {"data/res/fps/fps.png", 200, 60},          {"data/res/system/back.jpg", 640, 480},
-    {"data/res/pause/pause.png", 389, 273},     {"data/res/game/foone.png", 414, 224},
-    {"data/res/game/enemy.png", 384, 446},      {"data/res/game/lineh.png", 640, 14},
-    {"data/res/game/linev.png", 14, 480},       {"data/res/game/tips.png", 272, 140},
-    {"data/res/game/score.png", 341, 31},       {"data/res/game/back0.jpg", 640, 1024},
-    {"data/res/game/back1.jpg", 640, 1024},     {"data/res/game/back2.jpg", 640, 1024},
-    {"data/res/game/catch.png", 720, 480},      {"data/res/game/ed.jpg", 640, 480},
-    {"data/res/title/title.jpg", 640, 480},     {"data/res/title/menu.png", 480, 505},
-    {"data/res/title/purpose.jpg", 640, 480},   {"data/res/title/howto.jpg", 640, 480},
-    {"data/res/score/score.png", 498, 376},     {"data/res/replay/replay.png", 505, 173},
-    {"data/res/replay/demo.png", 505, 173},     {"data/res/config/back.jpg", 640, 480},
-    {"data/res/config/config.png", 491, 148},   {"data/res/listen/back.jpg", 640, 480},
-    {"data/res/listen/listen.png", 256, 30 * 5 + 28}, {"data/res/circle/circle.png", 512, 320},
-    {"data/res/novel/novel.png", 512, 30 * 8 + 30},   {"data/res/roll/roll.png", 512, 1000},
-    {"data/res/novel/s0.jpg", 640, 480},        {"data/res/novel/s3.jpg", 640, 480},
-};
-
 TEST_F(Shipped, EveryPictureCoversItsPieces) {
-    for (const Picture& p : kPictures) {
+    // Each picture is at least as large as the pieces the game cuts from it.
+    for (const core::sheets::Sheet& p : core::sheets::kAll) {
         int img = media::LoadImage(p.path);
         int w = 0, h = 0;
         ASSERT_TRUE(media::ImageSize(img, &w, &h)) << p.path;
@@ -66,7 +48,7 @@ TEST_F(Shipped, EverySoundDecodes) {
         media::DeleteSound(h);
     }
     media::SetSoundMode(media::SoundMode::kStream);
-    for (const screens::Track& t : screens::ReadTrackList()) {
+    for (const menus::Track& t : menus::ReadTrackList()) {
         int h = media::LoadSound(t.path, 3);
         EXPECT_NE(h, media::kNone) << t.path;
         media::DeleteSound(h);
@@ -83,8 +65,8 @@ TEST_F(Shipped, TextsParseWithTheGamesReaders) {
         ASSERT_GT(q.script->events.size(), 20u) << path;
         EXPECT_EQ(std::string(1, q.script->events.back().letter), last[k]) << path;
     }
-    EXPECT_EQ(screens::ReadTrackList().size(), 6u);
-    screens::RollTiming t = screens::ReadRollTiming();
+    EXPECT_EQ(menus::ReadTrackList().size(), 6u);
+    game::RollTiming t = game::ReadRollTiming();
     EXPECT_GT(t.duration, 0);
     EXPECT_GT(t.rows, 0);
     int f = media::FileOpen("data/res/game/nv0.txt");

@@ -8,7 +8,7 @@
 
 #include "fixtures.h"
 #include "game_folder.h"
-#include "records/save_file.h"
+#include "records/records.h"
 
 namespace {
 

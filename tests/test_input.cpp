@@ -1,9 +1,8 @@
-// Logical buttons, press states, recording and playback, and BlobList.
+// Logical buttons, press states, recording and playback.
 #include <gtest/gtest.h>
 
 #include "media/media.h"
-#include "records/blob_list.h"
-#include "records/input.h"
+#include "records/records.h"
 
 namespace {
 
@@ -29,10 +28,7 @@ protected:
         g_pad = 0;
         SetInputSource({FakeKey, FakePad});
     }
-    void TearDown() override {
-        delete g_input.events;
-        g_input.events = nullptr;
-    }
+    void TearDown() override { g_input = Input{}; }
     void Step(uint32_t keys) {
         g_keys_down_mask = keys;
         InputStep();
@@ -69,14 +65,12 @@ TEST_F(InputTest, JoypadAndKeyboardCountOnceAndTheMappingIsModulo32) {
 }
 
 TEST_F(InputTest, RecordsOneEventPerChangeAndPlaysItBack) {
-    g_input.events = new BlobList;
     g_input.recording = true;
     const uint32_t script[] = {0, 0, 1u << kLeft, 1u << kLeft, (1u << kLeft) | (1u << kRight), 0, 0};
     for (uint32_t k : script) Step(k);
     EXPECT_EQ(g_input.replay_frame, 7u);
     ASSERT_EQ(g_input.event_count, 3);
-    std::vector<ReplayEvent> events;
-    for (BlobNode* n = g_input.events->head(); n; n = n->next) events.push_back({BlobGet<int32_t>(n, 0), BlobGet<int32_t>(n, 4)});
+    const std::vector<ReplayEvent> events = g_input.events;
     ASSERT_EQ(events.size(), 3u);
     EXPECT_EQ(events[0].frame, 2);
     EXPECT_EQ(events[0].mask, 2);
@@ -97,7 +91,7 @@ TEST_F(InputTest, RecordsOneEventPerChangeAndPlaysItBack) {
     g_input.playing_back = true;
     g_input.replay_frame = 0;
     g_input.last_mask = 0;
-    g_input.events->Rewind();
+    g_input.next_event = 0;
     std::vector<uint8_t> left;
     for (int f = 0; f < 7; ++f) {
         Step(1u << kDown);
@@ -112,10 +106,7 @@ TEST_F(InputTest, RecordsOneEventPerChangeAndPlaysItBack) {
 }
 
 TEST_F(InputTest, ZLeavesAReplayOnlyFromItsThirtiethFrame) {
-    g_input.events = new BlobList;
-    ReplayEvent e{100, 0};
-    g_input.events->Append(&e, sizeof e);
-    g_input.events->Rewind();
+    g_input.events = {{100, 0}};
     g_input.playing_back = true;
     for (int f = 1; f <= 29; ++f) Step(f == 29 ? 1u << kZ : 0);
     EXPECT_EQ(g_input.press[kZ], kPressed);  // forced, but too early to leave
@@ -125,30 +116,5 @@ TEST_F(InputTest, ZLeavesAReplayOnlyFromItsThirtiethFrame) {
     EXPECT_TRUE(g_input.leave_playback);
 }
 
-TEST(BlobList, RemoveAtCursorWalksOnInEitherDirection) {
-    BlobList list;
-    for (int i = 0; i < 5; ++i) list.Append(&i, sizeof i);
-    EXPECT_EQ(list.count(), 5);
-    list.Rewind();
-    list.Advance();
-    list.RemoveAtCursor();  // removes 1, cursor on 2
-    EXPECT_EQ(BlobGet<int>(list.cursor(), 0), 2);
-    list.set_forward(false);
-    list.RemoveAtCursor();  // removes 2, cursor back on 0
-    EXPECT_EQ(BlobGet<int>(list.cursor(), 0), 0);
-    list.RemoveAtCursor();  // removes the head: cursor none
-    EXPECT_EQ(list.cursor(), nullptr);
-    EXPECT_EQ(BlobGet<int>(list.head(), 0), 3);
-    list.Rewind();
-    list.Advance();
-    list.RemoveAtCursor();  // removes the tail
-    EXPECT_EQ(list.cursor(), nullptr);
-    EXPECT_EQ(list.head(), list.tail());
-    EXPECT_EQ(list.count(), 1);
-    list.Clear();
-    EXPECT_EQ(list.count(), 0);
-    EXPECT_EQ(list.head(), nullptr);
-    EXPECT_TRUE(list.forward());
-}
 
 }  // namespace

@@ -5,16 +5,12 @@
 
 #include <cstring>
 
-#include "app/frame_step.h"
-#include "app/shell.h"
+#include "engine/engine.h"
 #include "fixtures.h"
-#include "game/scene.h"
+#include "game/game.h"
 #include "media/media.h"
-#include "records/config.h"
-#include "records/input.h"
-#include "records/replay.h"
-#include "records/save_file.h"
-#include "records/score_table.h"
+#include "menus/menus.h"
+#include "records/records.h"
 
 namespace {
 
@@ -66,7 +62,7 @@ protected:
         ASSERT_EQ(media::Start(c), media::StartResult::kOk);
         g_input = Input{};
         SetInputSource({Z, NoPad});
-        app::g_shell.return_to_title = false;
+        engine::g_system.return_to_title = false;
         LoadScoreTable();
     }
     void TearDown() override {
@@ -83,11 +79,10 @@ protected:
         OpenGameRecord();
         ASSERT_TRUE(g_input.recording);
         for (int32_t f = 0; f < events; ++f) {
-            ReplayEvent e{f, f & 63};
-            g_input.events->Append(&e, sizeof e);
+            g_input.events.push_back({f, f & 63});
             g_input.event_count++;
         }
-        EndOfGame(score);
+        menus::EndOfGame(score);
         EXPECT_FALSE(g_input.recording);
     }
     std::string Name(int i) { return TableEntryAt(i).name; }
@@ -220,9 +215,9 @@ TEST_F(Records, StaleTemporariesOfOurNamesGoAtStart) {
 TEST_F(Records, LeavingThroughThePauseMenuRecordsNothing) {
     media::SetCalendarStart(1230768000);
     OpenGameRecord();
-    app::g_shell.return_to_title = true;
-    EndOfGame(500);
-    app::g_shell.return_to_title = false;
+    engine::g_system.return_to_title = true;
+    menus::EndOfGame(500);
+    engine::g_system.return_to_title = false;
     EXPECT_FALSE(g_input.recording);
     EXPECT_FALSE(FileExists(kTablePath));
     EXPECT_FALSE(FileExists(ReplayPath("2009_01_01_00_00_00")));
@@ -232,20 +227,18 @@ TEST_F(Records, RecordedEventsComeBackFromTheFile) {
     media::SetCalendarStart(1230768000);
     OpenGameRecord();
     for (int32_t f = 0; f < 5; ++f) {
-        ReplayEvent e{f * 3, f & 63};
-        g_input.events->Append(&e, sizeof e);
+        g_input.events.push_back({f * 3, f & 63});
         g_input.event_count++;
     }
     std::string path = ReplayPath(g_record.name);
     WriteReplay();
     EXPECT_EQ(FileSize(path), 4 + 8 * 5 + 76);
     EXPECT_EQ(ReplayEventsFromSize(FileSize(path)), 5);
-    LoadReplay(path, 5, false);
+    LoadReplay(path, 5);
     ASSERT_TRUE(g_input.playing_back);
-    ASSERT_EQ(g_input.events->count(), 5);
-    BlobNode* n = g_input.events->head()->next->next;
-    EXPECT_EQ(BlobGet<int32_t>(n, 0), 6);
-    EXPECT_EQ(BlobGet<int32_t>(n, 4), 2);
+    ASSERT_EQ(g_input.events.size(), 5u);
+    EXPECT_EQ(g_input.events[2].frame, 6);
+    EXPECT_EQ(g_input.events[2].mask, 2);
     EndPlayback();
     EXPECT_FALSE(g_input.playing_back);
 }
@@ -255,8 +248,8 @@ TEST_F(Records, DamagedSaveFilesAreFatalWithTheFileNamed) {
     EXPECT_EXIT(LoadScoreTable(), ::testing::ExitedWithCode(1), "data/sd/sd.qv");
     fixtures::WriteFile("data/sd/r1.qv", std::string(80 + 8 * 3, 'x'));
     // A count that does not fit the file is refused before anything is read.
-    EXPECT_EXIT(LoadReplay("data/sd/r1.qv", 1 << 30, false), ::testing::ExitedWithCode(1), "r1.qv");
-    EXPECT_EXIT(LoadReplay("data/sd/r1.qv", -1, false), ::testing::ExitedWithCode(1), "r1.qv");
+    EXPECT_EXIT(LoadReplay("data/sd/r1.qv", 1 << 30), ::testing::ExitedWithCode(1), "r1.qv");
+    EXPECT_EXIT(LoadReplay("data/sd/r1.qv", -1), ::testing::ExitedWithCode(1), "r1.qv");
     EXPECT_EQ(ReplayEventsFromSize(81), -1);
     EXPECT_EQ(ReplayEventsFromSize(79), -1);
 }

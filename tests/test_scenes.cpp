@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "game_folder.h"
-#include "records/save_file.h"
+#include "records/records.h"
 
 namespace {
 

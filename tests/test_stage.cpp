@@ -6,21 +6,17 @@
 #include <cmath>
 #include <cstring>
 
-#include "app/frame_step.h"
-#include "app/sine_table.h"
+#include "engine/engine.h"
+#include "core/core.h"
 #include "fixtures.h"
-#include "game/assets.h"
-#include "game/scene.h"
+#include "stage/stage.h"
+#include "game/game.h"
 #include "media/media.h"
-#include "records/input.h"
-#include "stage/geometry.h"
-#include "stage/objects.h"
-#include "stage/stage_script.h"
+#include "records/records.h"
 
 namespace {
 
 using namespace stage;
-using game::GameState;
 
 std::shared_ptr<const StageScript> Parse(const std::string& text) {
     static std::string dir = fixtures::TempDir("script");
@@ -87,11 +83,10 @@ TEST(StageScript, LongTokensAndManyArgumentsStayInTheirBuffers) {
 struct Sim {
     GameState g;
     Sim() {
-        app::FillSineTable();
+        core::FillSineTable();
         g.stage_load = false;
         g.clock = 1000;
-        game::g_quiet = true;
-        std::memset(game::g_se_count, 0, sizeof game::g_se_count);
+        g.quiet = true;
         records::g_input = records::Input{};
     }
     size_t Count(Behaviour b) const {
@@ -149,24 +144,24 @@ TEST(Dispatch, CommandsScaleTheirArgumentsAndReadMissingOnesAsZero) {
     EXPECT_EQ(s.g.objects.back().record.beam.y, -480.0f);
     int32_t k[] = {10, 5};
     RunStageCommand(s.g, 'k', 2, k);  // target equal to the speed: banner kind 1
-    EXPECT_EQ(s.g.objects.back().record.banner.kind, 1);
+    EXPECT_EQ(s.g.objects.back().record.banner.kind, kBannerSlower);
     s.g.stage = 2;
     RunStageCommand(s.g, 'C', 0, nullptr);  // nothing on the last stage
     EXPECT_FALSE(s.g.stage_load);
-    EXPECT_EQ(game::g_se_count[game::kSeBanner], 1);
+    EXPECT_EQ(s.g.se_count[stage::kSeBanner], 1);
 }
 
 TEST(Geometry, TheStatedValues) {
-    app::FillSineTable();
+    core::FillSineTable();
     EXPECT_EQ(Distance(3, 4), 5.0f);
     EXPECT_EQ(Distance(-7, 0), 7.0f);
     EXPECT_NEAR(Distance(100, 37), std::hypot(100.0, 37.0), 1e-4);
     EXPECT_EQ(AngleTo(0, 1), 90.0f);
     EXPECT_EQ(AngleTo(-1, 0), 180.0f);
     EXPECT_EQ(AngleTo(0, -1), 270.0f);
-    EXPECT_EQ(SinDeg(-90), -1.0f);
-    EXPECT_EQ(CosDeg(-180), -1.0f);
-    EXPECT_EQ(SinDeg(450), 1.0f);
+    EXPECT_EQ(core::SinDeg(-90), -1.0f);
+    EXPECT_EQ(core::CosDeg(-180), -1.0f);
+    EXPECT_EQ(core::SinDeg(450), 1.0f);
     float v = 0;
     EXPECT_FALSE(Approach(v, 10, 5));
     EXPECT_FALSE(Approach(v, 10, 5));
@@ -220,7 +215,7 @@ TEST(Contact, TwoShotsGrazedInOneFrameScoreOnce) {
     Spawn(s.g, Behaviour::kPellet, PelletRec{s.g.player.x - 50, s.g.player.y, 0, 0});
     s.Pass();
     EXPECT_EQ(s.g.score.Get(), 1);
-    EXPECT_EQ(game::g_se_count[game::kSeGraze], 1);
+    EXPECT_EQ(s.g.se_count[stage::kSeGraze], 1);
     EXPECT_EQ(s.Count(Behaviour::kSpark), 4u);  // a pair per grazed shot
 }
 
@@ -253,12 +248,12 @@ TEST(Behaviours, BurstBallBurstsOnceAtAge12) {
             const PelletRec& p3 = s.g.objects[4].record.pellet;
             EXPECT_FLOAT_EQ(p0.vx, 10);
             EXPECT_FLOAT_EQ(p2.vx, 12);
-            EXPECT_FLOAT_EQ(p3.vx, CosDeg(30) * 10);
+            EXPECT_FLOAT_EQ(p3.vx, core::CosDeg(30) * 10);
             EXPECT_FLOAT_EQ(p0.x, 320 + 10);  // pellets move in the pass that fires them
         }
     }
     EXPECT_EQ(s.Count(Behaviour::kBurstBall), 1u);  // it keeps flying
-    EXPECT_EQ(game::g_se_count[game::kSeFire], 1);
+    EXPECT_EQ(s.g.se_count[stage::kSeFire], 1);
 }
 
 TEST(Behaviours, BallAcceleratesOnlyOnMovingAxes) {
@@ -309,12 +304,12 @@ TEST(Behaviours, EmitterDurations) {
 
 TEST(Behaviours, WallMoversAndBanners) {
     Sim s;
-    Spawn(s.g, Behaviour::kWallMover, WallMoverRec{game::kLeft, 0, 5});  // already there
+    Spawn(s.g, Behaviour::kWallMover, WallMoverRec{stage::kLeft, 0, 5});  // already there
     s.Pass();
     EXPECT_TRUE(s.g.objects.empty());
-    Spawn(s.g, Behaviour::kWallMover, WallMoverRec{game::kRight, 600, 16});
+    Spawn(s.g, Behaviour::kWallMover, WallMoverRec{stage::kRight, 600, 16});
     for (int f = 0; f < 3; ++f) s.Pass();
-    EXPECT_EQ(s.g.bounds[game::kRight], 600.0f);
+    EXPECT_EQ(s.g.bounds[stage::kRight], 600.0f);
     EXPECT_TRUE(s.g.objects.empty());
     ShowBanner(s.g, 2);
     int frames = 0;
@@ -335,7 +330,7 @@ TEST(Boss, FifteenHundredFramesThenTheEndingFade) {
     RunStageCommand(s.g, 'L', 0, nullptr);
     const int durations[] = {33, 161, 129, 65, 33, 113, 33, 161, 129, 481, 33, 129};
     std::vector<int> seen;
-    int32_t state = 0, frames_in_state = 0;
+    int32_t state = kBossAppear, frames_in_state = 0;
     size_t spiral = 0, curtain = 0;
     for (int f = 1; f <= 1500; ++f) {
         size_t before = s.g.objects.size();
@@ -343,8 +338,8 @@ TEST(Boss, FifteenHundredFramesThenTheEndingFade) {
         ++frames_in_state;
         const BossRec& b = s.g.objects[0].record.boss;
         size_t fired = s.g.objects.size() - before;
-        if (state == 2 && b.counter == 80) spiral = fired;
-        if (state == 11 && b.counter == 0) curtain = fired;
+        if (state == kBossDashSpiral && b.counter == 80) spiral = fired;
+        if (state == kBossCurtain && b.counter == 0) curtain = fired;
         if (b.state != state) {
             seen.push_back(frames_in_state);
             state = b.state;
@@ -361,16 +356,15 @@ TEST(Boss, FifteenHundredFramesThenTheEndingFade) {
 TEST(Player, HitTimeline) {
     Sim s;
     s.g.hit_countdown = -1;
-    records::g_input.press[records::kLeft] = records::kHeld;
     Spawn(s.g, Behaviour::kPellet, PelletRec{s.g.player.x - 8, s.g.player.y, 0, 0});
-    game::GameFrame(s.g);  // frame 0: moves onto the pellet and is hit
+    game::GameFrame(s.g, kHeldLeft);  // frame 0: moves onto the pellet and is hit
     EXPECT_EQ(s.g.player.invulnerable, 128);
     EXPECT_EQ(s.g.lives.Get(), 1);
     EXPECT_EQ(s.g.objects.size(), 129u);  // the pellet and 128 shards
     float hit_x = s.g.player.x;
     for (int f = 1; f <= 128; ++f) {
         s.g.clock++;
-        game::GameFrame(s.g);
+        game::GameFrame(s.g, kHeldLeft);
         if (f <= 64) { EXPECT_EQ(s.g.player.x, hit_x) << f; }
         if (f == 63) { EXPECT_EQ(s.g.stage, 1); }  // the countdown ran out: next stage
         if (f == 63) { EXPECT_TRUE(s.g.objects.size() <= 1u); }
@@ -381,7 +375,7 @@ TEST(Player, HitTimeline) {
         if (f == 66) { EXPECT_EQ(s.g.player.x, 312.0f); }
     }
     EXPECT_EQ(s.g.player.invulnerable, 0);
-    EXPECT_EQ(game::g_se_count[game::kSeLifeLost], 1);
+    EXPECT_EQ(s.g.se_count[stage::kSeLifeLost], 1);
 }
 
 TEST(Player, LostLivesOnEachStage) {
@@ -390,7 +384,7 @@ TEST(Player, LostLivesOnEachStage) {
         Sim s;
         s.g.stage = c.stage;
         s.g.lives.Set(2);
-        game::PlayerHit(s.g);
+        stage::PlayerHit(s.g);
         for (int f = 0; f < 64; ++f) game::AfterFrame(s.g);
         EXPECT_EQ(s.g.stage, c.after);
         EXPECT_EQ(s.g.stage_load, c.stage != 2);
@@ -399,12 +393,12 @@ TEST(Player, LostLivesOnEachStage) {
     // The last life: the closing wipe, then game over once it has run.
     Sim s;
     s.g.lives.Set(1);
-    game::PlayerHit(s.g);
+    stage::PlayerHit(s.g);
     game::FrameEnd end = game::FrameEnd::kGoOn;
     int frames = 0;
     while (end == game::FrameEnd::kGoOn && frames < 200) {
         end = game::AfterFrame(s.g);
-        if (app::g_frame.wipe.kind) app::DrawWipe(app::g_frame.wipe, [](int, int, int, int) {});
+        if (engine::g_frame.wipe.kind != engine::WipeKind::kNone) engine::DrawWipe(engine::g_frame.wipe, [](int, int, int, int) {});
         ++frames;
     }
     EXPECT_EQ(end, game::FrameEnd::kGameOver);
@@ -422,7 +416,7 @@ TEST(Hud, SeparatorSlots) {
     EXPECT_EQ(game::ScoreSlots(0, glyphs), 1);
     Sim s;
     s.g.score.Set(999999999);
-    game::ScoreStep(s.g);
+    stage::ScoreStep(s.g);
     EXPECT_EQ(s.g.score.Get(), 999999999);
 }
 
@@ -441,7 +435,7 @@ TEST(Background, AnyScriptSpeedScrollsWithoutOverflow) {
         int64_t a = 0;
         for (int f = 0; f < 50; ++f) {
             game::BackgroundStep(g);
-            a += Trunc(g.bg.speed * 20.0f);
+            a += core::Trunc(g.bg.speed * 20.0f);
             a = int64_t(int32_t(uint32_t(uint64_t(a))));
             if (a >= 1024) a -= 1024;
             ASSERT_EQ(g.bg.a, a) << target << " frame " << f;

@@ -3,7 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "game_folder.h"
-#include "screens/screens.h"
+#include "game/game.h"
+#include "menus/menus.h"
 
 namespace {
 
@@ -69,12 +70,12 @@ TEST(Novel, ZOnTheFirstFrameSwitchesAtOnceAndMissingCommandsAreSkipped) {
 }
 
 TEST(Ending, TimingFileDefaultsAndTheRollsLastPosition) {
-    screens::RollTiming none;  // no file: everything 0
+    game::RollTiming none;  // no file: everything 0
     EXPECT_EQ(none.hold, 0);
-    screens::RollTiming t{0, 100, 0};
-    EXPECT_FLOAT_EQ(480.0f - screens::RollOffset(t, 99), 480.0f - 495.0f);
+    game::RollTiming t{0, 100, 0};
+    EXPECT_FLOAT_EQ(480.0f - game::RollOffset(t, 99), 480.0f - 495.0f);
     t = {0, 3, 10};
-    EXPECT_FLOAT_EQ(screens::RollOffset(t, 2), float(700.0 / 3 * 2));
+    EXPECT_FLOAT_EQ(game::RollOffset(t, 2), float(700.0 / 3 * 2));
 }
 
 TEST(MusicRoom, StripsAroundTheSelectionAndTheSettleDelay) {

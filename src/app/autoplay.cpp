@@ -1,14 +1,10 @@
-#include "app/autoplay.h"
-
 #include <cstdio>
-#include <cstdlib>
 
-#include "app/frame_step.h"
-#include "game/planner.h"
-#include "game/scene.h"
+#include "app/app.h"
+#include "engine/engine.h"
+#include "game/game.h"
 #include "media/media.h"
-#include "records/input.h"
-#include "records/replay.h"
+#include "records/records.h"
 
 namespace app {
 
@@ -20,19 +16,15 @@ struct Autoplayer {
     uint8_t mask = 0;
     int64_t crowded = 0;  // frames with at least 100 live objects
 };
+// The input source is a plain function: it finds the autoplayer here while
+// one plays.
 Autoplayer* g_auto = nullptr;
-
-void BeforeFrame(const game::GameState& g) {
-    g_auto->in_game = true;
-    if (g.objects.size() >= 100) g_auto->crowded++;
-    g_auto->mask = g_auto->planner.NextMask(g);
-}
 
 // The buttons the planner holds; outside the game loop (the story) Z is
 // pressed every other frame to read on.
 bool Key(int code) {
     const int keys[4] = {media::kKeyDown, media::kKeyLeft, media::kKeyRight, media::kKeyUp};
-    if (code == media::kKeyZ) return !g_auto->in_game && g_frame.steps % 2 == 0;
+    if (code == media::kKeyZ) return !g_auto->in_game && engine::g_frame.steps % 2 == 0;
     for (int i = 0; i < 4; ++i)
         if (keys[i] == code) return g_auto->in_game && ((g_auto->mask >> i) & 1);
     return false;
@@ -42,25 +34,30 @@ uint32_t Pad() { return 0; }
 
 }  // namespace
 
-void RunAutoplay(const std::string& out, int32_t start_stage) {
+game::GameOutcome RunAutoplay(const std::string& out, int32_t start_stage, bool single_stage) {
     Autoplayer a;
-    if (const char* e = getenv("LT_PLAN")) {
-        game::PlannerSettings s;
-        sscanf(e, "%d %d %d", &s.chunk, &s.levels, &s.beam);
-        a.planner = game::Planner(s);
-    }
     g_auto = &a;
     records::SetInputSource({Key, Pad});
-    records::g_autoplay_path = out;
-    game::g_start_stage = start_stage;
-    game::g_before_frame = BeforeFrame;
-    game::GameScene();
-    game::g_before_frame = nullptr;
-    records::g_autoplay_path.clear();
+    game::GameParams params;
+    params.start_stage = start_stage;
+    params.single_stage = single_stage;
+    params.before_frame = [&a](const stage::GameState& g) {
+        a.in_game = true;
+        if (g.objects.size() >= 100) a.crowded++;
+        a.mask = a.planner.NextMask(g);
+    };
+    // A planned game: its replay is the result; the table is left alone.
+    params.on_end = [&out](const stage::GameState&) {
+        if (!records::g_input.recording) return;
+        records::BeginRecordingPath(out);
+        records::WriteReplay();
+    };
+    const game::GameOutcome outcome = game::GameScene(params);
     records::SetInputSource({media::KeyHeld, media::JoypadState});
     fprintf(stderr, "autoplay: %lld frames simulated, %lld frames with 100 or more objects\n",
             (long long)a.planner.simulated_frames(), (long long)a.crowded);
     g_auto = nullptr;
+    return outcome;
 }
 
 }  // namespace app

@@ -7,8 +7,7 @@
 #include <cstdio>
 #include <string>
 
-#include "app/automation.h"
-#include "app/shell.h"
+#include "app/app.h"
 #include "media/media.h"
 
 namespace {

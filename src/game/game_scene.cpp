@@ -1,23 +1,14 @@
-#include "app/automation.h"
-#include "app/frame_step.h"
-#include "app/music.h"
-#include "app/shell.h"
-#include "game/assets.h"
-#include "game/scene.h"
+#include "core/core.h"
+#include "engine/engine.h"
+#include "game/game.h"
 #include "media/media.h"
-#include "records/replay.h"
-#include "records/score_table.h"
-#include "screens/screens.h"
-#include "stage/geometry.h"
-#include "stage/objects.h"
+#include "records/records.h"
 
 namespace game {
 
+using namespace stage;
+
 GameState g_game;
-GameOutcome g_outcome = GameOutcome::kLeft;
-int32_t g_start_stage = 0;
-bool g_single_stage = false;
-BeforeFrame g_before_frame = nullptr;
 
 namespace {
 
@@ -25,7 +16,7 @@ const char* const kScripts[3] = {"data/res/game/stg0.txt", "data/res/game/stg1.t
 const char* const kBackgrounds[3] = {"data/res/game/back0.jpg", "data/res/game/back1.jpg", "data/res/game/back2.jpg"};
 const char* const kMusic[3] = {"data/res/game/bgmstg0.ogg", "data/res/game/bgmstg1.ogg", "data/res/game/bgmstg2.ogg"};
 
-void Report(app::GameReport* r) {
+void Report(engine::GameReport* r) {
     const GameState& g = g_game;
     r->active = true;
     r->score = g.score.Get();
@@ -43,13 +34,13 @@ void ResetGame(GameState& g) { g = GameState{}; }
 
 void LoadStage(GameState& g, int32_t index) {
     if (index < 0 || index > 2) return;
-    stage::LoadStageScript(g.queue, kScripts[index]);
+    LoadStageScript(g.queue, kScripts[index]);
     media::DeleteImage(g_assets.background);
     media::SetColorKey(255, 0, 255);
     g_assets.background = media::LoadImage(kBackgrounds[index]);
     g.bg.a = g.bg.b = 0;
     g.bg.flash = 64;
-    if (!g_quiet) app::PlayMusic(kMusic[index]);
+    if (!g.quiet) engine::PlayMusic(kMusic[index]);
     g.bg.speed = g.bg.target = 1;
     g.bg.step = 0;
     g.bounds[kLeft] = 0;
@@ -62,25 +53,25 @@ FrameEnd AfterFrame(GameState& g) {
     if (g.hit_countdown > 0) {
         if (--g.hit_countdown == 0) {
             if (g.lives.Get() == 0) {
-                app::StartWipe(app::kWipeClose, 32, 0, 0, 0);  // the countdown stays at 0
+                engine::StartWipe(engine::WipeKind::kClose, 32, 0, 0, 0);  // the countdown stays at 0
             } else {
                 if (g.stage != 2 && !g.stage_load) {
                     g.stage++;
                     g.stage_load = true;
                     g.objects.clear();
-                    stage::ShowBanner(g, 2);
-                    PlaySe(kSeLifeLost);
+                    ShowBanner(g, kBannerStageOver);
+                    PlaySe(g, kSeLifeLost);
                 }
                 g.hit_countdown = -1;
             }
         }
-    } else if (g.hit_countdown == 0 && !app::WipeRunning()) {
+    } else if (g.hit_countdown == 0 && !engine::WipeRunning()) {
         return FrameEnd::kGameOver;
     }
     if (g.ending_fade > 0) {
         int32_t e = --g.ending_fade;
         media::SetBrightness(255, 255, 255);
-        media::SetBlend(media::kBlendAlpha, 255 - stage::Trunc(float(e) * 3.984375f));
+        media::SetBlend(media::kBlendAlpha, 255 - core::Trunc(float(e) * core::kFade64Step));
         media::DrawBox(0, 0, 640, 480, media::Rgb(255, 255, 255));
         media::SetBlend(media::kBlendAlpha, 255);
         if (e == 0) return FrameEnd::kCleared;
@@ -88,15 +79,15 @@ FrameEnd AfterFrame(GameState& g) {
     return FrameEnd::kGoOn;
 }
 
-FrameEnd GameFrame(GameState& g) {
+FrameEnd GameFrame(GameState& g, uint8_t held) {
     if (g.stage_load) {
         LoadStage(g, g.stage);
         g.stage_load = false;
     }
     BackgroundStep(g);
-    stage::DispatchStageEvents(g);
-    PlayerUpdate(g);
-    stage::RunObjects(g);
+    DispatchStageEvents(g);
+    PlayerUpdate(g, held);
+    RunObjects(g);
     DrawPlayer(g);
     media::SetClip(0, 0, 640, 480);
     DrawBoundLines(g);
@@ -105,43 +96,59 @@ FrameEnd GameFrame(GameState& g) {
     return AfterFrame(g);
 }
 
-void GameScene() {
-    app::SceneScope scene("game");
+namespace {
+
+// The direction buttons held on this frame, from the input step.
+uint8_t HeldDirections() {
+    using records::Held;
+    return uint8_t((Held(records::kDown) ? kHeldDown : 0) | (Held(records::kLeft) ? kHeldLeft : 0) |
+                   (Held(records::kRight) ? kHeldRight : 0) | (Held(records::kUp) ? kHeldUp : 0));
+}
+
+}  // namespace
+
+GameOutcome GameScene(const GameParams& params) {
+    engine::SceneScope scene("game");
     LoadGameAssets();
     GameState& g = g_game;
+    engine::ExitHook hook([&] {
+        ReleaseCutIn(g);
+        ReleaseGameAssets();
+    });
     ResetGame(g);
-    g.stage = g_start_stage;
-    app::SetGameReporter(Report);
+    g.stage = params.start_stage;
+    engine::SetGameReporter(Report);
     records::OpenGameRecord();
-    app::PlayMusic("data/res/game/bgmnov.ogg");
-    if (!g_single_stage) screens::NovelScene();  // checking one stage skips the story
+    engine::PlayMusic("data/res/game/bgmnov.ogg");
+    if (!params.single_stage) StoryScene();  // checking one stage skips the story
     LoadCutIn(g);
-    app::StartWipe(app::kWipeOpen, 32, 0, 0, 0);
-    g_outcome = GameOutcome::kLeft;
+    engine::StartWipe(engine::WipeKind::kOpen, 32, 0, 0, 0);
+    GameOutcome outcome = GameOutcome::kLeft;
     for (;;) {
-        if (g_before_frame) g_before_frame(g);
-        if (app::FrameStep()) break;
-        g.clock = app::g_frame.counter;
-        FrameEnd end = GameFrame(g);
+        if (params.before_frame) params.before_frame(g);
+        if (engine::FrameStep()) break;
+        g.clock = engine::g_frame.counter;
+        FrameEnd end = GameFrame(g, HeldDirections());
         if (end == FrameEnd::kGameOver) {
-            app::FadeOutMusic();
-            g_outcome = GameOutcome::kOver;
+            engine::FadeOutMusic();
+            outcome = GameOutcome::kOver;
             break;
         }
-        if (g_single_stage && g.stage != g_start_stage) {
-            g_outcome = GameOutcome::kStageDone;
+        if (params.single_stage && g.stage != params.start_stage) {
+            outcome = GameOutcome::kStageDone;
             break;
         }
         if (end == FrameEnd::kCleared) {
-            g_outcome = GameOutcome::kCleared;
-            screens::Ending();
+            outcome = GameOutcome::kCleared;
+            Ending();
             break;
         }
     }
-    records::EndOfGame(g.score.Get());
+    if (params.on_end) params.on_end(g);
     // The game's values stay for the report until the next game.
     ReleaseCutIn(g);
     ReleaseGameAssets();
+    return outcome;
 }
 
 }  // namespace game

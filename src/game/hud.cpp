@@ -3,12 +3,13 @@
 #include <cstdio>
 #include <cstring>
 
-#include "game/assets.h"
-#include "game/scene.h"
+#include "core/core.h"
+#include "game/game.h"
 #include "media/media.h"
-#include "stage/geometry.h"
 
 namespace game {
+
+using namespace stage;
 
 namespace {
 
@@ -44,19 +45,20 @@ void BackgroundStep(GameState& g) {
     // The additive layer runs a little ahead of the base layer.
     // A script may ask for any speed; a scroll position past the 32-bit range
     // wraps around instead of overflowing (no script the game ships comes near).
-    bg.b = WrapAdd(bg.b, stage::Trunc(bg.speed * 21.0f));
+    bg.b = WrapAdd(bg.b, core::Trunc(bg.speed * 21.0f));
     if (bg.b >= 1024) bg.b -= 1024;
-    bg.a = WrapAdd(bg.a, stage::Trunc(bg.speed * 20.0f));
+    bg.a = WrapAdd(bg.a, core::Trunc(bg.speed * 20.0f));
     if (bg.a >= 1024) bg.a -= 1024;
     if (bg.flash != 0) bg.flash--;
-    White(stage::Trunc(float(bg.flash) * 3.984375f));
+    White(core::Trunc(float(bg.flash) * core::kFade64Step));
 }
 
 void LoadCutIn(GameState& g) {
     media::SetColorKey(255, 0, 255);
-    g_assets.catch_sheet = media::LoadImage("data/res/game/catch.png");
+    using core::sheets::kCaption;
+    g_assets.catch_sheet = core::LoadSheet(core::sheets::kCatch);
     for (int k = 0; k < 4; ++k)
-        g_assets.catch_pic[k] = media::SubImage((k % 2) * 360, (k / 2) * 240, 360, 240, g_assets.catch_sheet);
+        g_assets.catch_pic[k] = core::Cut(kCaption.At(k % 2, kCaption.w, 0).At(k / 2, 0, kCaption.h), g_assets.catch_sheet);
     g.cutin.running = true;
     g.cutin.c = 0;
 }

@@ -4,23 +4,17 @@
 #include <cmath>
 #include <vector>
 
-#include "game/assets.h"
-#include "game/scene.h"
+#include "game/game.h"
 #include "media/media.h"
-#include "records/input.h"
-#include "stage/geometry.h"
 
 namespace game {
 
+using namespace stage;
+
 bool SimulateFrame(GameState& g, uint8_t mask) {
     if (g.stage_load) return false;
-    records::Input& in = records::g_input;
-    uint8_t saved[records::kButtonCount];
-    std::copy(std::begin(in.press), std::end(in.press), saved);
-    for (int i = 0; i < records::kButtonCount; ++i) in.press[i] = (mask >> i) & 1 ? records::kHeld : records::kReleased;
     g.clock++;
-    GameFrame(g);
-    std::copy(std::begin(saved), std::end(saved), in.press);
+    GameFrame(g, mask);
     return true;
 }
 
@@ -39,21 +33,20 @@ double Danger(const GameState& g) {
         float closest = std::sqrt(cx * cx + cy * cy), reach = hit + 24;
         if (closest < reach) d += double(reach - closest) * double(reach - closest) * (1.0 - t / 48.0);
     };
-    for (const stage::LiveObject& o : g.objects) {
-        using stage::Behaviour;
+    for (const LiveObject& o : g.objects) {
         switch (o.behaviour) {
             case Behaviour::kPellet: {
-                const stage::PelletRec& r = o.record.pellet;
+                const PelletRec& r = o.record.pellet;
                 shot(r.x, r.y, r.vx, r.vy, 14);
                 break;
             }
             case Behaviour::kBall: {
-                const stage::BallRec& r = o.record.ball;
+                const BallRec& r = o.record.ball;
                 shot(r.x, r.y, r.vx, r.vy, 44);
                 break;
             }
             case Behaviour::kBurstBall: {
-                const stage::BurstBallRec& r = o.record.burst_ball;
+                const BurstBallRec& r = o.record.burst_ball;
                 shot(r.x, r.y, r.vx, r.vy, 44);
                 // The burst to come: keep away from where it will open.
                 float dist = std::hypot(r.x - px, r.y - py);
@@ -61,13 +54,13 @@ double Danger(const GameState& g) {
                 break;
             }
             case Behaviour::kBeam: {
-                const stage::BeamRec& b = o.record.beam;
-                bool horizontal = b.kind == 0 || b.kind == 2;
+                const BeamRec& b = o.record.beam;
+                bool horizontal = IsHorizontalBeam(b.kind);
                 float across = horizontal ? std::fabs(py - b.y) : std::fabs(px - b.x);
                 if (across >= 110) break;
                 // Is the band over the player now, or will it be within 64 frames?
                 float head = horizontal ? b.x : b.y, at = horizontal ? px : py;
-                float ahead = (b.kind == 0 || b.kind == 1) ? at - head : head - at;  // > 0: not there yet
+                float ahead = (b.kind == kBeamRight || b.kind == kBeamDown) ? at - head : head - at;  // > 0: not there yet
                 float behind = -ahead;                                               // > 320: passed
                 if (behind > 340 || ahead > b.speed * 64 + 20) break;
                 d += double(110 - across) * double(110 - across) * 1.5;
@@ -110,13 +103,12 @@ uint8_t Planner::NextMask(const GameState& g) {
 }
 
 uint8_t Planner::Decide(const GameState& root) {
-    const bool quiet = g_quiet, undrawn = media::DrawingDisabled();
-    g_quiet = true;
+    const bool undrawn = media::DrawingDisabled();
     media::SetDrawingDisabled(true);
     const int32_t lives = root.lives.Get();
     std::vector<Node> beam{{root, 0, 0}};
+    beam.front().g.quiet = true;  // the copies are never heard
     uint8_t best_first = 0;
-    int survived_levels = -1;
     for (int level = 0; level < s_.levels && !beam.empty(); ++level) {
         std::vector<Node> next;
         for (const Node& n : beam)
@@ -137,7 +129,6 @@ uint8_t Planner::Decide(const GameState& root) {
                 next.push_back(std::move(c));
             }
         if (next.empty()) break;
-        survived_levels = level;
         std::sort(next.begin(), next.end(), [](const Node& a, const Node& b) { return a.value > b.value; });
         // Keep the best few: the best line of every first move, then the best
         // of each part of the field, so the beam never crowds into one spot.
@@ -170,9 +161,7 @@ uint8_t Planner::Decide(const GameState& root) {
         std::sort(beam.begin(), beam.end(), [](const Node& a, const Node& b) { return a.value > b.value; });
         best_first = beam.front().first;
     }
-    (void)survived_levels;
     media::SetDrawingDisabled(undrawn);
-    g_quiet = quiet;
     return best_first;
 }
 

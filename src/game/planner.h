@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "game/game_state.h"
+#include "stage/stage.h"
 
 namespace game {
 
@@ -23,11 +23,11 @@ class Planner {
 public:
     explicit Planner(PlannerSettings s = {}) : s_(s) {}
     // The mask to hold on the next frame of the game whose state is g.
-    uint8_t NextMask(const GameState& g);
+    uint8_t NextMask(const stage::GameState& g);
     int64_t simulated_frames() const { return simulated_; }
 
 private:
-    uint8_t Decide(const GameState& g);
+    uint8_t Decide(const stage::GameState& g);
     PlannerSettings s_;
     uint8_t move_ = 0;
     int left_ = 0;  // frames of the current move still to play
@@ -37,6 +37,6 @@ private:
 // One frame of the game's rules on a copy, with the given buttons held and
 // nothing drawn or heard. False when the frame would load a stage (the copy
 // cannot go on past that).
-bool SimulateFrame(GameState& g, uint8_t mask);
+bool SimulateFrame(stage::GameState& g, uint8_t mask);
 
 }  // namespace game

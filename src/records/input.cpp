@@ -1,6 +1,5 @@
-#include "records/input.h"
-
 #include "media/media.h"
+#include "records/records.h"
 
 namespace records {
 
@@ -21,11 +20,12 @@ void SetInputSource(const InputSource& source) { g_source = source; }
 
 int32_t NextReplayMask() {
     Input& in = g_input;
-    BlobNode* node = in.events ? in.events->cursor() : nullptr;
-    if (!node) return in.last_mask;
-    if (BlobGet<int32_t>(node, 0) == int32_t(in.replay_frame)) {
-        in.last_mask = BlobGet<int32_t>(node, 4);
-        in.events->Advance();
+    // After the last event the mask stays and the frame counter stops.
+    if (in.next_event >= in.events.size()) return in.last_mask;
+    const ReplayEvent& e = in.events[in.next_event];
+    if (e.frame == int32_t(in.replay_frame)) {
+        in.last_mask = e.mask;
+        in.next_event++;
         in.replay_frame++;
         return in.last_mask;
     }
@@ -60,9 +60,8 @@ void InputStep() {
     }
 
     if (in.recording && !in.paused) {
-        if (mask != in.last_mask && in.events) {
-            ReplayEvent e{int32_t(in.replay_frame), mask};
-            in.events->Append(&e, sizeof e);
+        if (mask != in.last_mask) {
+            in.events.push_back({int32_t(in.replay_frame), mask});
             in.event_count++;
             in.last_mask = mask;
         }

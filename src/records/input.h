@@ -3,9 +3,9 @@
 // screen; it is the whole of the replay contract on the input side.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
-
-#include "records/blob_list.h"
+#include <vector>
 
 namespace records {
 
@@ -30,8 +30,11 @@ struct Input {
     bool leave_playback = false;
     uint32_t replay_frame = 0;
     int32_t last_mask = 0;
-    BlobList* events = nullptr;  // the replay event list, or none
-    int32_t event_count = 0;     // events appended while recording
+    // The replay event list: appended to while recording, walked from
+    // next_event on while playing back.
+    std::vector<ReplayEvent> events;
+    size_t next_event = 0;
+    int32_t event_count = 0;  // events appended while recording
 };
 extern Input g_input;
 

@@ -1,20 +1,15 @@
-#include "records/replay.h"
-
 #include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <vector>
 
-#include "app/frame_step.h"
-#include "app/shell.h"
+#include "core/core.h"
 #include "media/media.h"
-#include "records/input.h"
-#include "records/save_file.h"
+#include "records/records.h"
 
 namespace records {
 
 GameRecord g_record;
-std::string g_autoplay_path;
 
 namespace {
 
@@ -24,12 +19,6 @@ struct Recording {
 };
 Recording g_recording;
 
-void Put32(uint8_t* p, int32_t v) {
-    for (int i = 0; i < 4; ++i) p[i] = uint8_t(uint32_t(v) >> (8 * i));
-}
-int32_t Get32(const uint8_t* p) {
-    return int32_t(uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24));
-}
 
 }  // namespace
 
@@ -70,8 +59,8 @@ void BeginRecording(const std::string& path) {
     Input& in = g_input;
     in.replay_frame = 0;
     g_recording.path = path;
-    delete in.events;
-    in.events = new BlobList;
+    in.events.clear();
+    in.next_event = 0;
     in.last_mask = 0;
     in.recording = true;
     media::SeedRandom(uint32_t(media::CalendarTime()));
@@ -82,13 +71,14 @@ void BeginRecordingPath(const std::string& path) { g_recording.path = path; }
 
 bool WriteReplay() {
     Input& in = g_input;
-    if (!in.events) return false;
-    std::vector<uint8_t> payload(4 + 8 * size_t(in.events->count()));
-    Put32(payload.data(), g_recording.stamp);
+    if (!in.recording) return false;
+    std::vector<uint8_t> payload(4 + 8 * in.events.size());
+    core::Put32(payload.data(), uint32_t(g_recording.stamp));
     size_t at = 4;
-    for (BlobNode* n = in.events->head(); n; n = n->next, at += 8) {
-        Put32(payload.data() + at, BlobGet<int32_t>(n, 0));
-        Put32(payload.data() + at + 4, BlobGet<int32_t>(n, 4));
+    for (const ReplayEvent& e : in.events) {
+        core::Put32(payload.data() + at, uint32_t(e.frame));
+        core::Put32(payload.data() + at + 4, uint32_t(e.mask));
+        at += 8;
     }
     bool written = WriteSaveFile(g_recording.path, payload.data(), payload.size());
     DiscardRecording();
@@ -96,8 +86,8 @@ bool WriteReplay() {
 }
 
 void DiscardRecording() {
-    delete g_input.events;
-    g_input.events = nullptr;
+    g_input.events.clear();
+    g_input.next_event = 0;
     g_input.recording = false;
 }
 
@@ -107,38 +97,30 @@ int32_t ReplayEventsFromSize(int64_t size) {
     return e > INT32_MAX ? -1 : int32_t(e);
 }
 
-void LoadReplay(const std::string& path, int32_t events, bool demo) {
+void LoadReplay(const std::string& path, int32_t events) {
     // The count comes from the table: it must fit the file before anything is
     // allocated from it.
     int64_t size = FileSize(path);
-    if (size < 0) app::Fatal(path, "replay file missing");
-    if (events < 0 || ReplayEventsFromSize(size) != events) app::Fatal(path, "replay does not match its table entry");
+    if (size < 0) core::Fatal(path, "replay file missing");
+    if (events < 0 || ReplayEventsFromSize(size) != events) core::Fatal(path, "replay does not match its table entry");
     std::vector<uint8_t> payload(4 + 8 * size_t(events));
     ReadSaveFile(path, payload.data(), payload.size());
     Input& in = g_input;
-    delete in.events;
-    in.events = new BlobList;
-    for (int32_t k = 0; k < events; ++k) {
-        ReplayEvent e{Get32(payload.data() + 4 + 8 * size_t(k)), Get32(payload.data() + 8 + 8 * size_t(k))};
-        in.events->Append(&e, sizeof e);
-    }
-    in.events->Rewind();
-    media::SetColorKey(255, 0, 255);
-    int sheet = media::LoadImage(demo ? "data/res/replay/demo.png" : "data/res/replay/replay.png");
-    app::g_frame.banner = media::SubImage(0, 0, 505, 173, sheet);
-    app::g_frame.banner_sheet = sheet;
+    in.events.clear();
+    in.events.reserve(size_t(events));
+    for (int32_t k = 0; k < events; ++k)
+        in.events.push_back(
+            {core::Get32(payload.data() + 4 + 8 * size_t(k)), core::Get32(payload.data() + 8 + 8 * size_t(k))});
+    in.next_event = 0;
     in.replay_frame = 0;
     in.last_mask = 0;
     in.playing_back = true;
 }
 
 void EndPlayback() {
-    media::DeleteImage(app::g_frame.banner);
-    media::DeleteImage(app::g_frame.banner_sheet);
-    app::g_frame.banner = app::g_frame.banner_sheet = media::kNone;
     Input& in = g_input;
-    delete in.events;
-    in.events = nullptr;
+    in.events.clear();
+    in.next_event = 0;
     in.playing_back = false;
     in.leave_playback = false;
 }

@@ -34,13 +34,12 @@ void BeginRecordingPath(const std::string& path);
 // Writes the recording to its file and ends recording; false (with a warning
 // on stderr) when the file could not be written.
 bool WriteReplay();
-// The autoplayer's replay goes here instead of into the table (empty: none).
-extern std::string g_autoplay_path;
 void DiscardRecording();
-// Fills the event list from the file (E events), loads the playback banner and
-// enters playback. A file whose size does not fit E is damaged (fatal).
-void LoadReplay(const std::string& path, int32_t events, bool demo);
-// Ends playback: banner, event list and flags.
+// Fills the event list from the file (E events) and enters playback. A file
+// whose size does not fit E is damaged (fatal). The playback banner is the
+// engine's (engine::LoadPlaybackBanner).
+void LoadReplay(const std::string& path, int32_t events);
+// Ends playback: event list and flags.
 void EndPlayback();
 // E for a replay file, from its size; -1 when the size fits no count.
 int32_t ReplayEventsFromSize(int64_t size);

@@ -1,5 +1,3 @@
-#include "records/save_file.h"
-
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -9,19 +7,16 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/shell.h"
+#include "core/core.h"
 #include "media/media.h"
+#include "records/records.h"
 
 namespace records {
 
 namespace {
 
-void Put32(uint8_t* p, uint32_t v) {
-    for (int i = 0; i < 4; ++i) p[i] = uint8_t(v >> (8 * i));
-}
-uint32_t Get32(const uint8_t* p) {
-    return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
-}
+using core::GetU32;
+using core::Put32;
 
 uint32_t ByteSum(const uint8_t* p, size_t n) {
     uint32_t sum = 0;
@@ -84,9 +79,9 @@ bool UnsealPayload(const std::vector<uint8_t>& file, size_t n, uint8_t* payload,
         return false;
     }
     std::vector<uint8_t> f(file.begin(), file.begin() + long(n + kEnvelope));
-    uint32_t seed = Get32(f.data() + n + 72);
+    uint32_t seed = GetU32(f.data() + n + 72);
     Scramble(f.data(), n + 72, seed);
-    if (ByteSum(f.data(), n + 68) != Get32(f.data() + n + 68)) {
+    if (ByteSum(f.data(), n + 68) != GetU32(f.data() + n + 68)) {
         *cause = "check sum mismatch (damaged or edited)";
         return false;
     }
@@ -96,7 +91,7 @@ bool UnsealPayload(const std::vector<uint8_t>& file, size_t n, uint8_t* payload,
             *cause = "check block mismatch (damaged or edited)";
             return false;
         }
-    if (Get32(f.data() + n + 64) != kIdentity) {
+    if (GetU32(f.data() + n + 64) != kIdentity) {
         *cause = "not a save file of this game";
         return false;
     }
@@ -171,13 +166,13 @@ void RemoveStaleTemporaries(const std::string& dir) {
 
 void ReadSaveFile(const std::string& path, uint8_t* payload, size_t n) {
     FILE* f = fopen(path.c_str(), "rb");
-    if (!f) app::Fatal(path, "cannot be opened");
+    if (!f) core::Fatal(path, "cannot be opened");
     std::vector<uint8_t> bytes(n + kEnvelope);
     size_t got = fread(bytes.data(), 1, bytes.size(), f);
     fclose(f);
     bytes.resize(got);
     std::string cause;
-    if (!UnsealPayload(bytes, n, payload, &cause)) app::Fatal(path, cause);
+    if (!UnsealPayload(bytes, n, payload, &cause)) core::Fatal(path, cause);
 }
 
 }  // namespace records

@@ -1,5 +1,5 @@
 // The score table: the five best results, each with the name of its replay
-// file, and the screens that show it.
+// file, and the rules that enter a game in it.
 //
 // "data/sd/sd.qv": a 140-byte payload in the save-file envelope, five 28-byte
 // entries in order of place, little-endian:
@@ -25,14 +25,15 @@ TableEntry TableEntryAt(int i);
 void SetTableEntry(int i, const TableEntry& e);
 
 void LoadScoreTable();
-// After every game: writes the replay and the table, or discards the
-// recording, and shows the results screen.
-void EndOfGame(int32_t score);
 // The place the score would take: 0 ... 4 (ties go above), or -1.
 int TablePlaceFor(int32_t score);
 
-void ResultsScreen(int place, int32_t score);
-void ReplayScreen();
-void DemoReplay();
+// After every game: nothing while playing back; a game left through the pause
+// menu (`abandoned`) discards its recording; a score too low for the table
+// discards it too (place -1); otherwise the replay is written, the game
+// entered and the table saved, and the new place returned. A replay that
+// cannot be written keeps the game out of the table (-1, with a warning).
+constexpr int kNoResults = -2;  // no results screen at all
+int SettleGame(int32_t score, bool abandoned);
 
 }  // namespace records

@@ -2,40 +2,37 @@
 // emitters, wall movers, and the picture-only banner, shards and sparks.
 #include <cmath>
 
-#include "app/sine_table.h"
-#include "game/assets.h"
-#include "game/game_state.h"
+#include "core/core.h"
+#include "stage/stage.h"
 #include "media/media.h"
-#include "stage/geometry.h"
-#include "stage/objects.h"
 
 namespace stage {
 
 namespace {
 
-int32_t Age(const game::GameState& g, int32_t birth) { return int32_t(g.clock - uint32_t(birth)); }
+int32_t Age(const GameState& g, int32_t birth) { return int32_t(g.clock - uint32_t(birth)); }
 
 void Plain() {
     media::SetBrightness(255, 255, 255);
     media::SetBlend(media::kBlendAlpha, 255);
 }
 
-void DrawShot(const game::GameState& g, float x, float y, int image, float half) {
+void DrawShot(const GameState& g, float x, float y, int image, float half) {
     SetFieldClip(g, x, y);
     Plain();
     media::DrawImage(WrapX(x) - half, WrapY(y) - half, image);
 }
 
-void Fire(game::GameState& g, float x, float y, float vx, float vy) {
+void Fire(GameState& g, float x, float y, float vx, float vy) {
     Spawn(g, Behaviour::kPellet, PelletRec{x, y, vx, vy});
 }
 
 // An additive square: the sparks of a graze and the shards of a hit.
-void GlowBox(const game::GameState& g, float x, float y, float half, int r, int gr, int b, int opacity) {
+void GlowBox(const GameState& g, float x, float y, float half, int r, int gr, int b, int opacity) {
     SetFieldClip(g, x, y);
     media::SetBlend(media::kBlendAdd, opacity);
     media::SetBrightness(r, gr, b);
-    media::DrawBox(Trunc(x - half), Trunc(y - half), Trunc(x + half), Trunc(y + half), media::Rgb(r, gr, b));
+    media::DrawBox(core::Trunc(x - half), core::Trunc(y - half), core::Trunc(x + half), core::Trunc(y + half), media::Rgb(r, gr, b));
     media::SetBlend(media::kBlendAlpha, 255);
 }
 
@@ -54,91 +51,91 @@ void MoveBall(float& x, float& y, float& vx, float& vy) {
 }
 
 // A ball's contact, removal and picture, after its move.
-bool FinishBall(game::GameState& g, float x, float y, float vx, float vy) {
+bool FinishBall(GameState& g, float x, float y, float vx, float vy) {
     TouchCircle(g, x, y, 44, 106);
     if (IsOutOfField(x, y, vx, vy)) return true;
-    DrawShot(g, x, y, game::g_assets.ball, 77);
+    DrawShot(g, x, y, g_assets.ball, 77);
     return false;
 }
 
 }  // namespace
 
-bool Ball(BallRec& r, game::GameState& g) {
+bool Ball(BallRec& r, GameState& g) {
     MoveBall(r.x, r.y, r.vx, r.vy);
     return FinishBall(g, r.x, r.y, r.vx, r.vy);
 }
 
-bool BurstBall(BurstBallRec& r, game::GameState& g) {
+bool BurstBall(BurstBallRec& r, GameState& g) {
     MoveBall(r.x, r.y, r.vx, r.vy);
     if (Age(g, r.birth) == 12) {
         // Three rings of twelve, direction by direction.
         for (int32_t a = 0; a < 360; a += 30)
-            for (int k = 10; k <= 12; ++k) Fire(g, r.x, r.y, CosDeg(a) * float(k), SinDeg(a) * float(k));
-        game::PlaySe(game::kSeFire);
+            for (int k = 10; k <= 12; ++k) Fire(g, r.x, r.y, core::CosDeg(a) * float(k), core::SinDeg(a) * float(k));
+        PlaySe(g, kSeFire);
     }
     return FinishBall(g, r.x, r.y, r.vx, r.vy);
 }
 
-bool Pellet(PelletRec& r, game::GameState& g) {
+bool Pellet(PelletRec& r, GameState& g) {
     r.x = r.x + r.vx;
     r.y = r.y + r.vy;
     TouchCircle(g, r.x, r.y, 14, 76);
     if (IsOutOfField(r.x, r.y, r.vx, r.vy)) return true;
-    DrawShot(g, r.x, r.y, game::g_assets.pellet, 21);
+    DrawShot(g, r.x, r.y, g_assets.pellet, 21);
     return false;
 }
 
-bool Beam(BeamRec& r, game::GameState& g) {
-    if (r.kind < 0 || r.kind > 3) return false;  // a beam of no kind does nothing, for ever
+bool Beam(BeamRec& r, GameState& g) {
+    if (!IsBeamKind(r.kind)) return false;  // a beam of no kind does nothing, for ever
     // Contact uses the head before this frame's move.
     TouchBeam(g, r.kind, r.x, r.y);
     switch (r.kind) {
-        case 0: r.x = r.x + r.speed; break;
-        case 1: r.y = r.y + r.speed; break;
-        case 2: r.x = r.x - r.speed; break;
-        case 3: r.y = r.y - r.speed; break;
+        case kBeamRight: r.x = r.x + r.speed; break;
+        case kBeamDown: r.y = r.y + r.speed; break;
+        case kBeamLeft: r.x = r.x - r.speed; break;
+        case kBeamUp: r.y = r.y - r.speed; break;
     }
     SetFieldClip(g, r.x, r.y);
     Plain();
     const float wx = WrapX(r.x), wy = WrapY(r.y);
-    const game::GameAssets& a = game::g_assets;
+    const GameAssets& a = g_assets;
     switch (r.kind) {
-        case 0: media::DrawImageStretched(wx - 320, wy - 80, wx, wy + 80, a.hbeam); return r.x > 960;
-        case 1: media::DrawImageStretched(wx - 80, wy - 240, wx + 80, wy, a.vbeam); return r.y > 720;
-        case 2: media::DrawImageStretched(wx, wy - 80, wx + 320, wy + 80, a.hbeam); return r.x < -320;
+        case kBeamRight: media::DrawImageStretched(wx - 320, wy - 80, wx, wy + 80, a.hbeam); return r.x > 960;
+        case kBeamDown: media::DrawImageStretched(wx - 80, wy - 240, wx + 80, wy, a.vbeam); return r.y > 720;
+        case kBeamLeft: media::DrawImageStretched(wx, wy - 80, wx + 320, wy + 80, a.hbeam); return r.x < -320;
         default: media::DrawImageStretched(wx - 80, wy, wx + 80, wy + 240, a.vbeam); return r.y < -240;
     }
 }
 
 namespace {
 
-void SideAndTopFans(game::GameState& g, int32_t t) {
+void SideAndTopFans(GameState& g, int32_t t) {
     int volleys = t % 48 == 0 ? 2 : 1;
-    float s = app::g_sine[t % 360];
+    float s = core::g_sine[t % 360];
     for (int k = 0; k < volleys; ++k) {
         float v = k == 0 ? 2.0f : 6.0f;
         struct { float x, y; int32_t angle; } shots[4] = {
-            {-720, 240, Trunc(15.0f * s)},
-            {1360, 240, Trunc(15.0f * s + 180.0f)},
-            {320, -560, Trunc(15.0f * s + 90.0f)},
-            {320, -560, Trunc(90.0f - 15.0f * s)},
+            {-720, 240, core::Trunc(15.0f * s)},
+            {1360, 240, core::Trunc(15.0f * s + 180.0f)},
+            {320, -560, core::Trunc(15.0f * s + 90.0f)},
+            {320, -560, core::Trunc(90.0f - 15.0f * s)},
         };
-        for (auto& p : shots) Fire(g, p.x, p.y, CosDeg(p.angle) * v, SinDeg(p.angle) * v);
+        for (auto& p : shots) Fire(g, p.x, p.y, core::CosDeg(p.angle) * v, core::SinDeg(p.angle) * v);
     }
-    game::PlaySe(game::kSeFire);
+    PlaySe(g, kSeFire);
 }
 
-void TopAndBottomPairs(game::GameState& g, int32_t t) {
+void TopAndBottomPairs(GameState& g, int32_t t) {
     int32_t d = (2 * t) % 360;
-    float s = SinDeg(d), c = CosDeg(d);
+    float s = core::SinDeg(d), c = core::CosDeg(d);
     Fire(g, (320.0f * s + 320.0f) * 0.8f, -560, 0, 2.5f);
     Fire(g, (320.0f * (1.0f - s) + 320.0f) * 0.8f, -560, 0, 2.5f);
     Fire(g, (320.0f * c + 320.0f) * 0.8f, 1040, 0, -2.5f);
     Fire(g, (320.0f * (1.0f - c) + 320.0f) * 0.8f, 1040, 0, -2.5f);
-    game::PlaySe(game::kSeFire);
+    PlaySe(g, kSeFire);
 }
 
-void FallingCurtain(game::GameState& g, int32_t t) {
+void FallingCurtain(GameState& g, int32_t t) {
     int32_t n = t / 32;
     int32_t base = n % 2 ? 40 : 0;
     float w = 6.0f + 0.3f * float(n);
@@ -146,39 +143,39 @@ void FallingCurtain(game::GameState& g, int32_t t) {
         float x = float(80 * i + base) * 0.8f;
         for (int j = 0; j < 3; ++j) Fire(g, x, -560, 0, w + 0.2f * float(j));
     }
-    game::PlaySe(game::kSeFire);
+    PlaySe(g, kSeFire);
 }
 
 }  // namespace
 
-bool Emitter(EmitterRec& r, game::GameState& g) {
+bool Emitter(EmitterRec& r, GameState& g) {
     int32_t t = Age(g, r.birth);
     if (t >= 0) {
-        if (r.kind == 0 && t % 24 == 0) SideAndTopFans(g, t);
-        if (r.kind == 1 && t % 32 == 0) TopAndBottomPairs(g, t);
-        if (r.kind == 2 && t % 32 == 0) FallingCurtain(g, t);
+        if (r.kind == kEmitterSideAndTopFans && t % 24 == 0) SideAndTopFans(g, t);
+        if (r.kind == kEmitterTopAndBottomPairs && t % 32 == 0) TopAndBottomPairs(g, t);
+        if (r.kind == kEmitterFallingCurtain && t % 32 == 0) FallingCurtain(g, t);
     }
     return uint32_t(t) >= uint32_t(r.duration);
 }
 
-bool WallMover(WallMoverRec& r, game::GameState& g) {
+bool WallMover(WallMoverRec& r, GameState& g) {
     if (r.wall < 0 || r.wall > 3) return false;
     return Approach(g.bounds[r.wall], r.target, r.step);
 }
 
 BannerLook BannerAt(int32_t t) {
-    if (t < 8) return {(1.0f - 0.125f * float(t)) * 50.0f + 184.0f, Trunc(31.875f * float(t))};
+    if (t < 8) return {(1.0f - 0.125f * float(t)) * 50.0f + 184.0f, core::Trunc(31.875f * float(t))};
     if (t < 20) return {184, 255};
-    return {184.0f - float(t - 20) * 0.03125f * 120.0f, 255 - Trunc(7.96875f * float(t - 20))};
+    return {184.0f - float(t - 20) * 0.03125f * 120.0f, 255 - core::Trunc(core::kFade32Step * float(t - 20))};
 }
 
-bool Banner(BannerRec& r, game::GameState& g) {
+bool Banner(BannerRec& r, GameState& g) {
     int32_t t = Age(g, r.birth);
     media::SetClip(0, 0, 640, 480);
     BannerLook look = BannerAt(t);
     media::SetBrightness(255, 255, 255);
     media::SetBlend(media::kBlendAlpha, look.opacity);
-    if (r.kind >= 0 && r.kind < 4) media::DrawImage(look.x, 182.5f, game::g_assets.banner[r.kind]);
+    if (r.kind >= 0 && r.kind < kBannerKinds) media::DrawImage(look.x, 182.5f, g_assets.banner[r.kind]);
     media::SetBlend(media::kBlendAlpha, 255);
     return t == 51;
 }
@@ -195,22 +192,22 @@ void Drift(float& x, float& y, float& vx, float& vy, float drag) {
 
 }  // namespace
 
-bool Shard(ShardRec& r, game::GameState& g) {
+bool Shard(ShardRec& r, GameState& g) {
     int32_t t = Age(g, r.birth);
     Drift(r.x, r.y, r.vx, r.vy, 0.95f);
     float h = 50.0f - 0.46875f * float(t);
-    GlowBox(g, r.x, r.y, h, 150, 200, 255, 100 - Trunc(1.5625f * float(t)));
+    GlowBox(g, r.x, r.y, h, 150, 200, 255, 100 - core::Trunc(1.5625f * float(t)));
     return t == 64;
 }
 
-bool Spark(SparkRec& r, game::GameState& g) {
+bool Spark(SparkRec& r, GameState& g) {
     int32_t t = Age(g, r.birth);
     Drift(r.x, r.y, r.vx, r.vy, 0.9f);
-    GlowBox(g, r.x, r.y, 15, 255, 150, 50, 100 - Trunc(3.125f * float(t)));
+    GlowBox(g, r.x, r.y, 15, 255, 150, 50, 100 - core::Trunc(3.125f * float(t)));
     return t == 32;
 }
 
-void SpawnHitBurst(game::GameState& g) {
+void SpawnHitBurst(GameState& g) {
     for (int i = 0; i < 128; ++i) {
         // Two draws, in this order, into locals.
         uint32_t k = media::Random(3599);

@@ -1,34 +1,13 @@
-#include "stage/geometry.h"
+#include "core/core.h"
+#include "stage/stage.h"
 
-#include "game/assets.h"
 
 #include <cmath>
 #include <cstdlib>
 
-#include "app/sine_table.h"
-#include "game/game_state.h"
 #include "media/media.h"
 
 namespace stage {
-
-int32_t Trunc(float v) {
-    if (std::isnan(v)) return 0;
-    if (v >= 2147483647.0f) return INT32_MAX;
-    if (v <= -2147483648.0f) return INT32_MIN;
-    return int32_t(v);
-}
-
-float SinDeg(int32_t i) {
-    int32_t j = int32_t(int64_t(i) % 360);
-    if (j < 0) j += 360;
-    return app::g_sine[j];
-}
-
-float CosDeg(int32_t i) {
-    int32_t j = int32_t((90 - std::llabs(int64_t(i))) % 360);
-    if (j < 0) j += 360;
-    return app::g_sine[j];
-}
 
 namespace {
 float Radians(float degrees) { return degrees / 180.0f * kPi; }
@@ -80,7 +59,7 @@ bool IsOutOfField(float x, float y, float vx, float vy) {
 }
 
 ClipRect FieldClip(const float bounds[4], float x, float y) {
-    int l = Trunc(bounds[0]), t = Trunc(bounds[1]), r = Trunc(bounds[2]), b = Trunc(bounds[3]);
+    int l = core::Trunc(bounds[0]), t = core::Trunc(bounds[1]), r = core::Trunc(bounds[2]), b = core::Trunc(bounds[3]);
     if (x < -160 && x < float(l)) return {0, 0, l, 480};
     if (y < -120 && y < float(t)) return {0, 0, 640, t};
     if (x > 800 && x > float(r)) return {r, 0, 640, 480};
@@ -88,7 +67,7 @@ ClipRect FieldClip(const float bounds[4], float x, float y) {
     return {l, t, r, b};
 }
 
-void SetFieldClip(const game::GameState& g, float x, float y) {
+void SetFieldClip(const GameState& g, float x, float y) {
     ClipRect c = FieldClip(g.bounds, x, y);
     media::SetClip(c.x1, c.y1, c.x2, c.y2);
 }
@@ -96,7 +75,7 @@ void SetFieldClip(const game::GameState& g, float x, float y) {
 float WrapX(float x) { return x < -160 ? x + 640 : x > 800 ? x - 640 : x; }
 float WrapY(float y) { return y < -120 ? y + 480 : y > 600 ? y - 480 : y; }
 
-void SpawnSparks(game::GameState& g, float x, float y) {
+void SpawnSparks(GameState& g, float x, float y) {
     uint32_t k = media::Random(3599);
     float phi = float(k) / 10.0f;
     float c = LibCos(phi), s = LibSin(phi);
@@ -105,8 +84,8 @@ void SpawnSparks(game::GameState& g, float x, float y) {
     Spawn(g, Behaviour::kSpark, SparkRec{x, y, 2.0f * c, 2.0f * s, birth});
 }
 
-bool NearPlayer(game::GameState& g, float x, float y, float r, bool sparks) {
-    const game::Player& p = g.player;
+bool NearPlayer(GameState& g, float x, float y, float r, bool sparks) {
+    const Player& p = g.player;
     bool inside = Distance(x - p.x, y - p.y) < r;
     if (sparks && inside && p.invulnerable == 0) {
         float theta = AngleTo(p.x - x, p.y - y);
@@ -116,19 +95,19 @@ bool NearPlayer(game::GameState& g, float x, float y, float r, bool sparks) {
     return inside;
 }
 
-bool InBeam(game::GameState& g, int32_t kind, bool sparks, float x, float y, float r) {
-    const game::Player& p = g.player;
+bool InBeam(GameState& g, int32_t kind, bool sparks, float x, float y, float r) {
+    const Player& p = g.player;
     bool inside = false;
     float sx = 0, sy = 0;
     const float edge = r - 62.0f;
     switch (kind) {
-        case 0: inside = x - 320 <= p.x && p.x <= x && std::fabs(p.y - y) < r; break;
-        case 1: inside = y - 320 <= p.y && p.y <= y && std::fabs(p.x - x) < r; break;
-        case 2: inside = x <= p.x && p.x <= x + 320 && std::fabs(p.y - y) < r; break;
-        case 3: inside = y <= p.y && p.y <= y + 320 && std::fabs(p.x - x) < r; break;
+        case kBeamRight: inside = x - 320 <= p.x && p.x <= x && std::fabs(p.y - y) < r; break;
+        case kBeamDown: inside = y - 320 <= p.y && p.y <= y && std::fabs(p.x - x) < r; break;
+        case kBeamLeft: inside = x <= p.x && p.x <= x + 320 && std::fabs(p.y - y) < r; break;
+        case kBeamUp: inside = y <= p.y && p.y <= y + 320 && std::fabs(p.x - x) < r; break;
         default: return false;
     }
-    if (kind == 0 || kind == 2) {
+    if (IsHorizontalBeam(kind)) {
         sx = p.x;
         sy = y + Sign(p.y - y) * edge;
     } else {
@@ -141,27 +120,27 @@ bool InBeam(game::GameState& g, int32_t kind, bool sparks, float x, float y, flo
 
 namespace {
 
-void Graze(game::GameState& g) {
+void Graze(GameState& g) {
     if (g.player.graze || g.player.invulnerable != 0) return;
-    game::ScoreStep(g);
-    game::PlaySe(game::kSeGraze);
+    ScoreStep(g);
+    PlaySe(g, kSeGraze);
     g.player.graze = true;
 }
 
 }  // namespace
 
-void TouchCircle(game::GameState& g, float x, float y, float hit_radius, float graze_radius) {
-    const game::Player& p = g.player;
+void TouchCircle(GameState& g, float x, float y, float hit_radius, float graze_radius) {
+    const Player& p = g.player;
     if (Distance(x - p.x, y - p.y) < hit_radius) {
-        game::PlayerHit(g);
+        PlayerHit(g);
         return;
     }
     if (NearPlayer(g, x, y, graze_radius, true)) Graze(g);
 }
 
-void TouchBeam(game::GameState& g, int32_t kind, float x, float y) {
+void TouchBeam(GameState& g, int32_t kind, float x, float y) {
     if (InBeam(g, kind, false, x, y, 64)) {
-        game::PlayerHit(g);
+        PlayerHit(g);
         return;
     }
     if (InBeam(g, kind, true, x, y, 126)) Graze(g);

@@ -6,16 +6,12 @@
 
 #include <cstdint>
 
-namespace game {
-struct GameState;
-}
-
 namespace stage {
+
+struct GameState;
 
 constexpr float kPi = 3.1415927410125732f;
 
-float SinDeg(int32_t i);
-float CosDeg(int32_t i);
 // The library sine and cosine of an angle in degrees, through single precision.
 float LibSin(float degrees);
 float LibCos(float degrees);
@@ -24,23 +20,21 @@ float Distance(float dx, float dy);
 // Moves cell toward target by step; true once it has arrived.
 bool Approach(float& cell, float target, float step);
 bool IsOutOfField(float x, float y, float vx, float vy);
-void SetFieldClip(const game::GameState& g, float x, float y);
+void SetFieldClip(const GameState& g, float x, float y);
 float WrapX(float x);
 float WrapY(float y);
 // The clip rectangle SetFieldClip chooses, for tests.
 struct ClipRect { int x1, y1, x2, y2; };
 ClipRect FieldClip(const float bounds[4], float x, float y);
 
-bool NearPlayer(game::GameState& g, float x, float y, float r, bool sparks);
-bool InBeam(game::GameState& g, int32_t kind, bool sparks, float x, float y, float r);
+bool NearPlayer(GameState& g, float x, float y, float r, bool sparks);
+bool InBeam(GameState& g, int32_t kind, bool sparks, float x, float y, float r);
 // The contact rule: one hit test, then (only without a hit) one graze test.
-void TouchCircle(game::GameState& g, float x, float y, float hit_radius, float graze_radius);
-void TouchBeam(game::GameState& g, int32_t kind, float x, float y);
-void SpawnSparks(game::GameState& g, float x, float y);
+void TouchCircle(GameState& g, float x, float y, float hit_radius, float graze_radius);
+void TouchBeam(GameState& g, int32_t kind, float x, float y);
+void SpawnSparks(GameState& g, float x, float y);
 
 // Single-precision sign: -1, 0 or 1.
 inline float Sign(float v) { return v > 0 ? 1.0f : v < 0 ? -1.0f : 0.0f; }
-// Float to int, truncating toward zero, defined for every value.
-int32_t Trunc(float v);
 
 }  // namespace stage

@@ -1,16 +1,14 @@
-#include "stage/objects.h"
+#include "core/core.h"
+#include "stage/stage.h"
 
-#include "game/assets.h"
-#include "game/game_state.h"
-#include "stage/geometry.h"
 
 namespace stage {
 
-void SpawnObject(game::GameState& g, Behaviour b, const Record& r) { g.objects.push_back({b, r}); }
+void SpawnObject(GameState& g, Behaviour b, const Record& r) { g.objects.push_back({b, r}); }
 
 namespace {
 
-bool RunOne(LiveObject& o, game::GameState& g) {
+bool RunOne(LiveObject& o, GameState& g) {
     Record& r = o.record;
     switch (o.behaviour) {
         case Behaviour::kBall: return Ball(r.ball, g);
@@ -29,7 +27,7 @@ bool RunOne(LiveObject& o, game::GameState& g) {
 
 }  // namespace
 
-void RunObjects(game::GameState& g) {
+void RunObjects(GameState& g) {
     // Survivors are packed down in place as the pass goes; objects appended
     // during the pass land beyond the read position and are run in turn. The
     // object is run on a copy because a behaviour that spawns may move the
@@ -42,7 +40,7 @@ void RunObjects(game::GameState& g) {
     g.objects.resize(write);
 }
 
-void DispatchStageEvents(game::GameState& g) {
+void DispatchStageEvents(GameState& g) {
     EventQueue& q = g.queue;
     // Events run strictly in file order; the comparison is unsigned, so an
     // event with a negative frame never runs and holds back all behind it.
@@ -63,32 +61,32 @@ float Speed(int32_t a) { return float(a) / 10.0f; }
 
 }  // namespace
 
-void RunStageCommand(game::GameState& g, char letter, int32_t count, const int32_t* args) {
+void RunStageCommand(GameState& g, char letter, int32_t count, const int32_t* args) {
     auto arg = [&](int i) { return i < count ? args[i] : 0; };
     const int32_t now = int32_t(g.clock);
     switch (letter) {
         case 's':
             Spawn(g, Behaviour::kBall, BallRec{Position(arg(0)), Position(arg(1)), Speed(arg(2)), Speed(arg(3))});
-            game::PlaySe(game::kSeBall);
+            PlaySe(g, kSeBall);
             break;
         case 'b':
             Spawn(g, Behaviour::kBurstBall,
                   BurstBallRec{Position(arg(0)), Position(arg(1)), Speed(arg(2)), Speed(arg(3)), now});
-            game::PlaySe(game::kSeBall);
+            PlaySe(g, kSeBall);
             break;
         case 'l': {
             BeamRec b{arg(0), 0, 0, Speed(arg(2))};
             bool aimed = arg(1) == -1;
             float p = Position(arg(1));
             switch (b.kind) {
-                case 0: b.x = -640; b.y = aimed ? g.player.y : p; break;
-                case 1: b.x = aimed ? g.player.x : p; b.y = -480; break;
-                case 2: b.x = 1280; b.y = aimed ? g.player.y : p; break;
-                case 3: b.x = aimed ? g.player.x : p; b.y = 960; break;
+                case kBeamRight: b.x = -640; b.y = aimed ? g.player.y : p; break;
+                case kBeamDown: b.x = aimed ? g.player.x : p; b.y = -480; break;
+                case kBeamLeft: b.x = 1280; b.y = aimed ? g.player.y : p; break;
+                case kBeamUp: b.x = aimed ? g.player.x : p; b.y = 960; break;
                 default: break;  // never moved, drawn or removed
             }
             Spawn(g, Behaviour::kBeam, b);
-            game::PlaySe(game::kSeBeam);
+            PlaySe(g, kSeBeam);
             break;
         }
         case 'm':
@@ -96,30 +94,30 @@ void RunStageCommand(game::GameState& g, char letter, int32_t count, const int32
             break;
         case 'w':
             Spawn(g, Behaviour::kWallMover, WallMoverRec{arg(0), Position(arg(1)), Speed(arg(2))});
-            game::PlaySe(game::kSeWall);
+            PlaySe(g, kSeWall);
             break;
         case 'k':
             g.bg.target = float(arg(0)) / 10.0f;
             g.bg.step = float(arg(1)) / 1000.0f;
-            ShowBanner(g, g.bg.target > g.bg.speed ? 0 : 1);
+            ShowBanner(g, g.bg.target > g.bg.speed ? kBannerFaster : kBannerSlower);
             break;
         case 'C':
             if (!g.stage_load && g.stage != 2) {
                 g.stage++;
                 g.stage_load = true;
-                ShowBanner(g, 3);
+                ShowBanner(g, kBannerStageClear);
             }
             break;
         case 'L':
-            Spawn(g, Behaviour::kBoss, BossRec{0, -1, 320, 100});
+            Spawn(g, Behaviour::kBoss, BossRec{kBossAppear, -1, 320, 100});
             break;
         default: break;  // letters that name no command are dropped
     }
 }
 
-void ShowBanner(game::GameState& g, int32_t kind) {
+void ShowBanner(GameState& g, int32_t kind) {
     Spawn(g, Behaviour::kBanner, BannerRec{kind, int32_t(g.clock), 0});
-    game::PlaySe(game::kSeBanner);
+    PlaySe(g, kSeBanner);
 }
 
 }  // namespace stage

@@ -10,11 +10,25 @@
 #include <cstdint>
 #include <vector>
 
-namespace game {
-struct GameState;
-}
-
 namespace stage {
+
+struct GameState;
+
+// Kinds, numbered as the stage scripts number them (records keep them as int32).
+// A beam is named for the way it travels: it enters from the opposite side.
+enum BeamKind : int32_t { kBeamRight = 0, kBeamDown = 1, kBeamLeft = 2, kBeamUp = 3 };
+inline bool IsBeamKind(int32_t k) { return k >= kBeamRight && k <= kBeamUp; }
+inline bool IsHorizontalBeam(int32_t k) { return k == kBeamRight || k == kBeamLeft; }
+enum EmitterKind : int32_t { kEmitterSideAndTopFans = 0, kEmitterTopAndBottomPairs = 1, kEmitterFallingCurtain = 2 };
+// The banner pictures: the scroll speeds up or slows down, a life was lost
+// (the next stage begins), a stage was cleared.
+enum BannerKind : int32_t { kBannerFaster = 0, kBannerSlower = 1, kBannerStageOver = 2, kBannerStageClear = 3,
+                            kBannerKinds = 4 };
+// The boss's fixed sequence of states, in order.
+enum BossState : int32_t {
+    kBossAppear = 0, kBossRings, kBossDashSpiral, kBossVanish, kBossReappear, kBossMirroredPairs, kBossRest,
+    kBossCrossfire, kBossAimedShots, kBossLowSweep, kBossReturn, kBossCurtain, kBossFarewell, kBossGone,
+};
 
 // Records, fields in the order the game defines them (float = single precision).
 struct BallRec { float x, y, vx, vy; };
@@ -53,9 +67,9 @@ struct LiveObject {
 using ObjectList = std::vector<LiveObject>;
 
 // Appends a new object; objects made during a pass are run later in the same pass.
-void SpawnObject(game::GameState& g, Behaviour b, const Record& r);
+void SpawnObject(GameState& g, Behaviour b, const Record& r);
 template <typename Rec>
-void Spawn(game::GameState& g, Behaviour b, const Rec& rec) {
+void Spawn(GameState& g, Behaviour b, const Rec& rec) {
     Record r{};
     static_assert(sizeof(Rec) <= sizeof(Record));
     __builtin_memcpy(&r, &rec, sizeof rec);
@@ -63,28 +77,28 @@ void Spawn(game::GameState& g, Behaviour b, const Rec& rec) {
 }
 
 // One pass over every live object, in list order.
-void RunObjects(game::GameState& g);
+void RunObjects(GameState& g);
 // Runs every command whose frame has come, then counts the stage frame.
-void DispatchStageEvents(game::GameState& g);
+void DispatchStageEvents(GameState& g);
 // Executes one script command; missing arguments read as 0.
-void RunStageCommand(game::GameState& g, char letter, int32_t count, const int32_t* args);
+void RunStageCommand(GameState& g, char letter, int32_t count, const int32_t* args);
 
 // The behaviours (each returns true to have its object removed).
-bool Ball(BallRec& r, game::GameState& g);
-bool BurstBall(BurstBallRec& r, game::GameState& g);
-bool Pellet(PelletRec& r, game::GameState& g);
-bool Beam(BeamRec& r, game::GameState& g);
-bool Emitter(EmitterRec& r, game::GameState& g);
-bool WallMover(WallMoverRec& r, game::GameState& g);
-bool Banner(BannerRec& r, game::GameState& g);
-bool Shard(ShardRec& r, game::GameState& g);
-bool Spark(SparkRec& r, game::GameState& g);
-bool Boss(BossRec& r, game::GameState& g);
+bool Ball(BallRec& r, GameState& g);
+bool BurstBall(BurstBallRec& r, GameState& g);
+bool Pellet(PelletRec& r, GameState& g);
+bool Beam(BeamRec& r, GameState& g);
+bool Emitter(EmitterRec& r, GameState& g);
+bool WallMover(WallMoverRec& r, GameState& g);
+bool Banner(BannerRec& r, GameState& g);
+bool Shard(ShardRec& r, GameState& g);
+bool Spark(SparkRec& r, GameState& g);
+bool Boss(BossRec& r, GameState& g);
 
-void ShowBanner(game::GameState& g, int32_t kind);
+void ShowBanner(GameState& g, int32_t kind);
 // Where a banner of age t stands and how opaque it is.
 struct BannerLook { float x; int opacity; };
 BannerLook BannerAt(int32_t t);
-void SpawnHitBurst(game::GameState& g);
+void SpawnHitBurst(GameState& g);
 
 }  // namespace stage

@@ -1,8 +1,6 @@
-// Stage scripts: timed commands read once per stage into the event queue, and
-// the byte-wise token readers that every text file of the game shares.
+// Stage scripts: timed commands read once per stage into the event queue.
 //
-// Tokens are separated by NUL, CR, LF, space and comma (a tab is an ordinary
-// character). The script is: the command count N, the time multiplier M, then
+// The script is, in the game's text tokens (core.h): the command count N, the time multiplier M, then
 // N commands of a delay (relative, times M, truncated), a letter, integer
 // arguments and a terminator token starting with a lower-case 'e'.
 #pragma once
@@ -14,18 +12,7 @@
 
 namespace stage {
 
-constexpr int kMaxToken = 31;
 constexpr int kMaxArgs = 32;
-
-bool IsSeparator(uint8_t c);
-// The next token into buf (at most cap - 1 characters; the rest of a longer
-// token is read and dropped). Empty only at the end of the file.
-void ReadToken(int file, char* buf, size_t cap);
-// The next byte that is not a separator; at the end, the last byte read or 0.
-uint8_t ReadSymbol(int file);
-// The C library's number rules, bounded to 32 bits.
-int32_t ParseInt(const char* s);
-float ParseFloat(const char* s);
 
 // One parsed command.
 struct StageEvent {

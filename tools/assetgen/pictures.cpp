@@ -10,12 +10,15 @@
 #include <vector>
 
 #include "canvas.h"
+#include "core/sheets.h"
 
 namespace assetgen {
 
 using namespace palette;
 
 namespace {
+
+using namespace core::sheets;
 
 const Colour kWhite = {1, 1, 1};
 
@@ -134,8 +137,8 @@ struct Out {
 };
 
 void Fps(Out& o, const Texts& t) {
-    Canvas c(200, 60);
-    for (int d = 0; d < 10; ++d) c.Text(std::to_string(d), 20 * d + 10, 22, 20, Hex(kCyan), Canvas::kCentre, true);
+    Canvas c(kFps.w, kFps.h);
+    for (int d = 0; d < 10; ++d) c.Text(std::to_string(d), kFpsDigit.w * d + kFpsDigit.w / 2, 22, 20, Hex(kCyan), Canvas::kCentre, true);
     c.Text(t["fps.label"], 22, 54, 17, Hex(kSilver), Canvas::kCentre, true);
     c.Text(t["fps.suffix"], 71, 54, 18, Hex(kSilver), Canvas::kCentre, true);
     o.Png(c, "fps/fps.png");
@@ -150,18 +153,19 @@ void Backdrop(Out& o, const std::string& rel, unsigned seed, unsigned top, unsig
 }
 
 void Pause(Out& o, const Texts& t) {
-    Canvas c(389, 273);
-    c.GlowText(t["pause.heading"], 194.5, 44, 40, Hex(kMoon), Hex(kCyan), Canvas::kCentre);
-    Panel(c, 0, 60, 230, 160, 0.6);
-    for (int k = 0; k < 3; ++k) c.Text(t["pause.item" + std::to_string(k)], 20, 60 + 28 + 58 * k, 20, Hex(kMoon));
-    Cursor(c, 0, 240, 30, 33);
+    Canvas c(kPause.w, kPause.h);
+    c.GlowText(t["pause.heading"], kPauseHeading.w / 2.0, 44, 40, Hex(kMoon), Hex(kCyan), Canvas::kCentre);
+    Panel(c, kPauseItems.x, kPauseItems.y, kPauseItems.w, kPauseItems.h, 0.6);
+    for (int k = 0; k < 3; ++k)
+        c.Text(t["pause.item" + std::to_string(k)], 20, kPauseItems.y + 28 + 58 * k, 20, Hex(kMoon));
+    Cursor(c, kPauseCursor.x, kPauseCursor.y, kPauseCursor.w, kPauseCursor.h);
     o.Png(c, "pause/pause.png");
 }
 
 void PlayerSheet(Out& o) {
-    Canvas c(414, 224);
+    Canvas c(kFoone.w, kFoone.h);
     for (int f = 0; f < 3; ++f) {
-        double cx = 96 * f + 48, cy = 48, pulse = 1 + 0.12 * std::sin(f * 2 * M_PI / 3);
+        double cx = kPlayer.w * f + kPlayer.w / 2, cy = kPlayer.h / 2, pulse = 1 + 0.12 * std::sin(f * 2 * M_PI / 3);
         c.Glow(cx, cy, 40 * pulse, Hex(kCyan), 0.55);
         // Four petals of light turning with the frame.
         for (int k = 0; k < 4; ++k) {
@@ -171,20 +175,22 @@ void PlayerSheet(Out& o) {
         c.Disc(cx, cy, 7, Hex(kMoon));
         c.Disc(cx, cy, 3, kWhite);  // the point that can be hit
     }
-    c.Ring(62, 162, 58, 2, Hex(kCyan), 0.9);
-    c.Ring(62, 162, 54, 1, Hex(kMoon), 0.5);
-    c.Glow(216, 116, 16, Hex(kGold), 0.8);
-    c.Disc(216, 116, 4, kWhite);
+    const double ring_x = kRing.x + kRing.w / 2, ring_y = kRing.y + kRing.h / 2;
+    c.Ring(ring_x, ring_y, 58, 2, Hex(kCyan), 0.9);
+    c.Ring(ring_x, ring_y, 54, 1, Hex(kMoon), 0.5);
+    const double sat_x = kSatellite.x + kSatellite.w / 2, sat_y = kSatellite.y + kSatellite.h / 2;
+    c.Glow(sat_x, sat_y, 16, Hex(kGold), 0.8);
+    c.Disc(sat_x, sat_y, 4, kWhite);
     for (int f = 0; f < 3; ++f) {
-        double cy = 64 * f + 32;
-        c.Glow(382, cy, 28 + 2 * f, Hex(kCyan), 0.5);
-        c.Crescent(380, cy, 16, Hex(kMoon));
+        double cy = kLife.h * f + kLife.h / 2, cx = kLife.x + kLife.w / 2;
+        c.Glow(cx, cy, 28 + 2 * f, Hex(kCyan), 0.5);
+        c.Crescent(cx - 2, cy, 16, Hex(kMoon));
     }
     o.Png(c, "game/foone.png");
 }
 
 void EnemySheet(Out& o) {
-    Canvas c(384, 446);
+    Canvas c(kEnemy.w, kEnemy.h);
     // The big ball: a shard of the moon's core, gold with a white heart.
     c.Glow(77.5, 78, 76, Hex(kAmber), 0.9);
     c.Disc(77.5, 78, 46, Hex(kGold));
@@ -196,10 +202,11 @@ void EnemySheet(Out& o) {
     c.Ring(277, 22, 11, 2.5, Hex(kCyan));
     // Beams: a band of rose light with a white core, 128 of 160 pixels thick.
     auto band = [&](bool horizontal) {
-        double x0 = horizontal ? 0 : 160, y0 = 155;
+        const Piece& piece = horizontal ? kHBeam : kVBeam;
+        double x0 = piece.x, y0 = piece.y;
         cairo_t* cr = c.cr();
-        cairo_pattern_t* p = horizontal ? cairo_pattern_create_linear(0, y0, 0, y0 + 160)
-                                        : cairo_pattern_create_linear(x0, 0, x0 + 160, 0);
+        cairo_pattern_t* p = horizontal ? cairo_pattern_create_linear(0, y0, 0, y0 + piece.h)
+                                        : cairo_pattern_create_linear(x0, 0, x0 + piece.w, 0);
         Colour rose = Hex(kRose);
         cairo_pattern_add_color_stop_rgba(p, 0.00, rose.r, rose.g, rose.b, 0);
         cairo_pattern_add_color_stop_rgba(p, 0.10, rose.r, rose.g, rose.b, 0.55);
@@ -210,7 +217,7 @@ void EnemySheet(Out& o) {
         cairo_pattern_add_color_stop_rgba(p, 0.90, rose.r, rose.g, rose.b, 0.55);
         cairo_pattern_add_color_stop_rgba(p, 1.00, rose.r, rose.g, rose.b, 0);
         cairo_save(cr);
-        cairo_rectangle(cr, x0, y0, 160, 160);
+        cairo_rectangle(cr, x0, y0, piece.w, piece.h);
         cairo_set_source(cr, p);
         cairo_fill(cr);
         cairo_restore(cr);
@@ -220,7 +227,7 @@ void EnemySheet(Out& o) {
     band(false);
     // The Moon Warden: a masked moon, three frames of its slow breath.
     for (int f = 0; f < 3; ++f) {
-        double cx = 96 * f + 48, cy = 398, pulse = 1 + 0.06 * std::sin(f * 2 * M_PI / 3);
+        double cx = kBoss.w * f + kBoss.w / 2, cy = kBoss.y + kBoss.h / 2, pulse = 1 + 0.06 * std::sin(f * 2 * M_PI / 3);
         c.Glow(cx, cy, 46 * pulse, Hex(kViolet), 0.9);
         c.Disc(cx, cy, 30, Hex(kSilver));
         c.Crescent(cx - 4, cy, 30, Hex(kMoon));
@@ -238,7 +245,7 @@ void EnemySheet(Out& o) {
 }
 
 void BoundLines(Out& o) {
-    Canvas h(640, 14), v(14, 480);
+    Canvas h(kLineH.w, kLineH.h), v(kLineV.w, kLineV.h);
     for (Canvas* c : {&h, &v}) {
         bool horizontal = c == &h;
         cairo_t* cr = c->cr();
@@ -256,20 +263,20 @@ void BoundLines(Out& o) {
 }
 
 void Banners(Out& o, const Texts& t) {
-    Canvas c(272, 140);
+    Canvas c(kTips.w, kTips.h);
     const unsigned accents[4] = {kAmber, kCyan, kRose, kGold};
     for (int k = 0; k < 4; ++k) {
-        Panel(c, 1, 35 * k + 1, 270, 33, 0.8);
-        c.Text(t["banner" + std::to_string(k)], 136, 35 * k + 24, 15, Hex(accents[k]), Canvas::kCentre, true);
+        Panel(c, 1, kTip.h * k + 1, kTip.w - 2, kTip.h - 2, 0.8);
+        c.Text(t["banner" + std::to_string(k)], kTip.w / 2, kTip.h * k + 24, 15, Hex(accents[k]), Canvas::kCentre, true);
     }
     o.Png(c, "game/tips.png");
 }
 
 void ScoreGlyphs(Out& o) {
-    Canvas c(341, 31);
+    Canvas c(kScoreGlyphs.w, kScoreGlyphs.h);
     for (int k = 0; k < 11; ++k) {
         std::string s = k < 10 ? std::to_string(k) : ",";
-        c.GlowText(s, 31 * k + 15.5, 25, 26, Hex(kMoon), Hex(kCyan), Canvas::kCentre);
+        c.GlowText(s, kGlyph.w * k + kGlyph.w / 2.0, 25, 26, Hex(kMoon), Hex(kCyan), Canvas::kCentre);
     }
     o.Png(c, "game/score.png");
 }
@@ -303,12 +310,12 @@ void StageBackground(Out& o, int stage) {
 }
 
 void CutIn(Out& o, const Texts& t) {
-    Canvas c(720, 480);
+    Canvas c(kCatch.w, kCatch.h);
     // Picture 0: the frame every caption sits in.
     Panel(c, 4, 60, 352, 120, 0.55);
     c.Crescent(40, 120, 22, Hex(kMoon));
     for (int k = 1; k < 4; ++k) {
-        double x = (k % 2) * 360, y = (k / 2) * 240;
+        double x = (k % 2) * kCaption.w, y = (k / 2) * kCaption.h;
         std::vector<std::string> words = Split(t["catch" + std::to_string(k)], ' ');
         std::string first, second;
         for (size_t i = 0; i < words.size(); ++i) (i < (words.size() + 1) / 2 ? first : second) += words[i] + " ";
@@ -327,10 +334,10 @@ void Title(Out& o, const Texts& t) {
     c.Text(t["title.tagline"], 320, 362, 18, Hex(kSilver), Canvas::kCentre);
     o.Jpeg(c, "title/title.jpg");
 
-    Canvas m(480, 505);
-    m.GlowText(t["title.prompt"], 240, 29, 24, Hex(kGold), Hex(kAmber), Canvas::kCentre);
-    for (int k = 0; k < 5; ++k) m.Text(t["menu" + std::to_string(k)], 6, 80 + 12 + 43 * k + 19, 22, Hex(kMoon), Canvas::kLeft, true);
-    Cursor(m, 0, 480, 22, 25);
+    Canvas m(kTitleMenu.w, kTitleMenu.h);
+    m.GlowText(t["title.prompt"], kTitlePrompt.w / 2, 29, 24, Hex(kGold), Hex(kAmber), Canvas::kCentre);
+    for (int k = 0; k < 5; ++k) m.Text(t["menu" + std::to_string(k)], 6, kTitlePanel.y + 12 + 43 * k + 19, 22, Hex(kMoon), Canvas::kLeft, true);
+    Cursor(m, kTitleCursor.x, kTitleCursor.y, kTitleCursor.w, kTitleCursor.h);
     o.Png(m, "title/menu.png");
 }
 
@@ -350,18 +357,19 @@ void TextPage(Out& o, const std::string& rel, const std::string& heading, const 
 }
 
 void ScoreScreens(Out& o, const Texts& t) {
-    Canvas c(498, 376);
+    Canvas c(kScoreScreen.w, kScoreScreen.h);
     c.GlowText(t["score.title"], 187.5, 32, 30, Hex(kMoon), Hex(kCyan), Canvas::kCentre);
     for (int k = 0; k < 5; ++k)
-        c.Text(t["score.place" + std::to_string(k)], 55 * k + 27.5, 80 + 19, 18, Hex(k == 0 ? kGold : kSilver), Canvas::kCentre, true);
-    Cursor(c, 275, 80, 17, 25);
-    for (int d = 0; d < 10; ++d) c.Text(std::to_string(d), 20 * d + 8.5, 110 + 19, 20, Hex(kMoon), Canvas::kCentre, true);
+        c.Text(t["score.place" + std::to_string(k)], kScoreLabel.w * k + kScoreLabel.w / 2.0, kScoreLabel.y + 19, 18, Hex(k == 0 ? kGold : kSilver), Canvas::kCentre, true);
+    Cursor(c, kScoreCursor.x, kScoreCursor.y, kScoreCursor.w, kScoreCursor.h);
+    for (int d = 0; d < 10; ++d)
+        c.Text(std::to_string(d), kScoreDigitStep * d + kScoreDigit.w / 2.0, kScoreDigit.y + 19, 20, Hex(kMoon), Canvas::kCentre, true);
     c.Text(t["score.help"], 249, 140 + 19, 15, Hex(kSilver), Canvas::kCentre);
     c.GlowText(t["score.banner"], 189.5, 200 + 44, 34, Hex(kGold), Hex(kAmber), Canvas::kCentre);
     c.Text(t["score.current"], 40, 351 + 19, 18, Hex(kCyan), Canvas::kCentre, true);
     o.Png(c, "score/score.png");
     for (const char* kind : {"replay", "demo"}) {
-        Canvas b(505, 173);
+        Canvas b(kBanner.w, kBanner.h);
         std::string k = kind;
         b.GlowText(t[k + ".text"], 252.5, 100, 64, Hex(kMoon), Hex(kRose), Canvas::kCentre);
         b.Text(t[k + ".hint"], 252.5, 140, 18, Hex(kSilver), Canvas::kCentre);
@@ -371,10 +379,10 @@ void ScoreScreens(Out& o, const Texts& t) {
 
 void Config(Out& o, const Texts& t) {
     Backdrop(o, "config/back.jpg", 21, kNight, kViolet);
-    Canvas c(491, 148);
+    Canvas c(kConfig.w, kConfig.h);
     c.GlowText(t["config.heading"], 116, 36, 34, Hex(kMoon), Hex(kCyan), Canvas::kCentre);
     for (int k = 0; k < 4; ++k)
-        c.Text(t["config.line" + std::to_string(k)], 245.5, 50 + 25 * k + 17, 17, Hex(k < 2 ? kGold : kSilver), Canvas::kCentre, k < 2);
+        c.Text(t["config.line" + std::to_string(k)], kConfigLine.w / 2.0, kConfigLine.y + 25 * k + 17, 17, Hex(k < 2 ? kGold : kSilver), Canvas::kCentre, k < 2);
     o.Png(c, "config/config.png");
 }
 
@@ -385,14 +393,14 @@ void MusicRoom(Out& o, const Texts& t, const std::string& assets) {
     b.GlowText(t["listen.heading"], 320, 80, 34, Hex(kMoon), Hex(kCyan), Canvas::kCentre);
     o.Jpeg(b, "listen/back.jpg");
     std::vector<std::string> titles = Body(assets + "/tracks.txt");
-    Canvas c(256, 30 * int(titles.size()));
-    for (size_t i = 0; i < titles.size(); ++i) c.Text(titles[i], 128, 30 * double(i) + 20, 16, Hex(kMoon), Canvas::kCentre, true);
+    Canvas c(kListenStrip.w, 30 * int(titles.size()));
+    for (size_t i = 0; i < titles.size(); ++i) c.Text(titles[i], kListenStrip.w / 2, 30 * double(i) + 20, 16, Hex(kMoon), Canvas::kCentre, true);
     o.Png(c, "listen/listen.png");
 }
 
 void Logo(Out& o, const Texts& t) {
     // Light pieces: plain they shine over black and red, dark they are silhouettes over white.
-    Canvas c(512, 320);
+    Canvas c(kCircle.w, kCircle.h);
     c.Text(t["logo0"], 256, 46, 40, kWhite, Canvas::kCentre);
     c.Text(t["logo1"], 256, 64 + 48, 48, kWhite, Canvas::kCentre, true);
     c.Text(t["logo2"], 256, 128 + 46, 40, kWhite, Canvas::kCentre);
@@ -403,7 +411,7 @@ void Logo(Out& o, const Texts& t) {
 
 void Story(Out& o, const std::string& assets) {
     std::vector<std::string> lines = Body(assets + "/story.txt");
-    Canvas text(512, 30 * int(lines.size()));
+    Canvas text(kNovelLine.w, kNovelLine.h * int(lines.size()));
     for (size_t i = 0; i < lines.size(); ++i) {
         double size = 15;
         while (size > 10 && text.TextWidth(lines[i], size) > 500) size -= 0.5;
@@ -443,7 +451,7 @@ void Ending(Out& o, const std::string& assets) {
     o.Jpeg(c, "game/ed.jpg");
     // The roll: 2000 pixels of credits in two columns of 1000.
     std::vector<std::string> lines = Body(assets + "/credits.txt");
-    Canvas tall(256, 2000);
+    Canvas tall(kRollPart.w, 2 * kRollPart.h);
     double y = 16;
     for (const std::string& l : lines) {
         bool heading = !l.empty() && l[0] == '#';
@@ -451,9 +459,9 @@ void Ending(Out& o, const std::string& assets) {
         if (!s.empty()) tall.Text(s, 128, y, heading ? 15 : 14, Hex(heading ? kGold : kMoon), Canvas::kCentre, heading);
         y += 20;
     }
-    Canvas roll(512, 1000);
+    Canvas roll(kRoll.w, kRoll.h);
     roll.Paste(tall, 0, 0);
-    roll.Paste(tall, 256, -1000);
+    roll.Paste(tall, kRollPart.w, -kRollPart.h);
     o.Png(roll, "roll/roll.png");
 }
 

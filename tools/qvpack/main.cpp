@@ -11,11 +11,12 @@
 #include <string>
 
 #include "archive/archive.h"
+#include "core/core.h"
 #include "writer.h"
 
 namespace {
 
-const char* kGameKey = "k907lamp";
+const char* kGameKey = core::kArchiveKey;
 
 int Fail(const std::string& message) {
     fprintf(stderr, "qvpack: %s\n", message.c_str());

@@ -1,0 +1,157 @@
+// Start-up and the scene dispatcher: the logo, then forever the title and the
+// scene chosen there.
+#include <chrono>
+#include <cstdio>
+
+#include "app/app.h"
+#include "core/core.h"
+#include "engine/engine.h"
+#include "game/game.h"
+#include "media/media.h"
+#include "menus/menus.h"
+#include "records/records.h"
+
+namespace app {
+
+Options g_options;
+
+namespace {
+
+const char* kMarkerPath = "data/res/mirel.mrl";
+
+void CheckMarker() {
+    int f = media::FileOpen(kMarkerPath);
+    if (!f) core::Fatal(kMarkerPath, "missing (the game's data is not installed)");
+    uint8_t b[4] = {};
+    int64_t got = media::FileRead(f, b, 4);
+    media::FileClose(f);
+    if (got != 4 || core::GetU32(b) != core::kMarkerValue)
+        core::Fatal(kMarkerPath, "holds the wrong value (data from another version?)");
+}
+
+void ClearScreen() {
+    media::SetBrightness(0, 0, 0);
+    media::SetBlend(media::BlendMode(), 255);
+    media::DrawBox(0, 0, 640, 480, media::Rgb(0, 0, 0));
+    media::Present();
+    media::DrawBox(0, 0, 640, 480, media::Rgb(0, 0, 0));
+    media::SetBrightness(255, 255, 255);
+}
+
+void Startup() {
+    engine::InstallFatalHandler();
+    engine::g_automation.frames = g_options.frames;
+    engine::g_automation.shots = g_options.shots;
+    engine::g_automation.state_path = g_options.state_path;
+    media::SetArchiveEnabled(true);
+    media::Config config;
+    config.headless = g_options.headless;
+    config.windowed = g_options.windowed;
+    switch (media::Start(config)) {
+        case media::StartResult::kOk: break;
+        case media::StartResult::kAlreadyRunning:
+            fprintf(stderr, "Lun Tavo is already running\n");
+            exit(0);
+        case media::StartResult::kFailed: core::Fatal("display", "the platform failed to start");
+    }
+    if (g_options.clock >= 0) media::SetCalendarStart(g_options.clock);
+    media::SetBlend(media::kBlendAlpha, 255);
+    media::SetClip(0, 0, 640, 480);
+    media::SetArchiveExtension("qv");
+    media::SetArchiveKey(core::kArchiveKey);
+    CheckMarker();
+    records::RemoveStaleTemporaries(records::kSaveDir);
+    records::LoadConfig();
+    engine::LoadFpsImages();
+    core::FillSineTable();
+    records::LoadScoreTable();
+    engine::LoadSystemAssets();
+    ClearScreen();
+    if (!media::PumpMessages()) engine::Shutdown(engine::ExitReason::kWindow);
+}
+
+void PrintSummary(uint32_t frames, game::GameOutcome outcome) {
+    const stage::GameState& g = game::g_game;
+    printf("frames=%u score=%d lives=%d stage=%d cleared=%d\n", frames, g.score.Get(), g.lives.Get(), g.stage,
+           outcome == game::GameOutcome::kCleared ? 1 : 0);
+}
+
+// --replay FILE: the replay in the game scene, then one summary line.
+[[noreturn]] void PlayReplayFile() {
+    const std::string& path = g_options.replay;
+    int32_t events = records::ReplayEventsFromSize(records::FileSize(path));
+    if (events < 0)
+        core::Fatal(path, records::FileExists(path) ? "not a replay file (its size fits no event count)" : "missing");
+    auto start = std::chrono::steady_clock::now();
+    uint32_t first = engine::g_frame.counter;
+    records::LoadReplay(path, events);
+    engine::LoadPlaybackBanner(false);
+    game::GameParams params;
+    params.start_stage = g_options.start_stage;
+    params.single_stage = g_options.single_stage;
+    const game::GameOutcome outcome = game::GameScene(params);
+    engine::ReleasePlaybackBanner();
+    records::EndPlayback();
+    uint32_t frames = engine::g_frame.counter - first;
+    PrintSummary(frames, outcome);
+    if (g_options.timedemo) {
+        double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        printf("fps=%.1f\n", seconds > 0 ? frames / seconds : 0.0);
+    }
+    engine::Shutdown(engine::ExitReason::kQuit);
+}
+
+// --autoplay FILE: a game played by the planner, written as a replay.
+[[noreturn]] void Autoplay() {
+    uint32_t first = engine::g_frame.counter;
+    const game::GameOutcome outcome = RunAutoplay(g_options.autoplay, g_options.start_stage, g_options.single_stage);
+    PrintSummary(engine::g_frame.counter - first, outcome);
+    engine::Shutdown(engine::ExitReason::kQuit);
+}
+
+// The title menu's game: the help pages, then the game, whose end settles the
+// score table and shows the results.
+void PlayerGame() {
+    menus::HelpPages();
+    game::GameParams params;
+    params.on_end = [](const stage::GameState& g) { menus::EndOfGame(g.score.Get()); };
+    game::GameScene(params);
+}
+
+}  // namespace
+
+void RunDispatcher() {
+    Startup();
+    if (g_options.nodraw) {
+        media::SetDrawingDisabled(true);
+        media::SetMixingDisabled(true);
+    }
+    if (!g_options.replay.empty()) PlayReplayFile();
+    if (!g_options.autoplay.empty()) Autoplay();
+    menus::LogoScreen();
+    // Every scene releases what it loaded: the title always finds the same
+    // number of pictures and sounds alive (the music, which may run on from
+    // scene to scene, aside). A difference is a leak, said once.
+    auto sounds_held = [] { return media::LiveSoundCount() - (engine::g_music.handle != media::kNone ? 1 : 0); };
+    const int images = media::LiveImageCount(), sounds = sounds_held();
+    bool leak_told = false;
+    for (;;) {
+        engine::g_system.return_to_title = false;
+        if (!leak_told && (media::LiveImageCount() != images || sounds_held() != sounds)) {
+            fprintf(stderr, "lun-tavo: %d pictures and %d sounds held at the title, %d and %d at first\n",
+                    media::LiveImageCount(), sounds_held(), images, sounds);
+            leak_told = true;
+        }
+        switch (menus::TitleScreen()) {
+            case menus::kTitleGame: PlayerGame(); break;
+            case menus::kTitleReplays: menus::ReplayScreen(); break;
+            case menus::kTitleConfig: menus::ConfigScreen(); break;
+            case menus::kTitleMusic: menus::MusicRoom(); break;
+            case menus::kTitleDemo: menus::DemoReplay(); break;
+            case menus::kTitleExit: engine::Shutdown(engine::ExitReason::kQuit);
+            default: break;  // nothing chosen (and the unused 5): the title again
+        }
+    }
+}
+
+}  // namespace app

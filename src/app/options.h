@@ -1,0 +1,32 @@
+// The command line: the player's options and the headless automation
+// interface that tests, benchmarks and tools drive the real program with.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace app {
+
+struct Options {
+    bool headless = false;
+    bool windowed = false;
+    std::string data_dir;
+    std::string input_script;
+    int64_t frames = -1;  // stop after this many frame steps
+    std::vector<std::pair<uint32_t, std::string>> shots;
+    std::string state_path;
+    int64_t clock = -1;
+    std::string replay;
+    bool timedemo = false;
+    bool nodraw = false;
+    std::string autoplay;  // plan a game and write its replay here
+    int32_t start_stage = 0;
+    bool single_stage = false;  // --stage given: play that stage only
+};
+extern Options g_options;
+
+// Parses argv; false with a message for a bad command line.
+bool ParseOptions(int argc, char** argv, Options* out, std::string* error);
+
+}  // namespace app

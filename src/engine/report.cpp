@@ -1,0 +1,78 @@
+#include "engine/report.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/frame_step.h"
+#include "engine/music.h"
+#include "engine/system.h"
+#include "media/media.h"
+#include "records/records.h"
+
+namespace engine {
+
+Automation g_automation;
+
+namespace {
+
+const char* g_scene = "logo";
+GameReporter g_reporter = nullptr;
+
+}  // namespace
+
+void SetScene(const char* name) { g_scene = name; }
+const char* Scene() { return g_scene; }
+void SetGameReporter(GameReporter reporter) { g_reporter = reporter; }
+
+void TakeScheduledShots(uint32_t step) {
+    for (auto& [n, path] : g_automation.shots)
+        if (n == step && !media::SaveScreenshot(path)) fprintf(stderr, "lun-tavo: cannot write %s\n", path.c_str());
+}
+
+void CheckFrameLimit(uint32_t steps_done) {
+    if (g_automation.frames >= 0 && int64_t(steps_done) >= g_automation.frames) Shutdown(ExitReason::kQuit);
+}
+
+std::string StateJson(const char* exit_reason) {
+    GameReport g;
+    if (g_reporter) g_reporter(&g);
+    const records::Input& in = records::g_input;
+    nlohmann::ordered_json j;
+    j["frame"] = g_frame.counter;
+    j["scene"] = g_scene;
+    j["score"] = g.score;
+    j["lives"] = g.lives;
+    j["stage"] = g.stage;
+    j["player"] = {g.player_x, g.player_y};
+    j["objects"] = g.objects;
+    j["bounds"] = {g.bounds[0], g.bounds[1], g.bounds[2], g.bounds[3]};
+    j["music"] = g_music.path;
+    j["recording"] = in.recording;
+    j["playing_back"] = in.playing_back;
+    j["table"] = nlohmann::ordered_json::array();
+    for (int i = 0; i < records::kTableSize; ++i) {
+        const records::TableEntry e = records::TableEntryAt(i);
+        j["table"].push_back({{"score", e.score}, {"name", e.name}, {"events", e.events}});
+    }
+    j["exit"] = exit_reason;
+    // Paths come from scripts and may hold any bytes: invalid UTF-8 is
+    // replaced, so the report always parses.
+    return j.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace) + "\n";
+}
+
+void WriteStateReport(const char* exit_reason) {
+    if (g_automation.state_path.empty()) return;
+    std::string json = StateJson(exit_reason);
+    FILE* f = fopen(g_automation.state_path.c_str(), "w");
+    if (!f) {
+        fprintf(stderr, "lun-tavo: cannot write %s\n", g_automation.state_path.c_str());
+        return;
+    }
+    fputs(json.c_str(), f);
+    fclose(f);
+}
+
+}  // namespace engine

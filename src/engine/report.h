@@ -1,0 +1,53 @@
+// What the headless automation interface needs of the frame loop: scheduled
+// screenshots, the frame limit, the scene name and the --state report.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace engine {
+
+// The automation settings the frame step acts on (from the command line).
+struct Automation {
+    int64_t frames = -1;  // stop after this many frame steps
+    std::vector<std::pair<uint32_t, std::string>> shots;  // frame step, PNG path
+    std::string state_path;  // the --state report, written on any exit
+};
+extern Automation g_automation;
+
+// The scene now running, for the report: logo, title, help, novel, game,
+// ending, results, replays, config, music, pause.
+void SetScene(const char* name);
+const char* Scene();
+// Sets the scene name for the life of a scope, restoring the previous one.
+class SceneScope {
+public:
+    explicit SceneScope(const char* name) : previous_(Scene()) { SetScene(name); }
+    ~SceneScope() { SetScene(previous_); }
+    SceneScope(const SceneScope&) = delete;
+    SceneScope& operator=(const SceneScope&) = delete;
+
+private:
+    const char* previous_;
+};
+
+// What the game scene adds to the report while a game is on.
+struct GameReport {
+    bool active = false;
+    int32_t score = 0, lives = 0, stage = 0;
+    float player_x = 0, player_y = 0;
+    int32_t objects = 0;
+    float bounds[4] = {0, 0, 640, 480};
+};
+using GameReporter = void (*)(GameReport*);
+void SetGameReporter(GameReporter reporter);
+
+void TakeScheduledShots(uint32_t step);
+void CheckFrameLimit(uint32_t steps_done);
+// Writes the --state report (if asked for) with the given exit reason.
+void WriteStateReport(const char* exit_reason);
+// The report as JSON text.
+std::string StateJson(const char* exit_reason);
+
+}  // namespace engine

@@ -1,0 +1,89 @@
+// The configuration screen: asks for the pad button that acts as Z, then the
+// one for X, and saves both. It reads the pad and the keyboard directly, so a
+// button counts while it is held; the keyboard X key cancels.
+#include "core/core.h"
+#include "engine/engine.h"
+#include "media/media.h"
+#include "menus/menus.h"
+#include "records/records.h"
+
+namespace menus {
+
+namespace {
+
+constexpr uint32_t kPadButtons = 0xFFF0u;  // bits 4 ... 15: buttons 1 to 12
+
+struct ConfigImages {
+    int back = -1, sheet = -1, heading = -1, line[4] = {-1, -1, -1, -1};
+    void Load() {
+        media::SetColorKey(255, 0, 255);
+        back = media::LoadImage("data/res/config/back.jpg");
+        sheet = core::LoadSheet(core::sheets::kConfig);
+        heading = core::Cut(core::sheets::kConfigHeading, sheet);
+        for (int k = 0; k < 4; ++k) line[k] = core::Cut(core::sheets::kConfigLine.At(k, 0, 25), sheet);
+    }
+    void Release() {
+        for (int h : {back, sheet, heading, line[0], line[1], line[2], line[3]}) media::DeleteImage(h);
+        *this = ConfigImages{};
+    }
+    void Common() const {
+        media::SetBrightness(255, 255, 255);
+        media::SetBlend(media::kBlendAlpha, 255);
+        media::DrawImage(0, 0, back);
+        media::DrawImage(204, 40, heading);
+    }
+};
+
+enum class Phase { kDone, kLeave, kCancel };
+
+// Waits until no pad button and no keyboard X is held.
+Phase WaitForRelease(const ConfigImages& im) {
+    for (;;) {
+        if (engine::FrameStep()) return Phase::kLeave;
+        im.Common();
+        if (!(media::JoypadState() & kPadButtons) && !media::KeyHeld(media::kKeyX)) return Phase::kDone;
+    }
+}
+
+// Asks with question line `question`; the highest button pressed wins.
+Phase Ask(const ConfigImages& im, int question, int32_t* bit) {
+    for (;;) {
+        if (engine::FrameStep()) return Phase::kLeave;
+        im.Common();
+        media::DrawImage(74.5f, 128, im.line[question]);
+        media::DrawImage(74.5f, 156, im.line[2]);
+        media::DrawImage(74.5f, 214, im.line[3]);
+        if (media::KeyHeld(media::kKeyX)) {
+            engine::PlayCancel();
+            return Phase::kCancel;
+        }
+        uint32_t pad = media::JoypadState();
+        bool any = false;
+        for (int b = 4; b <= 15; ++b)
+            if (pad & (1u << b)) {
+                *bit = b;
+                engine::PlayOk();
+                any = true;
+            }
+        if (any) return Phase::kDone;
+    }
+}
+
+}  // namespace
+
+void ConfigScreen() {
+    engine::SceneScope scene("config");
+    ConfigImages im;
+    im.Load();
+    engine::ExitHook hook([&] { im.Release(); });
+    int32_t z = 4, x = 5;  // the defaults, not the configuration in force
+    Phase p = WaitForRelease(im);
+    if (p == Phase::kDone) p = Ask(im, 0, &z);
+    if (p == Phase::kDone) p = WaitForRelease(im);
+    if (p == Phase::kDone) p = Ask(im, 1, &x);
+    // Left through a leave request, the working values are saved as they stand.
+    if (p != Phase::kCancel) records::SaveConfig(z, x);
+    im.Release();
+}
+
+}  // namespace menus

@@ -1,0 +1,52 @@
+// The menus: the logo, the title with its menu and the help pages, the
+// configuration screen, the music room, and the screens around the score
+// table (results, replays, the demonstration replay) with the end of every
+// game. Each is a function that owns its loop and returns when it is done.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+namespace menus {
+
+// What the title hands to the dispatcher, numbered as the rules number it:
+// the five menu items in order, then "nothing" (cancelled, timed out or cut
+// short: the title again) and the idle title's demonstration request. The
+// rules leave 5 unused; the dispatcher treats it, and anything unknown, as
+// nothing.
+enum TitleResult {
+    kTitleGame = 0, kTitleReplays = 1, kTitleConfig = 2, kTitleMusic = 3, kTitleExit = 4,
+    kTitleNothing = 6, kTitleDemo = 7,
+};
+
+void LogoScreen();
+int TitleScreen();
+void HelpPages();
+void ConfigScreen();
+void MusicRoom();
+
+// The end of every game (the game scene's on_end): settles the score table
+// and shows the results screen, unless the game was a replay or was left
+// through the pause menu.
+void EndOfGame(int32_t score);
+// place 0 ... 4 is the row of the entry just made, -1 none.
+void ResultsScreen(int place, int32_t score);
+void ReplayScreen();
+void DemoReplay();
+
+// The music room's tracks: path and the row of its title strip.
+struct Track { char path[64] = {}; int strip = 0; };
+std::vector<Track> ReadTrackList();
+// The track shown `offset` rows from the selected one.
+int StripRow(int selected, int offset, int count);
+
+// The menu cursor shared by the title menu and the replay screen: Up and Down
+// with wrap-around, Z confirms, X cancels.
+struct MenuCursor {
+    int index = 0;
+    int count = 1;
+};
+enum MenuResult { kMenuNothing = 0, kMenuConfirm = 1, kMenuCancel = 2 };
+int RunMenuCursor(MenuCursor& menu);
+
+}  // namespace menus

@@ -1,0 +1,136 @@
+// The screens around the score table: the results after a game, the replay
+// screen that plays any entry's replay, and the demonstration replay the idle
+// title asks for; and the end of every game, which settles the table.
+#include <cstdio>
+
+#include "core/core.h"
+#include "engine/engine.h"
+#include "game/game.h"
+#include "media/media.h"
+#include "menus/menus.h"
+#include "records/records.h"
+
+namespace menus {
+
+using namespace records;
+
+void EndOfGame(int32_t score) {
+    const int place = SettleGame(score, engine::g_system.return_to_title);
+    if (place != kNoResults) ResultsScreen(place, score);
+}
+
+namespace {
+
+struct ScoreImages {
+    int sheet = -1, title = -1, help = -1, banner = -1, cursor = -1, current = -1;
+    int label[5] = {-1, -1, -1, -1, -1}, digit[10] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
+    void Load() {
+        media::SetColorKey(255, 0, 255);
+        using namespace core::sheets;
+        sheet = core::LoadSheet(kScoreScreen);
+        title = core::Cut(kScoreTitle, sheet);
+        help = core::Cut(kScoreHelp, sheet);
+        banner = core::Cut(kScoreBanner, sheet);
+        for (int k = 0; k < 5; ++k) label[k] = core::Cut(kScoreLabel.At(k, kScoreLabel.w, 0), sheet);
+        cursor = core::Cut(kScoreCursor, sheet);
+        for (int d = 0; d < 10; ++d) digit[d] = core::Cut(kScoreDigit.At(d, kScoreDigitStep, 0), sheet);
+        current = core::Cut(kScoreCurrent, sheet);
+    }
+    void Release() {
+        for (int* h : {&sheet, &title, &help, &banner, &cursor, &current}) media::DeleteImage(*h);
+        for (int h : label) media::DeleteImage(h);
+        for (int h : digit) media::DeleteImage(h);
+        *this = ScoreImages{};
+    }
+    void Number(int32_t value, float base, float y) const {
+        char text[16];
+        snprintf(text, sizeof text, "%9d", value);
+        for (int j = 0; j < 9; ++j)
+            if (text[j] >= '0' && text[j] <= '9') media::DrawImage(base + 20.0f * float(j), y, digit[text[j] - '0']);
+    }
+};
+
+void Backdrop() {
+    media::SetBrightness(255, 255, 255);
+    media::SetBlend(media::kBlendAlpha, 255);
+    media::DrawImage(0, 0, engine::g_system.backdrop);
+}
+
+// The five rows; with `highlight` every row but `place` is dimmed.
+void Rows(const ScoreImages& im, bool highlight, int place) {
+    for (int i = 0; i < kTableSize; ++i) {
+        int b = !highlight || i == place ? 255 : 100;
+        media::SetBrightness(b, b, b);
+        media::DrawImage(180, float(140 + 35 * i), im.label[i]);
+        im.Number(TableEntryAt(i).score, 280, float(140 + 35 * i));
+    }
+    media::SetBrightness(255, 255, 255);
+}
+
+// Plays entry `i`'s replay in the game scene and ends the playback after it.
+void WatchEntry(int i, bool demo) {
+    const TableEntry e = TableEntryAt(i);
+    LoadReplay(ReplayPath(e.name), e.events);
+    engine::LoadPlaybackBanner(demo);
+    game::GameScene({});
+    engine::ReleasePlaybackBanner();
+    EndPlayback();
+}
+
+}  // namespace
+
+void ResultsScreen(int place, int32_t score) {
+    engine::SceneScope scene("results");
+    engine::FadeOutMusic();
+    ScoreImages im;
+    im.Load();
+    engine::ExitHook hook([&] { im.Release(); });
+    for (;;) {
+        if (engine::FrameStep()) break;
+        Backdrop();
+        if (Pressed(kZ)) {
+            engine::PlayOk();
+            break;
+        }
+        media::DrawImage(132.5f, 50, im.title);
+        if (place != -1) media::DrawImage(130.5f, 380, im.banner);
+        Rows(im, true, place);
+        media::DrawImage(180, 330, im.current);
+        im.Number(score, 280, 330);
+    }
+    im.Release();
+}
+
+void ReplayScreen() {
+    engine::SceneScope scene("replays");
+    ScoreImages im;
+    im.Load();
+    engine::ExitHook hook([&] { im.Release(); });
+    MenuCursor menu{0, kTableSize};
+    for (;;) {
+        if (engine::FrameStep()) break;
+        Backdrop();
+        int r = RunMenuCursor(menu);
+        if (r == kMenuCancel) break;
+        if (r == kMenuConfirm && TableEntryAt(menu.index).name[0]) {
+            WatchEntry(menu.index, false);
+            engine::FadeOutMusic();
+        }
+        media::DrawImage(132.5f, 50, im.title);
+        media::DrawImage(71, 400, im.help);
+        media::DrawImage(160, float(140 + 35 * menu.index), im.cursor);
+        Rows(im, false, 0);
+        const TableEntry selected = TableEntryAt(menu.index);
+        const char* name = selected.name;
+        for (int j = 0; j < 19; ++j)
+            if (name[j] >= '0' && name[j] <= '9') media::DrawImage(float(130 + 20 * j), 350, im.digit[name[j] - '0']);
+    }
+    im.Release();
+}
+
+void DemoReplay() {
+    if (!TableEntryAt(0).name[0]) return;
+    WatchEntry(0, true);
+}
+
+}  // namespace menus

@@ -1,0 +1,13 @@
+// Records: the input step and its recording, replay files, the save-file
+// envelope, the score table's data and rules, and the configuration file.
+//
+// Owns: g_input (buttons, press states, the replay event list and its
+// flags), g_record (the game in progress's table name), the score table and
+// the recording in progress.
+#pragma once
+
+#include "records/config.h"
+#include "records/input.h"
+#include "records/replay.h"
+#include "records/save_file.h"
+#include "records/score_table.h"

@@ -1,0 +1,72 @@
+#include "core/core.h"
+#include "stage/stage.h"
+
+#include "media/media.h"
+
+namespace stage {
+
+GameAssets g_assets;
+
+namespace {
+
+constexpr const char* kSoundPaths[kSoundCount] = {
+    "data/res/game/se0.ogg", "data/res/game/se1.ogg", "data/res/game/se2.ogg", "data/res/game/se3.ogg",
+    "data/res/game/se4.ogg", "data/res/game/se5.ogg", "data/res/game/se6.ogg", "data/res/game/se7.ogg",
+};
+// Loudness of each effect on the volume curve.
+constexpr float kSoundLoudness[kSoundCount] = {0.6f, 0.7f, 0.6f, 0.7f, 0.6f, 0.55f, 1.0f, 0.6f};
+
+}  // namespace
+
+void LoadGameAssets() {
+    GameAssets& a = g_assets;
+    media::SetColorKey(255, 0, 255);
+    using namespace core::sheets;
+    using core::Cut;
+    a.foone = core::LoadSheet(kFoone);
+    for (int k = 0; k < 3; ++k) {
+        a.player[k] = Cut(kPlayer.At(k, kPlayer.w, 0), a.foone);
+        a.life[k] = Cut(kLife.At(k, 0, kLife.h), a.foone);
+    }
+    a.ring = Cut(kRing, a.foone);
+    a.satellite = Cut(kSatellite, a.foone);
+    a.enemy = core::LoadSheet(kEnemy);
+    a.ball = Cut(kBall, a.enemy);
+    a.pellet = Cut(kPellet, a.enemy);
+    a.hbeam = Cut(kHBeam, a.enemy);
+    a.vbeam = Cut(kVBeam, a.enemy);
+    for (int k = 0; k < 4; ++k) a.boss[k] = Cut(kBoss.At(k, kBoss.w, 0), a.enemy);
+    a.lineh = core::LoadSheet(kLineH);
+    a.linev = core::LoadSheet(kLineV);
+    a.tips = core::LoadSheet(kTips);
+    for (int k = 0; k < 4; ++k) a.banner[k] = Cut(kTip.At(k, 0, kTip.h), a.tips);
+    a.score = core::LoadSheet(kScoreGlyphs);
+    for (int k = 0; k < 11; ++k) a.glyph[k] = Cut(kGlyph.At(k, kGlyph.w, 0), a.score);
+    for (int s = 0; s < kSoundCount; ++s) {
+        media::SetSoundMode(media::SoundMode::kMemory);
+        a.se[s] = media::LoadSound(kSoundPaths[s], 3);
+        media::SetSoundVolume(a.se[s], core::VolumeCurve(kSoundLoudness[s]));
+    }
+}
+
+void ReleaseGameAssets() {
+    GameAssets& a = g_assets;
+    int* images[] = {&a.foone, &a.ring, &a.satellite, &a.enemy, &a.ball, &a.pellet, &a.hbeam, &a.vbeam,
+                     &a.lineh, &a.linev, &a.tips, &a.score, &a.background, &a.catch_sheet};
+    for (int* h : images) media::DeleteImage(*h);
+    for (int h : a.player) media::DeleteImage(h);
+    for (int h : a.life) media::DeleteImage(h);
+    for (int h : a.boss) media::DeleteImage(h);
+    for (int h : a.banner) media::DeleteImage(h);
+    for (int h : a.glyph) media::DeleteImage(h);
+    for (int h : a.catch_pic) media::DeleteImage(h);
+    for (int s : a.se) media::DeleteSound(s);
+    a = GameAssets{};
+}
+
+void PlaySe(GameState& g, Sound s) {
+    g.se_count[s]++;
+    if (!g.quiet) media::PlaySound(g_assets.se[s], false);
+}
+
+}  // namespace stage

@@ -1,0 +1,27 @@
+// The game scene's pictures and sounds, loaded for each game and released at
+// its end.
+#pragma once
+
+namespace stage {
+
+enum Sound { kSeBall, kSeBeam, kSeFire, kSeHit, kSeWall, kSeGraze, kSeBanner, kSeLifeLost, kSoundCount };
+
+struct GameAssets {
+    int foone = -1, player[3] = {-1, -1, -1}, ring = -1, satellite = -1, life[3] = {-1, -1, -1};
+    int enemy = -1, ball = -1, pellet = -1, hbeam = -1, vbeam = -1, boss[4] = {-1, -1, -1, -1};
+    int lineh = -1, linev = -1;
+    int tips = -1, banner[4] = {-1, -1, -1, -1};
+    int score = -1, glyph[11] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
+    int se[kSoundCount] = {-1, -1, -1, -1, -1, -1, -1, -1};
+    int background = -1;
+    int catch_sheet = -1, catch_pic[4] = {-1, -1, -1, -1};
+};
+extern GameAssets g_assets;
+
+void LoadGameAssets();
+void ReleaseGameAssets();
+struct GameState;
+// Counts the effect in the game's state and plays it unless the game is quiet.
+void PlaySe(GameState& g, Sound s);
+
+}  // namespace stage
