@@ -120,6 +120,38 @@ TEST(Mixer, AChainedStreamWhoseLinksChangeChannelCountPlaysEveryLink) {
     }
 }
 
+TEST(Mixer, AdvancingKeepsTheSameTimeAsMixing) {
+    // Two mixers with the same sounds and plays: one mixes, one only advances.
+    // Every end and every loop must fall in the same block.
+    const std::string effect = fixtures::SineOgg(441, 0.1, kAmp);               // 4410 frames
+    const std::string music = fixtures::SineOgg(440, 0.3, kAmp, 22050, 1);      // streamed, half rate
+    const std::string chained = fixtures::SineOgg(440, 0.05, kAmp, 44100, 2, 1) + fixtures::SineOgg(440, 0.05, kAmp, 44100, 1, 2);
+    Mixer mixed, advanced;
+    std::vector<int> a, b;
+    for (Mixer* m : {&mixed, &advanced}) {
+        std::vector<int>& ids = m == &mixed ? a : b;
+        ids = {m->LoadMemory(effect, 3), m->LoadStream(music, 1), m->LoadStream(chained, 1)};
+        m->Play(ids[0], false);
+        m->Play(ids[1], true);
+        m->Play(ids[2], false);
+    }
+    std::vector<float> out(2 * 300);
+    for (int block = 0; block < 400; ++block) {
+        if (block == 50) {
+            mixed.Play(a[0], true);
+            advanced.Play(b[0], true);
+        }
+        if (block == 260) {
+            mixed.Stop(a[0]);
+            advanced.Stop(b[0]);
+        }
+        mixed.Mix(out.data(), 300);
+        advanced.Advance(300);
+        for (size_t k = 0; k < a.size(); ++k) ASSERT_EQ(mixed.IsPlaying(a[k]), advanced.IsPlaying(b[k])) << block << " " << k;
+    }
+    EXPECT_TRUE(advanced.IsPlaying(b[1]));  // the looping music still runs
+}
+
 TEST(Mixer, ManySoundsTogetherNeverClip) {
     Mixer m;
     int s = m.LoadMemory(fixtures::SineOgg(440, 0.2, 0.9), 3);

@@ -83,6 +83,8 @@ void StopSound(int sound);
 bool IsSoundPlaying(int sound);
 void SetSoundVolume(int sound, int volume);  // 0 ... 10000, level (v - 10000) / 100 dB
 void DeleteSound(int sound);
+// Headless: sounds keep exact time (ends, loops, is-playing) but nothing is
+// decoded or mixed. Set before the first sound plays (--nodraw sets it).
 void SetMixingDisabled(bool disabled);
 
 // ---- input --------------------------------------------------------------------

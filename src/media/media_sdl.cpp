@@ -112,8 +112,12 @@ void PullMixer(uint32_t ms) {
     static std::vector<float> scratch;
     while (frames > 0) {
         int n = std::min(frames, 4096);
-        scratch.resize(size_t(2 * n));
-        p->mixer.Mix(scratch.data(), n);
+        if (p->mixing_disabled) {
+            p->mixer.Advance(n);  // nobody listens: keep time without decoding
+        } else {
+            scratch.resize(size_t(2 * n));
+            p->mixer.Mix(scratch.data(), n);
+        }
         frames -= n;
     }
 }

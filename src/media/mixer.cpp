@@ -59,6 +59,11 @@ struct Decoder {
         rate = info->rate;
         return channels > 0 && rate > 0;
     }
+    // Source frames in every link together, as the stream's pages say.
+    int64_t TotalFrames() {
+        ogg_int64_t n = ov_pcm_total(&vf, -1);
+        return n > 0 ? int64_t(n) : 0;
+    }
     // Up to `frames` stereo frames into out; returns frames written, 0 at the end.
     int Read(float* out, int frames) {
         float** pcm;
@@ -99,6 +104,7 @@ struct Mixer::Sound {
     bool stream = false;
     std::string bytes;
     std::vector<float> pcm;  // memory sounds: stereo source frames
+    int64_t frames = 0;      // source frames in all (streams: as the file says)
     long rate = kMixRate;
     float gain = 1.0f;
     std::vector<Voice> voices;
@@ -122,6 +128,7 @@ int Mixer::LoadMemory(std::string bytes, int buffers) {
         float block[2 * 4096];
         for (int n; (n = d.Read(block, 4096)) > 0;) s->pcm.insert(s->pcm.end(), block, block + 2 * n);
     }
+    s->frames = int64_t(s->pcm.size() / 2);
     s->voices.resize(size_t(std::max(buffers, 1)));
     std::lock_guard<std::mutex> g(lock_);
     int id = int(sounds_.size());
@@ -141,6 +148,7 @@ int Mixer::LoadStream(std::string bytes, int buffers) {
         Decoder probe;
         if (!probe.Open(&s->bytes)) return -1;
         s->rate = probe.rate;
+        s->frames = probe.TotalFrames();
     }
     s->voices.resize(size_t(std::max(buffers, 1)));
     std::lock_guard<std::mutex> g(lock_);
@@ -213,6 +221,32 @@ int Mixer::SoundCount() {
     int n = 0;
     for (auto& s : sounds_) n += s ? 1 : 0;
     return n;
+}
+
+void Mixer::Advance(int frames) {
+    std::lock_guard<std::mutex> g(lock_);
+    for (auto& sp : sounds_) {
+        if (!sp) continue;
+        Sound& s = *sp;
+        const double step = double(s.rate) / kMixRate;
+        for (Voice& v : s.voices) {
+            // The same steps as Mix, frame by frame, so that every end and
+            // every loop falls on the very same frame.
+            for (int f = 0; f < frames && v.playing; ++f) {
+                const int64_t i = int64_t(v.pos);
+                if (i >= s.frames) {
+                    if (v.loop && i > 0) {
+                        v.pos = 0;
+                        --f;
+                        continue;
+                    }
+                    v.playing = false;
+                    break;
+                }
+                v.pos += step;
+            }
+        }
+    }
 }
 
 namespace {

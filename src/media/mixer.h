@@ -35,6 +35,11 @@ public:
     // Adds `frames` stereo frames of everything that plays into `out`
     // (interleaved left, right), which it first clears.
     void Mix(float* out, int frames);
+    // Moves every voice on by `frames` exactly as Mix would (ends, loops and
+    // all), without decoding or adding a sample: for runs where nobody
+    // listens but sounds must still keep time. Use one or the other for a
+    // mixer's whole life.
+    void Advance(int frames);
 
     static float Gain(int volume);
 
