@@ -32,7 +32,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // The table and the configuration take their fixed sizes, zero padded.
     std::vector<uint8_t> table(payload);
     table.resize(140);
-    Seal(records::kTablePath, table.data(), table.size());
+    Seal(records::TablePath(), table.data(), table.size());
     records::LoadScoreTable();
     for (int i = 0; i < records::kTableSize; ++i) {
         records::TableEntry e = records::TableEntryAt(i);
@@ -41,7 +41,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     std::vector<uint8_t> config(payload);
     config.resize(8);
-    Seal(records::kConfigPath, config.data(), config.size());
+    Seal(records::ConfigPath(), config.data(), config.size());
     records::LoadConfig();
     // A replay is 4 + 8 E bytes: the rest of the input is cut off.
     std::vector<uint8_t> replay(payload);

@@ -94,11 +94,11 @@ uint32_t Records::step_ = 0;
 TEST_F(Records, FilesHaveTheirSizes) {
     Game(0, 0);  // no events
     EXPECT_EQ(FileSize(ReplayPath("2009_01_01_00_00_00")), 80);
-    EXPECT_EQ(FileSize(kTablePath), 216);
+    EXPECT_EQ(FileSize(TablePath()), 216);
     SaveConfig(6, 4);
-    EXPECT_EQ(FileSize(kConfigPath), 84);
+    EXPECT_EQ(FileSize(ConfigPath()), 84);
     uint8_t p[8];
-    ReadSaveFile(kConfigPath, p, 8);
+    ReadSaveFile(ConfigPath(), p, 8);
     EXPECT_EQ(p[0], 6);
     EXPECT_EQ(p[4], 4);
 }
@@ -113,9 +113,9 @@ TEST_F(Records, TableOrderTiesAndScoresTooLow) {
     Game(40, 4);
     Game(30, 5);
     EXPECT_EQ(TableEntryAt(4).score, 0);
-    std::string table = fixtures::ReadFile(kTablePath);
+    std::string table = fixtures::ReadFile(TablePath());
     Game(-1, 6);  // below the fifth: nothing changes on disk
-    EXPECT_EQ(fixtures::ReadFile(kTablePath), table);
+    EXPECT_EQ(fixtures::ReadFile(TablePath()), table);
     EXPECT_FALSE(FileExists(ReplayPath("2009_01_01_00_00_06")));
     // A score equal to the fifth enters and pushes the old fifth out, with its replay.
     EXPECT_TRUE(FileExists(ReplayPath("2009_01_01_00_00_01")));
@@ -139,7 +139,7 @@ TEST_F(Records, TheDroppedReplayStaysWhenTheNewTableCannotBeWritten) {
 
 TEST_F(Records, AGameWhoseReplayCannotBeWrittenIsNotEntered) {
     Game(10, 0);
-    std::string table = fixtures::ReadFile(kTablePath);
+    std::string table = fixtures::ReadFile(TablePath());
     // The replay's temporary name is taken by a folder: its write fails, as on
     // a full disk.
     mkdir("data/sd/r2009_01_01_00_00_05.qv.tmp", 0755);
@@ -149,7 +149,7 @@ TEST_F(Records, AGameWhoseReplayCannotBeWrittenIsNotEntered) {
     EXPECT_NE(err.find("not entered"), std::string::npos) << err;
     EXPECT_EQ(Name(0), "2009_01_01_00_00_00");
     EXPECT_EQ(TableEntryAt(1).name[0], '\0');
-    EXPECT_EQ(fixtures::ReadFile(kTablePath), table);
+    EXPECT_EQ(fixtures::ReadFile(TablePath()), table);
     rmdir("data/sd/r2009_01_01_00_00_05.qv.tmp");
 }
 
@@ -195,7 +195,7 @@ TEST_F(Records, AFolderThatCannotBeMadeIsNamedAsTheCause) {
     fixtures::Run("rm -rf data/sd");
     fixtures::WriteFile("data/sd", "a file where the folder should be");
     testing::internal::CaptureStderr();
-    EXPECT_FALSE(WriteSaveFile(kTablePath, reinterpret_cast<const uint8_t*>("x"), 1));
+    EXPECT_FALSE(WriteSaveFile(TablePath(), reinterpret_cast<const uint8_t*>("x"), 1));
     std::string err = testing::internal::GetCapturedStderr();
     EXPECT_NE(err.find("Not a directory"), std::string::npos) << err;
     unlink("data/sd");
@@ -204,7 +204,7 @@ TEST_F(Records, AFolderThatCannotBeMadeIsNamedAsTheCause) {
 TEST_F(Records, StaleTemporariesOfOurNamesGoAtStart) {
     for (const char* f : {"sd.qv.tmp", "cfg.qv.tmp", "r2009_01_01_00_00_00.qv.tmp", "notes.tmp", "x.qv.tmp"})
         fixtures::WriteFile(std::string("data/sd/") + f, "partial");
-    RemoveStaleTemporaries(kSaveDir);
+    RemoveStaleTemporaries(SaveDir());
     EXPECT_FALSE(FileExists("data/sd/sd.qv.tmp"));
     EXPECT_FALSE(FileExists("data/sd/cfg.qv.tmp"));
     EXPECT_FALSE(FileExists("data/sd/r2009_01_01_00_00_00.qv.tmp"));
@@ -219,7 +219,7 @@ TEST_F(Records, LeavingThroughThePauseMenuRecordsNothing) {
     menus::EndOfGame(500);
     engine::g_system.return_to_title = false;
     EXPECT_FALSE(g_input.recording);
-    EXPECT_FALSE(FileExists(kTablePath));
+    EXPECT_FALSE(FileExists(TablePath()));
     EXPECT_FALSE(FileExists(ReplayPath("2009_01_01_00_00_00")));
 }
 
@@ -244,7 +244,7 @@ TEST_F(Records, RecordedEventsComeBackFromTheFile) {
 }
 
 TEST_F(Records, DamagedSaveFilesAreFatalWithTheFileNamed) {
-    fixtures::WriteFile(kTablePath, std::string(216, 'x'));
+    fixtures::WriteFile(TablePath(), std::string(216, 'x'));
     EXPECT_EXIT(LoadScoreTable(), ::testing::ExitedWithCode(1), "data/sd/sd.qv");
     fixtures::WriteFile("data/sd/r1.qv", std::string(80 + 8 * 3, 'x'));
     // A count that does not fit the file is refused before anything is read.

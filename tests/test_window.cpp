@@ -1,87 +1,353 @@
-// The real window under a virtual X display, driven by synthetic key presses:
-// it reaches the title menu, quits through the pause menu with status 0, and
-// shows the same picture as the headless program at the same frame.
+// The real window in a real X server (Xvfb), with a window manager and
+// without one, looked at the way a player sees it: root-window captures of
+// the display, key presses through xdotool, and a virtual joystick.
 #include <gtest/gtest.h>
+// After the test framework: X11's macros would clash with its names.
+#include <SDL.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#undef None
+#undef Bool
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <dirent.h>
+#include <fcntl.h>
 #include <thread>
+#include <vector>
 
 #include "game_folder.h"
 #include "media/codec.h"
+#include "media/media.h"
 
 namespace {
 
 using namespace fixtures;
+using std::chrono::milliseconds;
 
-bool Have(const char* tool) { return Run(std::string("command -v ") + tool) == 0; }
+bool Have(const char* tool) { return fixtures::Run(std::string("command -v ") + tool + " > /dev/null") == 0; }
 
-void Key(const std::string& display, const char* key) {
-    std::string x = "DISPLAY=" + display + " xdotool ";
-    Run(x + "keydown " + key);
-    std::this_thread::sleep_for(std::chrono::milliseconds(150));
-    Run(x + "keyup " + key);
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+void Sleep(int ms) { std::this_thread::sleep_for(milliseconds(ms)); }
+
+// The title picture of the tests: four quadrants in four colours, so that
+// where each lands on the display shows the picture's place and size.
+constexpr uint32_t kQuadrant[4] = {0xC03020, 0x20C040, 0x3040D0, 0xE0D030};  // TL, TR, BL, BR
+
+std::string QuadrantFolder(const std::string& tag) {
+    std::string dir = MakeGameFolder(tag);
+    Picture title(640, 480, kQuadrant[0]);
+    title.Fill(320, 0, 320, 240, kQuadrant[1]);
+    title.Fill(0, 240, 320, 240, kQuadrant[2]);
+    title.Fill(320, 240, 320, 240, kQuadrant[3]);
+    WritePicture(dir + "/data/res/title/title.jpg", title);
+    return dir;
 }
 
-TEST(Window, ReachesTheMenuAndQuitsThroughThePauseMenu) {
-    if (!Have("Xvfb") || !Have("xdotool")) GTEST_SKIP() << "Xvfb or xdotool missing";
-    std::string dir = MakeGameFolder("window");
-    const std::string display = ":" + std::to_string(90 + getpid() % 800);
-    pid_t xvfb = fork();
-    if (xvfb == 0) {
-        execlp("Xvfb", "Xvfb", display.c_str(), "-screen", "0", "640x480x24", "-nolisten", "tcp", (char*)nullptr);
-        _exit(127);
+struct Rect { int x, y, w, h; };
+
+// An X server of the given size, with or without a window manager.
+class XServer {
+public:
+    XServer(int w, int h, bool window_manager) : display_(":" + std::to_string(100 + getpid() % 700)) {
+        const std::string screen = std::to_string(w) + "x" + std::to_string(h) + "x24";
+        xvfb_ = Spawn({"Xvfb", display_, "-screen", "0", screen, "-nolisten", "tcp"}, {});
+        for (int i = 0; i < 50 && !(x_ = XOpenDisplay(display_.c_str())); ++i) Sleep(100);
+        if (window_manager && x_) {
+            wm_ = Spawn({"openbox"}, {"DISPLAY=" + display_});
+            Sleep(1000);
+        }
     }
-    std::this_thread::sleep_for(std::chrono::seconds(1));
-    pid_t game = fork();
-    if (game == 0) {
-        setenv("DISPLAY", display.c_str(), 1);
-        setenv("SDL_AUDIODRIVER", "dummy", 1);
-        std::string state = dir + "/state.json", shot = "150:" + dir + "/window.png";
-        execl(LT_GAME_EXE, LT_GAME_EXE, "--data", dir.c_str(), "--state", state.c_str(), "--shot", shot.c_str(),
-              (char*)nullptr);
-        _exit(127);
+    ~XServer() {
+        if (x_) XCloseDisplay(x_);
+        for (pid_t p : {wm_, xvfb_})
+            if (p > 0) {
+                kill(p, SIGTERM);
+                waitpid(p, nullptr, 0);
+            }
     }
-    // Wait for the window, give it the focus, and let the logo and the
-    // title's fade-in pass (130 frames of 31 ms).
-    std::string id;
-    for (int i = 0; i < 50 && id.empty(); ++i) {
-        fixtures::Run("DISPLAY=" + display + " xdotool search --name 'Lun Tavo'", &id);
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    bool ok() const { return x_ != nullptr; }
+    const std::string& name() const { return display_; }
+
+    // Starts a program with this display in its environment.
+    static pid_t Spawn(const std::vector<std::string>& argv, const std::vector<std::string>& env) {
+        pid_t pid = fork();
+        if (pid == 0) {
+            for (const std::string& e : env) putenv(strdup(e.c_str()));
+            std::vector<char*> args;
+            for (const std::string& a : argv) args.push_back(strdup(a.c_str()));
+            args.push_back(nullptr);
+            int null = open("/dev/null", O_WRONLY);
+            if (argv[0] != LT_GAME_EXE) dup2(null, 1), dup2(null, 2);
+            execvp(args[0], args.data());
+            _exit(127);
+        }
+        return pid;
     }
-    ASSERT_FALSE(id.empty());
-    id = id.substr(0, id.find('\n'));
-    fixtures::Run("DISPLAY=" + display + " xdotool windowfocus " + id);
-    std::this_thread::sleep_for(std::chrono::milliseconds(6000));
-    Key(display, "z");       // the menu opens
-    Key(display, "Escape");  // pause
-    Key(display, "Up");      // the cursor wraps to quit
-    Key(display, "z");
-    int status = -1;
-    for (int i = 0; i < 100; ++i) {
-        if (waitpid(game, &status, WNOHANG) == game) break;
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        status = -1;
+
+    // A pixel of the whole display, as 0xRRGGBB.
+    uint32_t Pixel(int x, int y) {
+        XImage* im = XGetImage(x_, DefaultRootWindow(x_), x, y, 1, 1, AllPlanes, ZPixmap);
+        if (!im) return 0xDEADBEEF;
+        uint32_t p = uint32_t(XGetPixel(im, 0, 0)) & 0xFFFFFF;
+        XDestroyImage(im);
+        return p;
     }
-    if (status == -1) kill(game, SIGKILL);
-    kill(xvfb, SIGTERM);
-    waitpid(xvfb, nullptr, 0);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0);
-    std::string state = ReadFile(dir + "/state.json");
-    EXPECT_EQ(StateField(state, "exit"), "quit");
-    EXPECT_GT(std::stoi(StateField(state, "frame")), 150);
-    // The same frame, headless.
-    GameRun headless = RunGame(dir, "", "--frames 160 --shot 150:" + dir + "/headless.png");
-    media::Pixels window, same;
-    ASSERT_TRUE(media::DecodeImage(ReadFile(dir + "/window.png"), &window));
-    ASSERT_TRUE(media::DecodeImage(ReadFile(dir + "/headless.png"), &same));
-    EXPECT_EQ(window.w, 640);
-    EXPECT_TRUE(window.rgba == same.rgba);
+    // Where a window's inside is on the display.
+    Rect Inside(Window w) {
+        XWindowAttributes a{};
+        XGetWindowAttributes(x_, w, &a);
+        int x = 0, y = 0;
+        Window child;
+        XTranslateCoordinates(x_, w, DefaultRootWindow(x_), 0, 0, &x, &y, &child);
+        return {x, y, a.width, a.height};
+    }
+    std::string Tool(const std::string& args) {
+        std::string out;
+        fixtures::Run("DISPLAY=" + display_ + " xdotool " + args, &out);
+        return out;
+    }
+    void Key(const std::string& key) {
+        Tool("key --delay 120 " + key);
+        Sleep(400);
+    }
+
+private:
+    std::string display_;
+    pid_t xvfb_ = -1, wm_ = -1;
+    ::Display* x_ = nullptr;
+};
+
+// The game in its own process, in window mode on the test's X server.
+struct WindowGame {
+    std::string dir, saves;
+    pid_t pid = -1;
+    Window window = 0;
+
+    WindowGame(XServer& x, const std::string& tag, const std::vector<std::string>& options) {
+        dir = QuadrantFolder(tag);
+        saves = dir + "/xdg";
+        std::vector<std::string> argv = {LT_GAME_EXE, "--data", dir, "--state", dir + "/state.json"};
+        argv.insert(argv.end(), options.begin(), options.end());
+        pid = XServer::Spawn(argv, {"DISPLAY=" + x.name(), "SDL_AUDIODRIVER=dummy", "XDG_DATA_HOME=" + saves});
+        for (int i = 0; i < 100 && !window; ++i) {
+            window = Window(strtoul(x.Tool("search --name '^Lun Tavo$'").c_str(), nullptr, 10));
+            if (!window) Sleep(100);
+        }
+        if (window) x.Tool("windowfocus " + std::to_string(window));
+    }
+    // Quits through the pause menu; the exit status.
+    int Quit(XServer& x) {
+        x.Tool("windowfocus " + std::to_string(window));
+        x.Key("Escape");
+        x.Key("Up");  // the cursor wraps to quit
+        x.Key("z");
+        int status = -1;
+        for (int i = 0; i < 100; ++i) {
+            if (waitpid(pid, &status, WNOHANG) == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+            Sleep(100);
+        }
+        kill(pid, SIGKILL);
+        waitpid(pid, nullptr, 0);
+        return -1;
+    }
+    ~WindowGame() {
+        if (waitpid(pid, nullptr, WNOHANG) == 0) {
+            kill(pid, SIGKILL);
+            waitpid(pid, nullptr, 0);
+        }
+        fixtures::Run("rm -rf " + dir);
+    }
+};
+
+// Waits until the picture shows at `r` (display coordinates): the centre of
+// each quadrant in its colour, and black just outside when there are bars.
+::testing::AssertionResult ShowsPicture(XServer& x, Rect r, const std::string& what) {
+    const int px[4] = {r.x + r.w / 4, r.x + 3 * r.w / 4, r.x + r.w / 4, r.x + 3 * r.w / 4};
+    const int py[4] = {r.y + r.h / 4, r.y + r.h / 4, r.y + 3 * r.h / 4, r.y + 3 * r.h / 4};
+    std::string seen;
+    for (int attempt = 0; attempt < 40; ++attempt) {
+        seen.clear();
+        bool all = true;
+        for (int q = 0; q < 4; ++q) {
+            uint32_t p = x.Pixel(px[q], py[q]);
+            all = all && p == kQuadrant[q];
+            char b[32];
+            snprintf(b, sizeof b, " (%d,%d)=%06x", px[q], py[q], p);
+            seen += b;
+        }
+        // The picture's own corners are inside it.
+        all = all && x.Pixel(r.x, r.y) == kQuadrant[0] && x.Pixel(r.x + r.w - 1, r.y + r.h - 1) == kQuadrant[3];
+        if (all) return ::testing::AssertionSuccess();
+        Sleep(250);
+    }
+    return ::testing::AssertionFailure() << what << ": the picture is not at " << r.x << "," << r.y << " " << r.w
+                                         << "x" << r.h << ";" << seen;
+}
+
+class OnScreen : public ::testing::TestWithParam<bool> {
+protected:
+    void SetUp() override {
+        if (!Have("Xvfb") || !Have("xdotool") || (GetParam() && !Have("openbox")))
+            GTEST_SKIP() << "Xvfb, xdotool or openbox missing";
+    }
+};
+
+TEST_P(OnScreen, FullScreenShowsThePictureTwiceAsLargeAndAltEnterComesBack) {
+    XServer x(1280, 960, GetParam());
+    ASSERT_TRUE(x.ok());
+    WindowGame game(x, "fullscreen", {});
+    ASSERT_NE(game.window, 0u);
+    EXPECT_TRUE(ShowsPicture(x, {0, 0, 1280, 960}, "full screen"));
+    x.Key("alt+Return");  // to a window: the picture 1:1 in it
+    Rect inside = x.Inside(game.window);
+    EXPECT_EQ(inside.w, 640);
+    EXPECT_EQ(inside.h, 480);
+    EXPECT_TRUE(ShowsPicture(x, inside, "in a window"));
+    x.Key("alt+Return");  // and back
+    EXPECT_TRUE(ShowsPicture(x, {0, 0, 1280, 960}, "full screen again"));
+
+    // F12: the frame as a PNG among the player's records; the single-instance
+    // lock sits beside them while the game runs.
+    x.Key("F12");
+    const std::string shots = game.saves + "/lun-tavo/screenshots";
+    std::string listing;
+    fixtures::Run("ls " + shots, &listing);
+    ASSERT_FALSE(listing.empty()) << shots;
+    media::Pixels png;
+    ASSERT_TRUE(media::DecodeImage(ReadFile(shots + "/" + listing.substr(0, listing.find('\n'))), &png));
+    ASSERT_EQ(png.w, 640);
+    ASSERT_EQ(png.h, 480);
+    auto at = [&](int px, int py) {
+        const uint8_t* p = png.rgba.data() + (size_t(py) * 640 + size_t(px)) * 4;
+        return (uint32_t(p[0]) << 16) | (uint32_t(p[1]) << 8) | p[2];
+    };
+    for (int py = 2; py < 480; py += 53)
+        for (int px = 3; px < 640; px += 71) EXPECT_EQ(at(px, py), x.Pixel(2 * px, 2 * py)) << px << "," << py;
+    EXPECT_EQ(access((game.saves + "/lun-tavo/lun-tavo.lock").c_str(), F_OK), 0);
+
+    EXPECT_EQ(game.Quit(x), 0);
+    EXPECT_EQ(StateField(ReadFile(game.dir + "/state.json"), "exit"), "quit");
+    // The lock goes at exit, and nothing was written under the game folder.
+    EXPECT_NE(access((game.saves + "/lun-tavo/lun-tavo.lock").c_str(), F_OK), 0);
+    EXPECT_NE(access((game.dir + "/data/sd").c_str(), F_OK), 0);
+}
+
+TEST_P(OnScreen, ResizedWindowsShowTheWholePictureLetterboxed) {
+    XServer x(1280, 960, GetParam());
+    ASSERT_TRUE(x.ok());
+    WindowGame game(x, "resized", {"--window"});
+    ASSERT_NE(game.window, 0u);
+    EXPECT_TRUE(ShowsPicture(x, x.Inside(game.window), "640 x 480"));
+    struct Case { int w, h; Rect picture; };
+    // Larger: the largest integer multiple, centred, black around it.
+    // Smaller: the largest fit, scaled down. Either way the whole picture.
+    for (Case c : {Case{1000, 800, {180, 160, 640, 480}}, Case{400, 300, {0, 0, 400, 300}},
+                   Case{1200, 600, {280, 60, 640, 480}}}) {
+        x.Tool("windowsize " + std::to_string(game.window) + " " + std::to_string(c.w) + " " + std::to_string(c.h));
+        Sleep(500);
+        Rect inside = x.Inside(game.window);
+        ASSERT_EQ(inside.w, c.w);
+        ASSERT_EQ(inside.h, c.h);
+        Rect r{inside.x + c.picture.x, inside.y + c.picture.y, c.picture.w, c.picture.h};
+        EXPECT_TRUE(ShowsPicture(x, r, std::to_string(c.w) + " x " + std::to_string(c.h)));
+        if (c.picture.x > 0) { EXPECT_EQ(x.Pixel(inside.x + 2, inside.y + c.h / 2), 0u) << "the bar"; }
+    }
+    EXPECT_EQ(game.Quit(x), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(WithAndWithoutAWindowManager, OnScreen, ::testing::Values(false, true),
+                         [](const auto& info) { return info.param ? "WindowManager" : "BareServer"; });
+
+// Runs the game with an environment of its own; stderr, and the status.
+int RunWith(const std::string& env, const std::string& options, std::string* err) {
+    return fixtures::Run("env " + env + " " + LT_GAME_EXE + " " + options, nullptr, err);
+}
+
+TEST(WindowMode, WithoutADisplayItSaysSoInOneLineAndExits1) {
+    std::string dir = MakeGameFolder("nodisplay"), err;
+    // No display at all, a display that is not there: one line each, status 1.
+    EXPECT_EQ(RunWith("-u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER", "--data " + dir, &err), 1);
+    EXPECT_EQ(err, "lun-tavo: display: no display (DISPLAY and WAYLAND_DISPLAY are unset); --headless runs without one\n");
+    EXPECT_EQ(RunWith("-u WAYLAND_DISPLAY -u SDL_VIDEODRIVER DISPLAY=:4999", "--data " + dir, &err), 1);
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+    EXPECT_NE(err.find("DISPLAY=:4999"), std::string::npos) << err;
+    EXPECT_NE(err.find("--headless runs without one"), std::string::npos) << err;
+    fixtures::Run("rm -rf " + dir);
+}
+
+TEST(WindowMode, WithoutASoundDeviceOneLineOfOursAndTheGameRuns) {
+    if (!Have("Xvfb")) GTEST_SKIP() << "Xvfb missing";
+    XServer x(640, 480, false);
+    ASSERT_TRUE(x.ok());
+    std::string dir = MakeGameFolder("nosound"), err;
+    EXPECT_EQ(RunWith("DISPLAY=" + x.name() + " SDL_AUDIODRIVER=no-such-driver XDG_DATA_HOME=" + dir + "/xdg",
+                      "--data " + dir + " --window --frames 40", &err),
+              0);
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+    EXPECT_EQ(err.rfind("lun-tavo: no sound device (", 0), 0u) << err;
+    fixtures::Run("rm -rf " + dir);
+}
+
+TEST(WindowMode, TheHelpAndABadCommandLine) {
+    std::string out, err;
+    EXPECT_EQ(fixtures::Run(std::string(LT_GAME_EXE) + " --help", &out, &err), 0);
+    EXPECT_EQ(out.rfind("Usage: lun-tavo", 0), 0u);
+    EXPECT_TRUE(err.empty());
+    EXPECT_EQ(fixtures::Run(std::string(LT_GAME_EXE) + " --version", &out), 0);
+    EXPECT_EQ(out.rfind("lun-tavo ", 0), 0u);
+    for (const char* bad : {"--no-such-option", "--frames", "--frames=-3", "--stage=7", "stray"}) {
+        EXPECT_EQ(fixtures::Run(std::string(LT_GAME_EXE) + " " + bad, &out, &err), 2) << bad;
+        EXPECT_TRUE(out.empty()) << bad;
+        EXPECT_NE(err.find("Usage: lun-tavo"), std::string::npos) << bad;
+    }
+    // --opt=value is the same as --opt value.
+    std::string dir = MakeGameFolder("options"), state;
+    EXPECT_EQ(fixtures::Run(std::string(LT_GAME_EXE) + " --headless --data=" + dir + " --frames=5 --state=" + dir + "/s.json"), 0);
+    EXPECT_EQ(StateField(ReadFile(dir + "/s.json"), "exit"), "quit");
+    fixtures::Run("rm -rf " + dir);
+}
+
+// A joypad through SDL's virtual joystick, in this process: found when it is
+// plugged in after start, dropped when pulled out mid-game, found again.
+TEST(WindowMode, AVirtualPadIsFoundPluggedPulledAndPluggedAgain) {
+    if (!Have("Xvfb")) GTEST_SKIP() << "Xvfb missing";
+    XServer x(640, 480, false);
+    ASSERT_TRUE(x.ok());
+    setenv("DISPLAY", x.name().c_str(), 1);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    media::Config c;
+    c.windowed = true;
+    ASSERT_EQ(media::Start(c), media::StartResult::kOk) << media::StartError();
+    auto settle = [] {
+        for (int i = 0; i < 5; ++i) {
+            media::PumpMessages();
+            SDL_Delay(20);
+        }
+    };
+    settle();
+    EXPECT_EQ(media::JoypadState(), 0u);
+    for (int round = 0; round < 2; ++round) {
+        const int index = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, 2, 4, 0);
+        ASSERT_GE(index, 0) << SDL_GetError();
+        settle();
+        SDL_Joystick* stick = SDL_JoystickOpen(index);
+        ASSERT_NE(stick, nullptr);
+        SDL_JoystickSetVirtualButton(stick, 1, SDL_PRESSED);
+        SDL_JoystickSetVirtualAxis(stick, 0, -32000);  // pushed left
+        settle();
+        const uint32_t state = media::JoypadState();
+        EXPECT_TRUE(state & (1u << 5)) << std::hex << state;  // button 1 is bit 4 + 1
+        EXPECT_TRUE(state & 2u) << std::hex << state;         // left
+        SDL_JoystickClose(stick);
+        SDL_JoystickDetachVirtual(index);
+        settle();
+        EXPECT_EQ(media::JoypadState(), 0u) << round;
+    }
+    media::End();
 }
 
 }  // namespace

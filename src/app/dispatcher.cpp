@@ -1,5 +1,7 @@
 // Start-up and the scene dispatcher: the logo, then forever the title and the
 // scene chosen there.
+#include <sys/stat.h>
+
 #include <chrono>
 #include <cstdio>
 
@@ -38,6 +40,18 @@ void ClearScreen() {
     media::SetBrightness(255, 255, 255);
 }
 
+// The save folder exists before anything is saved in window mode (it holds
+// the single-instance lock); headless it is made by the first save.
+void PrepareSaveFolder(media::Config* config) {
+    records::SetSaveDir(g_options.save_dir);
+    if (g_options.headless) return;
+    const std::string& dir = records::SaveDir();
+    for (size_t i = 1; i <= dir.size(); ++i)
+        if (i == dir.size() || dir[i] == '/') mkdir(dir.substr(0, i).c_str(), 0755);
+    config->lock_path = records::SavePath("lun-tavo.lock");
+    config->screenshot_dir = records::SavePath("screenshots");
+}
+
 void Startup() {
     engine::InstallFatalHandler();
     engine::g_automation.frames = g_options.frames;
@@ -47,12 +61,13 @@ void Startup() {
     media::Config config;
     config.headless = g_options.headless;
     config.windowed = g_options.windowed;
+    PrepareSaveFolder(&config);
     switch (media::Start(config)) {
         case media::StartResult::kOk: break;
         case media::StartResult::kAlreadyRunning:
             fprintf(stderr, "Lun Tavo is already running\n");
             exit(0);
-        case media::StartResult::kFailed: core::Fatal("display", "the platform failed to start");
+        case media::StartResult::kFailed: core::Fatal("display", media::StartError());
     }
     if (g_options.clock >= 0) media::SetCalendarStart(g_options.clock);
     media::SetBlend(media::kBlendAlpha, 255);
@@ -60,7 +75,7 @@ void Startup() {
     media::SetArchiveExtension("qv");
     media::SetArchiveKey(core::kArchiveKey);
     CheckMarker();
-    records::RemoveStaleTemporaries(records::kSaveDir);
+    records::RemoveStaleTemporaries(records::SaveDir());
     records::LoadConfig();
     engine::LoadFpsImages();
     core::FillSineTable();

@@ -1,6 +1,8 @@
-#include "app/options.h"
+#include <getopt.h>
 
 #include <cstdlib>
+
+#include "app/app.h"
 
 namespace app {
 
@@ -14,59 +16,117 @@ bool ParseInt(const char* s, int64_t* out) {
     return true;
 }
 
-}  // namespace
+enum LongOnly {
+    kHelp = 256, kVersion, kWindow, kHeadless, kData, kSaveDir, kInput, kFrames, kShot, kState, kClock, kReplay,
+    kTimedemo, kNodraw, kAutoplay, kStage,
+};
 
-bool ParseOptions(int argc, char** argv, Options* o, std::string* error) {
-    for (int i = 1; i < argc; ++i) {
-        std::string a = argv[i];
-        auto value = [&](std::string* v) {
-            if (i + 1 >= argc) {
-                *error = a + " needs a value";
-                return false;
-            }
-            *v = argv[++i];
-            return true;
-        };
-        std::string v;
-        if (a == "--headless") o->headless = true;
-        else if (a == "--window") o->windowed = true;
-        else if (a == "--timedemo") o->timedemo = true;
-        else if (a == "--nodraw") o->nodraw = true;
-        else if (a == "--data") { if (!value(&o->data_dir)) return false; }
-        else if (a == "--input") { if (!value(&o->input_script)) return false; }
-        else if (a == "--state") { if (!value(&o->state_path)) return false; }
-        else if (a == "--replay") { if (!value(&o->replay)) return false; }
-        else if (a == "--autoplay") { if (!value(&o->autoplay)) return false; }
-        else if (a == "--stage") {
-            int64_t n;
-            if (!value(&v) || !ParseInt(v.c_str(), &n) || n < 0 || n > 2) {
+const option kOptions[] = {
+    {"help", no_argument, nullptr, kHelp},         {"version", no_argument, nullptr, kVersion},
+    {"window", no_argument, nullptr, kWindow},     {"headless", no_argument, nullptr, kHeadless},
+    {"data", required_argument, nullptr, kData},   {"save-dir", required_argument, nullptr, kSaveDir},
+    {"input", required_argument, nullptr, kInput}, {"frames", required_argument, nullptr, kFrames},
+    {"shot", required_argument, nullptr, kShot},   {"state", required_argument, nullptr, kState},
+    {"clock", required_argument, nullptr, kClock}, {"replay", required_argument, nullptr, kReplay},
+    {"timedemo", no_argument, nullptr, kTimedemo}, {"nodraw", no_argument, nullptr, kNodraw},
+    {"autoplay", required_argument, nullptr, kAutoplay}, {"stage", required_argument, nullptr, kStage},
+    {nullptr, 0, nullptr, 0},
+};
+
+// One option with its value (if any); false with the message.
+bool Take(int code, const char* value, Options* o, std::string* error) {
+    int64_t n = 0;
+    switch (code) {
+        case kHelp: o->help = true; return true;
+        case kVersion: o->version = true; return true;
+        case kWindow: o->windowed = true; return true;
+        case kHeadless: o->headless = true; return true;
+        case kTimedemo: o->timedemo = true; return true;
+        case kNodraw: o->nodraw = true; return true;
+        case kData: o->data_dir = value; return true;
+        case kSaveDir: o->save_dir = value; return true;
+        case kInput: o->input_script = value; return true;
+        case kState: o->state_path = value; return true;
+        case kReplay: o->replay = value; return true;
+        case kAutoplay: o->autoplay = value; return true;
+        case kStage:
+            if (!ParseInt(value, &n) || n < 0 || n > 2) {
                 *error = "--stage needs 0, 1 or 2";
                 return false;
             }
             o->start_stage = int32_t(n);
             o->single_stage = true;
-        }
-        else if (a == "--frames" || a == "--clock") {
-            int64_t n;
-            if (!value(&v) || !ParseInt(v.c_str(), &n) || n < 0) {
-                *error = a + " needs a non-negative number";
+            return true;
+        case kFrames:
+        case kClock:
+            if (!ParseInt(value, &n) || n < 0) {
+                *error = std::string(code == kFrames ? "--frames" : "--clock") + " needs a non-negative number";
                 return false;
             }
-            (a == "--frames" ? o->frames : o->clock) = n;
-        } else if (a == "--shot") {
-            if (!value(&v)) return false;
-            size_t colon = v.find(':');
-            int64_t n;
+            (code == kFrames ? o->frames : o->clock) = n;
+            return true;
+        case kShot: {
+            const std::string v = value;
+            const size_t colon = v.find(':');
             if (colon == std::string::npos || !ParseInt(v.substr(0, colon).c_str(), &n) || n < 0 ||
                 colon + 1 == v.size()) {
                 *error = "--shot needs N:PATH";
                 return false;
             }
             o->shots.emplace_back(uint32_t(n), v.substr(colon + 1));
-        } else {
-            *error = "unknown option " + a;
+            return true;
+        }
+        default: return false;
+    }
+}
+
+}  // namespace
+
+const char* Usage() {
+    return "Usage: lun-tavo [OPTION]...\n"
+           "A small arcade game: survive three stages of shots with a point-sized character.\n"
+           "\n"
+           "  --window            start in a window instead of full screen (Alt+Enter toggles)\n"
+           "  --data DIR          the game folder holding data/ (default: found beside the program)\n"
+           "  --save-dir DIR      where scores, replays, the configuration and screenshots go\n"
+           "                      (default: $XDG_DATA_HOME/lun-tavo, or data/sd with --headless)\n"
+           "  --help              show this text and exit\n"
+           "  --version           show the version and exit\n"
+           "\n"
+           "Running without a display, for tests and tools (virtual clock, no sound device):\n"
+           "  --headless          no window; everything below needs it or works with it\n"
+           "  --input FILE        scripted keys: lines `FRAME KEY...` (up down left right z x esc pad0..pad15, -)\n"
+           "  --frames N          stop after N frame steps\n"
+           "  --shot N:PATH       write the screen of frame step N as a PNG (repeatable)\n"
+           "  --state PATH        write a JSON report of the game's state on exit\n"
+           "  --clock SECONDS     the calendar time at start (default 2009-01-01 00:00:00 UTC)\n"
+           "  --replay FILE       play a replay file, then print its result line\n"
+           "  --timedemo          with --replay: also print the frames per second\n"
+           "  --nodraw            draw nothing and mix no sound (the same result, faster)\n"
+           "  --autoplay FILE     let the planner play a game and write its replay\n"
+           "  --stage K           with --autoplay or --replay: play stage K (0-2) alone\n"
+           "\n"
+           "Exit status: 0 for every ordinary way out, 1 after a fatal condition\n"
+           "(no display, missing or damaged game data or save files), 2 for a bad command line.\n";
+}
+
+bool ParseOptions(int argc, char** argv, Options* o, std::string* error) {
+    optind = 0;  // a fresh scan (also when called more than once)
+    opterr = 0;
+    for (;;) {
+        const int previous = optind > 0 ? optind : 1;
+        const int code = getopt_long(argc, argv, "", kOptions, nullptr);
+        if (code == -1) break;
+        if (code == '?' || code == ':') {
+            const char* arg = previous < argc ? argv[previous] : "";
+            *error = optopt ? std::string("option ") + arg + " needs a value" : std::string("unknown option ") + arg;
             return false;
         }
+        if (!Take(code, optarg, o, error)) return false;
+    }
+    if (optind < argc) {
+        *error = std::string("unexpected argument ") + argv[optind];
+        return false;
     }
     return true;
 }

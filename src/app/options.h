@@ -9,9 +9,11 @@
 namespace app {
 
 struct Options {
+    bool help = false, version = false;
     bool headless = false;
     bool windowed = false;
     std::string data_dir;
+    std::string save_dir;  // --save-dir; empty: the usual folder for the mode
     std::string input_script;
     int64_t frames = -1;  // stop after this many frame steps
     std::vector<std::pair<uint32_t, std::string>> shots;
@@ -26,7 +28,10 @@ struct Options {
 };
 extern Options g_options;
 
-// Parses argv; false with a message for a bad command line.
+// Parses argv (GNU conventions: --opt value or --opt=value); false with a
+// message for a bad command line.
 bool ParseOptions(int argc, char** argv, Options* out, std::string* error);
+// The usage text (--help prints it on stdout; a bad command line on stderr).
+const char* Usage();
 
 }  // namespace app

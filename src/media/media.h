@@ -21,12 +21,18 @@ struct Config {
     bool headless = false;  // software renderer, virtual clock, no devices
     bool windowed = false;  // window mode only: start in a window, not full screen
     const char* title = "Lun Tavo";
-    const char* lock_path = "lun-tavo.lock";  // single-instance lock (window mode)
+    // Window mode: the single-instance lock file (removed by End), and the
+    // folder F12 writes screenshots into. Empty: neither.
+    std::string lock_path;
+    std::string screenshot_dir;
 };
 
 enum class StartResult { kOk, kFailed, kAlreadyRunning };
 
+// kFailed comes with StartError(): why, in one line (no display, a display
+// that would not open, ...).
 StartResult Start(const Config& config);
+const std::string& StartError();
 void End();
 bool IsHeadless();
 

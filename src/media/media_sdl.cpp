@@ -5,7 +5,11 @@
 //              millisecond clock that sleeping advances, the mixer pulled by
 //              that clock, and input from a script.
 #include <SDL.h>
+#include <SDL_syswm.h>
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -39,7 +43,9 @@ struct Platform {
     SDL_Surface* surface = nullptr;   // headless target
     SDL_Texture* target = nullptr;    // window-mode back buffer
     bool fullscreen = true;
+    bool window_manager = true;  // false: an X server with no window manager
     int lock_fd = -1;
+    std::string lock_path, screenshot_dir, start_error;
 
     // drawing state
     int blend = kBlendAlpha, param = 255;
@@ -162,11 +168,143 @@ SDL_Surface* MakeIcon() {
     return s;
 }
 
-bool TakeLock(const char* path) {
+bool TakeLock(const std::string& path) {
     Platform* p = P();
-    p->lock_fd = open(path, O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    if (path.empty()) return true;
+    p->lock_fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
     if (p->lock_fd < 0) return true;  // a folder we cannot write to does not stop the game
-    return flock(p->lock_fd, LOCK_EX | LOCK_NB) == 0;
+    if (flock(p->lock_fd, LOCK_EX | LOCK_NB) != 0) {
+        close(p->lock_fd);
+        p->lock_fd = -1;
+        return false;
+    }
+    p->lock_path = path;
+    return true;
+}
+
+// Is an EWMH window manager running? SDL asks the window manager for full
+// screen and waits for it; with none (a bare X server) nothing would happen.
+bool HasWindowManager(SDL_Window* window) {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return true;
+    ::Display* d = info.info.x11.display;
+    Atom check = XInternAtom(d, "_NET_SUPPORTING_WM_CHECK", True);
+    if (check == None) return false;
+    Atom type;
+    int format;
+    unsigned long items = 0, after = 0;
+    unsigned char* data = nullptr;
+    bool present = XGetWindowProperty(d, DefaultRootWindow(d), check, 0, 1, False, XA_WINDOW, &type, &format, &items,
+                                      &after, &data) == Success &&
+                   data && items == 1;
+    if (data) XFree(data);
+    return present;
+}
+
+// Full screen on the desktop's resolution, or the window. With a window
+// manager SDL asks it; without one the window itself is made borderless and
+// laid over the whole display.
+void ApplyFullscreen() {
+    Platform* p = P();
+    if (p->window_manager) {
+        SDL_SetWindowFullscreen(p->window, p->fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+        return;
+    }
+    SDL_Rect bounds{0, 0, kScreenW, kScreenH};
+    SDL_GetDisplayBounds(std::max(0, SDL_GetWindowDisplayIndex(p->window)), &bounds);
+    if (p->fullscreen) {
+        SDL_SetWindowBordered(p->window, SDL_FALSE);
+        SDL_SetWindowPosition(p->window, bounds.x, bounds.y);
+        SDL_SetWindowSize(p->window, bounds.w, bounds.h);
+    } else {
+        SDL_SetWindowBordered(p->window, SDL_TRUE);
+        SDL_SetWindowSize(p->window, kScreenW, kScreenH);
+        SDL_SetWindowPosition(p->window, bounds.x + (bounds.w - kScreenW) / 2, bounds.y + (bounds.h - kScreenH) / 2);
+    }
+}
+
+// Window mode needs a real display: SDL would otherwise fall back to a
+// driver that shows nothing (offscreen, dummy) and the game would run
+// unseen. A driver the user named in SDL_VIDEODRIVER is taken as asked for.
+bool CheckDisplay() {
+    Platform* p = P();
+    const char* asked = getenv("SDL_VIDEODRIVER");
+    const char* x11 = getenv("DISPLAY");
+    const char* wayland = getenv("WAYLAND_DISPLAY");
+    std::string where;
+    if (!asked || !*asked) {
+        // Only the drivers of a display that is there; never a fallback.
+        std::string drivers;
+        if (wayland && *wayland) {
+            drivers = "wayland";
+            where = std::string("WAYLAND_DISPLAY=") + wayland;
+        }
+        if (x11 && *x11) {
+            drivers += drivers.empty() ? "x11" : ",x11";
+            where += (where.empty() ? "" : ", ") + std::string("DISPLAY=") + x11;
+        }
+        if (drivers.empty()) {
+            p->start_error = "no display (DISPLAY and WAYLAND_DISPLAY are unset); --headless runs without one";
+            return false;
+        }
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
+    } else {
+        where = std::string("SDL_VIDEODRIVER=") + asked;
+    }
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        p->start_error = "no display (" + where + " would not open: " + SDL_GetError() + "); --headless runs without one";
+        return false;
+    }
+    return true;
+}
+
+// Opens the sound device. The sound library may print lines of its own on
+// stderr while it looks for one; they are kept back, and the game says in
+// one line of its own when there is none.
+void OpenAudio() {
+    Platform* p = P();
+    SDL_AudioSpec want{}, have{};
+    want.freq = kMixRate;
+    want.format = AUDIO_F32SYS;
+    want.channels = 2;
+    want.samples = 1024;
+    want.callback = AudioCallback;
+    fflush(stderr);
+    const int saved = dup(2);
+    const int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
+    if (saved >= 0 && null >= 0) dup2(null, 2);
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) p->audio = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+    const std::string why = SDL_GetError();
+    if (saved >= 0) {
+        dup2(saved, 2);
+        close(saved);
+    }
+    if (null >= 0) close(null);
+    if (p->audio) {
+        SDL_PauseAudioDevice(p->audio, 0);
+    } else {
+        fprintf(stderr, "lun-tavo: no sound device (%s); playing silent\n", why.empty() ? "none found" : why.c_str());
+        p->last_silent_mix = SDL_GetTicks();
+    }
+}
+
+// F12: the frame on screen as a PNG in the screenshot folder.
+void TakeScreenshot() {
+    Platform* p = P();
+    if (p->screenshot_dir.empty()) return;
+    for (size_t i = 1; i <= p->screenshot_dir.size(); ++i)
+        if (i == p->screenshot_dir.size() || p->screenshot_dir[i] == '/')
+            mkdir(p->screenshot_dir.substr(0, i).c_str(), 0755);
+    time_t now = time(nullptr);
+    struct tm t;
+    localtime_r(&now, &t);
+    char name[64];
+    strftime(name, sizeof name, "lun-tavo-%Y%m%d-%H%M%S", &t);
+    std::string path = p->screenshot_dir + "/" + name + ".png";
+    for (int n = 2; access(path.c_str(), F_OK) == 0; ++n)
+        path = p->screenshot_dir + "/" + name + "-" + std::to_string(n) + ".png";
+    if (!SaveScreenshot(path)) fprintf(stderr, "lun-tavo: cannot write the screenshot %s\n", path.c_str());
 }
 
 Image* GetImage(int h) {
@@ -212,6 +350,7 @@ StartResult Start(const Config& config) {
     Platform* p = P();
     p->headless = config.headless;
     p->fullscreen = !config.windowed;
+    p->start_error.clear();
     p->files.CloseAll();
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
     SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
@@ -223,40 +362,42 @@ StartResult Start(const Config& config) {
         p->renderer = SDL_CreateSoftwareRenderer(p->surface);
         if (!p->renderer) return StartResult::kFailed;
     } else {
+        p->screenshot_dir = config.screenshot_dir;
         if (!TakeLock(config.lock_path)) return StartResult::kAlreadyRunning;
-        if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER | SDL_INIT_JOYSTICK) != 0) return StartResult::kFailed;
-        Uint32 flags = p->fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0;
+        if (!CheckDisplay()) return StartResult::kFailed;
+        if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER | SDL_INIT_JOYSTICK) != 0) {
+            p->start_error = std::string("cannot start the game controllers (") + SDL_GetError() + ")";
+            return StartResult::kFailed;
+        }
+        // Made hidden, and shown once its full-screen state is set, so that a
+        // window manager maps it full screen at once.
         p->window = SDL_CreateWindow(config.title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kScreenW,
-                                     kScreenH, flags | SDL_WINDOW_RESIZABLE);
-        if (!p->window) return StartResult::kFailed;
+                                     kScreenH, SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN);
+        if (!p->window) {
+            p->start_error = std::string("cannot open a window (") + SDL_GetError() + ")";
+            return StartResult::kFailed;
+        }
         if (SDL_Surface* icon = MakeIcon()) {
             SDL_SetWindowIcon(p->window, icon);
             SDL_FreeSurface(icon);
         }
+        p->window_manager = HasWindowManager(p->window);
+        if (p->fullscreen && p->window_manager) ApplyFullscreen();
+        SDL_ShowWindow(p->window);
         p->renderer = SDL_CreateRenderer(p->window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC |
                                                             SDL_RENDERER_TARGETTEXTURE);
         if (!p->renderer) p->renderer = SDL_CreateRenderer(p->window, -1, SDL_RENDERER_TARGETTEXTURE);
-        if (!p->renderer) return StartResult::kFailed;
-        p->target = SDL_CreateTexture(p->renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, kScreenW,
-                                      kScreenH);
-        if (!p->target) return StartResult::kFailed;
+        if (p->renderer)
+            p->target = SDL_CreateTexture(p->renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, kScreenW,
+                                          kScreenH);
+        if (!p->renderer || !p->target) {
+            p->start_error = std::string("cannot draw in the window (") + SDL_GetError() + ")";
+            return StartResult::kFailed;
+        }
         SDL_ShowCursor(SDL_DISABLE);
         SetTarget();
         OpenPads();
-        SDL_AudioSpec want{}, have{};
-        want.freq = kMixRate;
-        want.format = AUDIO_F32SYS;
-        want.channels = 2;
-        want.samples = 1024;
-        want.callback = AudioCallback;
-        if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0)
-            p->audio = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
-        if (p->audio) {
-            SDL_PauseAudioDevice(p->audio, 0);
-        } else {
-            fprintf(stderr, "lun-tavo: no sound device (%s); playing silent\n", SDL_GetError());
-            p->last_silent_mix = SDL_GetTicks();
-        }
+        OpenAudio();
     }
     SetClip(0, 0, kScreenW, kScreenH);
     p->started = true;
@@ -282,28 +423,41 @@ void End() {
     p->files.CloseAll();
     if (p->started) SDL_Quit();
     p->started = false;
-    if (p->lock_fd >= 0) close(p->lock_fd);
+    if (p->lock_fd >= 0) {
+        unlink(p->lock_path.c_str());
+        close(p->lock_fd);
+    }
     p->lock_fd = -1;
+    p->lock_path.clear();
 }
 
+const std::string& StartError() { return P()->start_error; }
+
 bool IsHeadless() { return P()->headless; }
+
+namespace {
+
+// Where the 640 x 480 picture goes in an output of w x h: the largest centred
+// rectangle of its shape, an integer multiple when one fits.
+SDL_Rect FitPicture(int w, int h) {
+    const int scale = std::min(w / kScreenW, h / kScreenH);
+    if (scale >= 1) return {(w - kScreenW * scale) / 2, (h - kScreenH * scale) / 2, kScreenW * scale, kScreenH * scale};
+    // Smaller than the picture: the largest fit, scaled down.
+    const int fw = std::min(w, h * kScreenW / kScreenH), fh = std::min(h, w * kScreenH / kScreenW);
+    return {(w - fw) / 2, (h - fh) / 2, fw, fh};
+}
+
+}  // namespace
 
 void Present() {
     Platform* p = P();
     if (!p->renderer || p->headless) return;
-    int ww, wh;
-    SDL_GetRendererOutputSize(p->renderer, &ww, &wh);
-    int scale = std::max(1, std::min(ww / kScreenW, wh / kScreenH));
-    SDL_Rect dst;
-    if (ww >= kScreenW && wh >= kScreenH) {
-        dst = {(ww - kScreenW * scale) / 2, (wh - kScreenH * scale) / 2, kScreenW * scale, kScreenH * scale};
-    } else {
-        // Smaller than the game: fit, keeping the shape.
-        float s = std::min(float(ww) / kScreenW, float(wh) / kScreenH);
-        int w = int(kScreenW * s), h = int(kScreenH * s);
-        dst = {(ww - w) / 2, (wh - h) / 2, w, h};
-    }
+    // The output size must be asked with no target bound: with the back
+    // buffer bound, SDL answers the back buffer's size.
     SDL_SetRenderTarget(p->renderer, nullptr);
+    int ww = kScreenW, wh = kScreenH;
+    SDL_GetRendererOutputSize(p->renderer, &ww, &wh);
+    const SDL_Rect dst = FitPicture(ww, wh);
     SDL_RenderSetClipRect(p->renderer, nullptr);
     SDL_SetRenderDrawColor(p->renderer, 0, 0, 0, 255);
     SDL_RenderClear(p->renderer);
@@ -323,8 +477,9 @@ bool PumpMessages() {
             case SDL_KEYDOWN:
                 if (e.key.keysym.scancode == SDL_SCANCODE_RETURN && (e.key.keysym.mod & KMOD_ALT) && !e.key.repeat) {
                     p->fullscreen = !p->fullscreen;
-                    SDL_SetWindowFullscreen(p->window, p->fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+                    ApplyFullscreen();
                 }
+                if (e.key.keysym.scancode == SDL_SCANCODE_F12 && !e.key.repeat) TakeScreenshot();
                 break;
             case SDL_CONTROLLERDEVICEADDED:
             case SDL_JOYDEVICEADDED: OpenPads(); break;
@@ -335,6 +490,16 @@ bool PumpMessages() {
                 break;
             default: break;
         }
+    }
+    // With no window manager nobody keeps a full-screen window where it
+    // belongs (a move made while it was being mapped is lost): see to it.
+    if (!p->window_manager && p->fullscreen) {
+        SDL_Rect bounds{0, 0, kScreenW, kScreenH};
+        SDL_GetDisplayBounds(std::max(0, SDL_GetWindowDisplayIndex(p->window)), &bounds);
+        int x = 0, y = 0, w = 0, h = 0;
+        SDL_GetWindowPosition(p->window, &x, &y);
+        SDL_GetWindowSize(p->window, &w, &h);
+        if (x != bounds.x || y != bounds.y || w != bounds.w || h != bounds.h) ApplyFullscreen();
     }
     if (!p->audio) {
         uint32_t now = SDL_GetTicks();

@@ -4,10 +4,12 @@
 
 namespace records {
 
+std::string ConfigPath() { return SavePath("cfg.qv"); }
+
 void LoadConfig() {
-    if (!FileExists(kConfigPath)) return;  // the defaults, 4 and 5
+    if (!FileExists(ConfigPath())) return;  // the defaults, 4 and 5
     uint8_t p[8];
-    ReadSaveFile(kConfigPath, p, sizeof p);
+    ReadSaveFile(ConfigPath(), p, sizeof p);
     // Taken as read: the input step uses them modulo 32.
     g_input.pad_bits[kZ] = core::Get32(p);
     g_input.pad_bits[kX] = core::Get32(p + 4);
@@ -19,7 +21,7 @@ void SaveConfig(int32_t z_bit, int32_t x_bit) {
     uint8_t p[8];
     core::Put32(p, uint32_t(z_bit));
     core::Put32(p + 4, uint32_t(x_bit));
-    WriteSaveFile(kConfigPath, p, sizeof p);
+    WriteSaveFile(ConfigPath(), p, sizeof p);
 }
 
 }  // namespace records

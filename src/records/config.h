@@ -5,10 +5,12 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 namespace records {
 
-constexpr const char* kConfigPath = "data/sd/cfg.qv";
+// "cfg.qv" in the save folder.
+std::string ConfigPath();
 
 void LoadConfig();
 void SaveConfig(int32_t z_bit, int32_t x_bit);

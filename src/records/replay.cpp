@@ -14,7 +14,7 @@ GameRecord g_record;
 namespace {
 
 struct Recording {
-    std::string path;  // data/sd/r<name>.qv, or the autoplayer's output
+    std::string path;  // r<name>.qv in the save folder, or the autoplayer's output
     int32_t stamp = 0;
 };
 Recording g_recording;
@@ -23,9 +23,9 @@ Recording g_recording;
 }  // namespace
 
 std::string ReplayPath(const char* name) {
-    char buf[64];
-    snprintf(buf, sizeof buf, "%sr%.19s.qv", "data/sd/", name);
-    return buf;
+    char buf[32];
+    snprintf(buf, sizeof buf, "r%.19s.qv", name);
+    return SavePath(buf);
 }
 
 void NextSecondName(char name[20]) {

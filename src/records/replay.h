@@ -21,7 +21,7 @@ struct GameRecord {
 };
 extern GameRecord g_record;
 
-// "data/sd/r<name>.qv"
+// "r<name>.qv" in the save folder
 std::string ReplayPath(const char* name);
 // The name one second after `name` (a start time as above), for a game that
 // would otherwise share its replay file with a kept entry.

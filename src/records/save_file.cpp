@@ -99,6 +99,16 @@ bool UnsealPayload(const std::vector<uint8_t>& file, size_t n, uint8_t* payload,
     return true;
 }
 
+namespace {
+
+std::string g_save_dir = "data/sd";
+
+}  // namespace
+
+const std::string& SaveDir() { return g_save_dir; }
+void SetSaveDir(const std::string& dir) { g_save_dir = dir.empty() ? std::string("data/sd") : dir; }
+std::string SavePath(const std::string& name) { return g_save_dir + "/" + name; }
+
 bool FileExists(const std::string& path) {
     struct stat st;
     return stat(path.c_str(), &st) == 0;

@@ -19,8 +19,13 @@ namespace records {
 
 constexpr uint32_t kIdentity = 0x56534C54u;
 constexpr size_t kEnvelope = 76;
-// Where the score table, the configuration and the replays live.
-constexpr const char* kSaveDir = "data/sd";
+// The save folder, where the score table, the configuration and the replays
+// live: "data/sd" (under the game folder) unless the program sets another
+// at start. It is created when the first file is written.
+const std::string& SaveDir();
+void SetSaveDir(const std::string& dir);
+// A file in the save folder.
+std::string SavePath(const std::string& name);
 
 // The sealed bytes of a payload, seeding the generator from `calendar_seconds`.
 std::vector<uint8_t> SealPayload(const uint8_t* payload, size_t n, uint32_t calendar_seconds);

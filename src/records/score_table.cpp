@@ -30,10 +30,12 @@ bool SaveTable() {
         memcpy(e + 4, g_table[i].name, 20);
         Put32(e + 24, uint32_t(g_table[i].events));
     }
-    return WriteSaveFile(kTablePath, payload, kPayload);
+    return WriteSaveFile(TablePath(), payload, kPayload);
 }
 
 }  // namespace
+
+std::string TablePath() { return SavePath("sd.qv"); }
 
 TableEntry TableEntryAt(int i) {
     TableEntry e;
@@ -55,9 +57,9 @@ void SetTableEntry(int i, const TableEntry& e) {
 void LoadScoreTable() {
     for (Entry& e : g_table) e = Entry{};
     g_record = GameRecord{};
-    if (!FileExists(kTablePath)) return;
+    if (!FileExists(TablePath())) return;
     uint8_t payload[kPayload];
-    ReadSaveFile(kTablePath, payload, kPayload);
+    ReadSaveFile(TablePath(), payload, kPayload);
     for (int i = 0; i < kTableSize; ++i) {
         const uint8_t* e = payload + kEntrySize * size_t(i);
         g_table[i].score.Set(Get32(e));

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 namespace records {
 
@@ -19,7 +20,8 @@ struct TableEntry {
 };
 
 constexpr int kTableSize = 5;
-constexpr const char* kTablePath = "data/sd/sd.qv";
+// "sd.qv" in the save folder.
+std::string TablePath();
 
 TableEntry TableEntryAt(int i);
 void SetTableEntry(int i, const TableEntry& e);
