@@ -41,7 +41,7 @@ list(APPEND LT_STAGED ${LT_PICTURES_STAMP})
 # our own synthesis, all encoded to Ogg Vorbis.
 pkg_check_modules(FLUIDSYNTH REQUIRED IMPORTED_TARGET fluidsynth)
 pkg_check_modules(VORBISENC_TOOL REQUIRED IMPORTED_TARGET vorbisenc vorbis ogg)
-set(LT_SOUNDFONT /usr/share/sounds/sf2/TimGM6mb.sf2 CACHE FILEPATH "General MIDI sound font for the music")
+set(LT_SOUNDFONT /usr/share/sounds/sf2/FluidR3_GM.sf2 CACHE FILEPATH "General MIDI sound font for the music (FluidR3, MIT)")
 add_library(lt_oggenc STATIC tools/soundgen/audio.cpp)
 target_include_directories(lt_oggenc PUBLIC tools/soundgen)
 target_link_libraries(lt_oggenc PUBLIC PkgConfig::VORBISENC_TOOL)

@@ -2,6 +2,7 @@
 // the sources in assets/.
 //   assetgen pictures STAGE_DIR ASSETS_DIR
 //   assetgen --contact-sheet PATH STAGE_DIR
+//   assetgen icons DIR NAME          (DIR/<n>x<n>/apps/NAME.png, for the install)
 #include <sys/stat.h>
 
 #include <cstdio>
@@ -28,7 +29,11 @@ int main(int argc, char** argv) {
         printf("assetgen: %d pictures\n", n);
         return 0;
     }
+    if (argc == 4 && strcmp(argv[1], "icons") == 0) {
+        mkdir(argv[2], 0755);
+        return assetgen::DrawIcons(argv[2], argv[3]) > 0 ? 0 : 1;
+    }
     if (argc == 4 && strcmp(argv[1], "--contact-sheet") == 0) return assetgen::ContactSheet(argv[3], argv[2]) ? 0 : 1;
-    fprintf(stderr, "usage: assetgen pictures STAGE_DIR ASSETS_DIR | --contact-sheet PATH STAGE_DIR\n");
+    fprintf(stderr, "usage: assetgen pictures STAGE_DIR ASSETS_DIR | icons DIR NAME | --contact-sheet PATH STAGE_DIR\n");
     return 2;
 }

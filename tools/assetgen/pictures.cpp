@@ -3,6 +3,9 @@
 // shots in gold, cyan and rose on deep, calm blues.
 #include "pictures.h"
 
+#include <sys/stat.h>
+
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -466,6 +469,27 @@ void Ending(Out& o, const std::string& assets) {
 }
 
 }  // namespace
+
+int DrawIcons(const std::string& dir, const std::string& name) {
+    int written = 0;
+    for (int size : {16, 24, 32, 48, 64, 128, 256, 512}) {
+        // The game's mark: the cracked moon's crescent over a night disc, with
+        // the point of light that is the player.
+        const double u = size / 64.0;
+        Canvas c(size, size);
+        c.Disc(32 * u, 32 * u, 31 * u, Hex(kNight));
+        c.Ring(32 * u, 32 * u, 30 * u, std::max(1.0, 1.5 * u), Hex(kViolet), 0.9);
+        c.Glow(30 * u, 30 * u, 26 * u, Hex(kSilver), 0.35);
+        c.Crescent(28 * u, 30 * u, 19 * u, Hex(kMoon));
+        c.Glow(44 * u, 44 * u, 9 * u, Hex(kCyan), 0.9);
+        c.Disc(44 * u, 44 * u, std::max(1.0, 2.5 * u), kWhite);
+        const std::string folder = dir + "/" + std::to_string(size) + "x" + std::to_string(size);
+        mkdir(folder.c_str(), 0755);
+        mkdir((folder + "/apps").c_str(), 0755);
+        written += c.WritePng(folder + "/apps/" + name + ".png") ? 1 : 0;
+    }
+    return written == 8 ? written : -1;
+}
 
 int DrawAllPictures(const std::string& root, const std::string& assets) {
     Texts t;

@@ -7,6 +7,10 @@ namespace assetgen {
 // Draws every picture into root (the staged data/res tree) from the sources in
 // `assets`; returns how many files were written, or -1.
 int DrawAllPictures(const std::string& root, const std::string& assets);
+// The program's icon in the usual sizes, as dir/<n>x<n>/apps/<name>.png (an
+// icon theme's layout); how many
+// were written, or -1.
+int DrawIcons(const std::string& dir, const std::string& name);
 // One PNG showing every picture under root with its name.
 bool ContactSheet(const std::string& root, const std::string& out);
 
