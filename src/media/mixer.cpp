@@ -223,38 +223,45 @@ int Mixer::SoundCount() {
     return n;
 }
 
-void Mixer::Advance(int frames) {
-    std::lock_guard<std::mutex> g(lock_);
-    for (auto& sp : sounds_) {
-        if (!sp) continue;
-        Sound& s = *sp;
-        const double step = double(s.rate) / kMixRate;
-        for (Voice& v : s.voices) {
-            // The same steps as Mix, frame by frame, so that every end and
-            // every loop falls on the very same frame.
-            for (int f = 0; f < frames && v.playing; ++f) {
-                const int64_t i = int64_t(v.pos);
-                if (i >= s.frames) {
-                    if (v.loop && i > 0) {
-                        v.pos = 0;
-                        --f;
-                        continue;
-                    }
-                    v.playing = false;
-                    break;
-                }
-                v.pos += step;
+namespace {
+
+// Runs one voice over `frames` output frames. `take(i, f)` is asked for source
+// frame i on output frame f and says whether there is one (mixing adds it to
+// the output there). Past the end a looping voice starts again on that very
+// frame, after `restart()`, so a loop has no gap; any other voice stops.
+template <typename Take, typename Restart>
+void RunVoice(Mixer::Voice& v, double step, int frames, Take take, Restart restart) {
+    for (int f = 0; f < frames && v.playing; ++f) {
+        const int64_t i = int64_t(v.pos);
+        if (!take(i, f)) {
+            if (v.loop && i > 0) {
+                v.pos = 0;
+                restart();
+                --f;
+                continue;
             }
+            v.playing = false;
+            break;
         }
+        v.pos += step;
     }
 }
-
-namespace {
 
 // Source frame `i` of a streamed voice, decoding ahead as needed; false past the end.
 bool StreamFrame(Mixer::Voice& v, const std::string* bytes, int64_t i, float* l, float* r);
 
 }  // namespace
+
+void Mixer::Advance(int frames) {
+    std::lock_guard<std::mutex> g(lock_);
+    for (auto& sp : sounds_) {
+        if (!sp) continue;
+        const Sound& s = *sp;
+        // The same steps as Mix, so that every end and loop falls on the same frame.
+        for (Voice& v : sp->voices)
+            RunVoice(v, double(s.rate) / kMixRate, frames, [&](int64_t i, int) { return i < s.frames; }, [] {});
+    }
+}
 
 void Mixer::Mix(float* out, int frames) {
     std::fill(out, out + 2 * size_t(frames), 0.0f);
@@ -262,40 +269,29 @@ void Mixer::Mix(float* out, int frames) {
     for (auto& sp : sounds_) {
         if (!sp) continue;
         Sound& s = *sp;
-        const double step = double(s.rate) / kMixRate;
         for (Voice& v : s.voices) {
-            if (!v.playing) continue;
-            for (int f = 0; f < frames && v.playing; ++f) {
-                int64_t i = int64_t(v.pos);
+            auto take = [&](int64_t i, int f) {
                 float l, r;
-                bool have;
                 if (s.stream) {
-                    have = StreamFrame(v, &s.bytes, i, &l, &r);
+                    if (!StreamFrame(v, &s.bytes, i, &l, &r)) return false;
                 } else {
-                    have = size_t(i) < s.pcm.size() / 2;
-                    if (have) { l = s.pcm[2 * size_t(i)]; r = s.pcm[2 * size_t(i) + 1]; }
-                }
-                if (!have) {
-                    if (v.loop && i > 0) {
-                        // Loop without a gap: start again on this very frame.
-                        v.pos = 0;
-                        if (s.stream) {
-                            v.decoder = std::make_unique<Decoder>();
-                            v.decoder->Open(&s.bytes);
-                            v.window.clear();
-                            v.window_start = 0;
-                            v.ended = false;
-                        }
-                        --f;
-                        continue;
-                    }
-                    v.playing = false;
-                    break;
+                    if (size_t(i) >= s.pcm.size() / 2) return false;
+                    l = s.pcm[2 * size_t(i)];
+                    r = s.pcm[2 * size_t(i) + 1];
                 }
                 out[2 * f] += l * s.gain;
                 out[2 * f + 1] += r * s.gain;
-                v.pos += step;
-            }
+                return true;
+            };
+            auto restart = [&] {
+                if (!s.stream) return;
+                v.decoder = std::make_unique<Decoder>();
+                v.decoder->Open(&s.bytes);
+                v.window.clear();
+                v.window_start = 0;
+                v.ended = false;
+            };
+            RunVoice(v, double(s.rate) / kMixRate, frames, take, restart);
         }
     }
     for (int i = 0; i < 2 * frames; ++i) out[i] = std::clamp(out[i], -1.0f, 1.0f);
