@@ -54,7 +54,7 @@ add_custom_command(OUTPUT ${LT_SOUNDS_STAMP}
   COMMAND ${CMAKE_COMMAND} -E make_directory ${LT_STAGE}
   COMMAND soundgen ${LT_STAGE} ${CMAKE_SOURCE_DIR}/assets/music ${LT_SOUNDFONT}
   COMMAND ${CMAKE_COMMAND} -E touch ${LT_SOUNDS_STAMP}
-  DEPENDS soundgen ${LT_MUSIC_SOURCES} VERBATIM)
+  DEPENDS soundgen ${LT_MUSIC_SOURCES} ${LT_SOUNDFONT} VERBATIM)
 list(APPEND LT_STAGED ${LT_SOUNDS_STAMP})
 
 add_custom_target(contact-sheet

@@ -54,7 +54,9 @@ TEST(Golden, AFullGameReplaysToTheSameLineAndTheSameScreens) {
     for (uint32_t step : kSteps) cmd += " --shot " + std::to_string(step) + ":" + dir + "/" + std::to_string(step) + ".png";
     std::string out;
     ASSERT_EQ(fixtures::Run(cmd, &out), 0);
-    EXPECT_EQ(out, "frames=14688 score=6697 lives=2 stage=2 cleared=1\n");
+    // The last frames wait for the staff roll's tune to end: its length is the
+    // rendered music's (14688 with the earlier sound font, 14687 with FluidR3).
+    EXPECT_EQ(out, "frames=14687 score=6697 lives=2 stage=2 cleared=1\n");
     std::string table;
     bool same = sizeof kHashes / sizeof kHashes[0] == sizeof kSteps / sizeof kSteps[0];
     for (size_t i = 0; i < sizeof kSteps / sizeof kSteps[0]; ++i) {

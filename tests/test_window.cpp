@@ -225,8 +225,10 @@ TEST_P(OnScreen, FullScreenShowsThePictureTwiceAsLargeAndAltEnterComesBack) {
         const uint8_t* p = png.rgba.data() + (size_t(py) * 640 + size_t(px)) * 4;
         return (uint32_t(p[0]) << 16) | (uint32_t(p[1]) << 8) | p[2];
     };
+    // The title's prompt (rows 400 to 439) blinks: the rest of the frame stands still.
     for (int py = 2; py < 480; py += 53)
-        for (int px = 3; px < 640; px += 71) EXPECT_EQ(at(px, py), x.Pixel(2 * px, 2 * py)) << px << "," << py;
+        for (int px = 3; px < 640; px += 71)
+            if (py < 398 || py > 441) { EXPECT_EQ(at(px, py), x.Pixel(2 * px, 2 * py)) << px << "," << py; }
     EXPECT_EQ(access((game.saves + "/lun-tavo/lun-tavo.lock").c_str(), F_OK), 0);
 
     EXPECT_EQ(game.Quit(x), 0);

@@ -118,16 +118,20 @@ std::vector<uint8_t> BuildArchive(const Node& root, const char* key_string) {
         }
     }
 
-    std::vector<uint8_t> out(archive::kHeaderSize, 0);
-    const uint32_t data_offset = uint32_t(out.size());
-    out.insert(out.end(), data.begin(), data.end());
-    while (out.size() % 4) out.push_back(0);
-    const uint32_t block_offset = uint32_t(out.size());
-    out.insert(out.end(), names.begin(), names.end());
+    // The whole file is laid out first and allocated once: header, data area,
+    // padding to 4 bytes, then the header block (names, file table, directory
+    // table). Growing the vector part by part instead made GCC's optimiser,
+    // inlining the growth after a 24-byte first allocation, warn of a copy
+    // out of bounds (-Warray-bounds) that cannot happen.
+    const uint32_t data_offset = uint32_t(archive::kHeaderSize);
+    const uint32_t block_offset = uint32_t((data_offset + data.size() + 3) / 4 * 4);
     const uint32_t file_table = uint32_t(names.size());
-    out.insert(out.end(), entries.begin(), entries.end());
     const uint32_t dir_table = uint32_t(names.size() + entries.size());
-    out.insert(out.end(), dirs.begin(), dirs.end());
+    std::vector<uint8_t> out(block_offset + names.size() + entries.size() + dirs.size(), 0);
+    std::copy(data.begin(), data.end(), out.begin() + data_offset);
+    std::copy(names.begin(), names.end(), out.begin() + block_offset);
+    std::copy(entries.begin(), entries.end(), out.begin() + block_offset + file_table);
+    std::copy(dirs.begin(), dirs.end(), out.begin() + block_offset + dir_table);
     uint8_t* h = out.data();
     h[0] = archive::kMagic0;
     h[1] = archive::kMagic1;
