@@ -52,7 +52,9 @@ struct Rect { int x, y, w, h; };
 // An X server of the given size, with or without a window manager.
 class XServer {
 public:
-    XServer(int w, int h, bool window_manager) : display_(":" + std::to_string(100 + getpid() % 700)) {
+    // (Built as ":" then the number: `":" + std::to_string(...)` trips GCC 12's
+    // -Wrestrict at -O3 inside the inlined string concatenation.)
+    XServer(int w, int h, bool window_manager) : display_(std::string(1, ':').append(std::to_string(100 + getpid() % 700))) {
         const std::string screen = std::to_string(w) + "x" + std::to_string(h) + "x24";
         xvfb_ = Spawn({"Xvfb", display_, "-screen", "0", screen, "-nolisten", "tcp"}, {});
         for (int i = 0; i < 50 && !(x_ = XOpenDisplay(display_.c_str())); ++i) Sleep(100);
