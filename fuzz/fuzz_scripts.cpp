@@ -4,10 +4,11 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "fuzz_io.h"
 #include "media/media.h"
-#include "records/records.h"
+#include "game/game.h"
 #include "menus/menus.h"
 #include "stage/stage.h"
 
@@ -26,8 +27,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     stage::LoadStageScript(queue, "data/res/game/stg0.txt");
     for (const auto& e : queue.script->events)
         if (e.count < 0 || e.first + uint32_t(e.count) > queue.script->args.size()) __builtin_trap();
-    records::BlobList story;
-    menus::ReadNovelScript(story);
+    std::vector<game::StoryCommand> story;
+    game::ReadStoryScript(&story);
+    for (const game::StoryCommand& c : story)
+        if (c.path[sizeof c.path - 1] != '\0') __builtin_trap();
     game::RollTiming roll = game::ReadRollTiming();
     for (int32_t j : {0, 1, roll.duration}) game::RollOffset(roll, j);
     for (const auto& t : menus::ReadTrackList())
