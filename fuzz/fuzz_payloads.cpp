@@ -50,7 +50,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Seal(path, replay.data(), replay.size());
     int32_t events = records::ReplayEventsFromSize(records::FileSize(path));
     if (events != int32_t((replay.size() - 4) / 8)) __builtin_trap();
-    records::LoadReplay(path, events, false);
+    records::LoadReplay(path, events);
     for (int step = 0; step < 64 && records::g_input.playing_back; ++step) records::InputStep();
     records::EndPlayback();
     return 0;
