@@ -1,6 +1,6 @@
 // The configuration: which joypad buttons act as Z and X.
 //
-// "data/sd/cfg.qv": an 8-byte payload in the save-file envelope, little-endian:
+// "cfg.qv" in the save folder: an 8-byte payload in the save-file envelope, little-endian:
 //   0  4  joypad 1 bit number for Z     4  4  joypad 1 bit number for X
 #pragma once
 

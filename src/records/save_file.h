@@ -33,7 +33,7 @@ std::vector<uint8_t> SealPayload(const uint8_t* payload, size_t n, uint32_t cale
 bool UnsealPayload(const std::vector<uint8_t>& file, size_t n, uint8_t* payload, std::string* cause);
 
 // Writes through a temporary file in the same folder, flushed and renamed over
-// the old one; creates data/sd when missing. A failed write leaves the old file,
+// the old one; creates the save folder when missing. A failed write leaves the old file,
 // says so on stderr and returns false: the game goes on.
 bool WriteSaveFile(const std::string& path, const uint8_t* payload, size_t n);
 // Reads and checks a save file. Any failure is fatal: one line naming the file

@@ -1,7 +1,7 @@
 // The score table: the five best results, each with the name of its replay
 // file, and the rules that enter a game in it.
 //
-// "data/sd/sd.qv": a 140-byte payload in the save-file envelope, five 28-byte
+// "sd.qv" in the save folder: a 140-byte payload in the save-file envelope, five 28-byte
 // entries in order of place, little-endian:
 //   0   4   score (masked in memory)
 //   4   20  name: the game's start time, zero padded; all zero when empty
