@@ -60,6 +60,8 @@ protected:
         media::Config c;
         c.headless = true;
         ASSERT_EQ(media::Start(c), media::StartResult::kOk);
+        // A fresh clock and a fresh pacer: the games' names are their start times.
+        engine::g_frame.pacer = engine::Pacer{};
         g_input = Input{};
         SetInputSource({Z, NoPad});
         engine::g_system.return_to_title = false;
@@ -198,6 +200,10 @@ TEST_F(Records, AFolderThatCannotBeMadeIsNamedAsTheCause) {
     EXPECT_FALSE(WriteSaveFile(TablePath(), reinterpret_cast<const uint8_t*>("x"), 1));
     std::string err = testing::internal::GetCapturedStderr();
     EXPECT_NE(err.find("Not a directory"), std::string::npos) << err;
+    // Said once: the next save fails quietly.
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(WriteSaveFile(ConfigPath(), reinterpret_cast<const uint8_t*>("x"), 1));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
     unlink("data/sd");
 }
 

@@ -351,6 +351,8 @@ StartResult Start(const Config& config) {
     p->headless = config.headless;
     p->fullscreen = !config.windowed;
     p->start_error.clear();
+    p->virtual_ms = 0;  // the headless clock starts at 0 with every start
+    p->mix_carry = 0;
     p->files.CloseAll();
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
     SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");

@@ -130,7 +130,13 @@ bool WriteSaveFile(const std::string& path, const uint8_t* payload, size_t n) {
         return false;
     };
     const std::string dir = FolderOf(path);
-    if (!MakeFolders(dir)) return fail("create folder");
+    if (!MakeFolders(dir)) {
+        // Said once: without its folder nothing will be saved this session.
+        static bool told = false;
+        if (told) return false;
+        told = true;
+        return fail("create folder");
+    }
     int fd = open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0) return fail("create");
     size_t done = 0;
