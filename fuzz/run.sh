@@ -14,8 +14,19 @@ cmake --build "$OUT" -j "$JOBS" --target $TARGETS make_seeds
 
 STAGE="$BUILD/stage/res"
 c="$OUT/corpus"
+rm -f "$c/fuzz_archive/res.qv"
 for t in $TARGETS; do mkdir -p "$c/$t"; done
-[ -f "$BUILD/data/res.qv" ] && cp "$BUILD/data/res.qv" "$c/fuzz_archive/"
+# The shipped archive is megabytes, past libFuzzer's input limit (it would be
+# cut short and read as damaged): a small archive of a few shipped files seeds
+# the archive target instead.
+if [ -d "$STAGE" ] && [ -x "$BUILD/qvpack" ]; then
+  small="$OUT/small-tree"
+  rm -rf "$small" && mkdir -p "$small/game" "$small/roll"
+  cp "$STAGE/game/stg0.txt" "$STAGE/game/nv0.txt" "$small/game/" 2>/dev/null || true
+  cp "$STAGE/roll/roll.txt" "$small/roll/" 2>/dev/null || true
+  cp "$STAGE/mirel.mrl" "$small/" 2>/dev/null || true
+  "$BUILD/qvpack" pack "$small" "$c/fuzz_archive/small.qv" > /dev/null
+fi
 if [ -d "$STAGE" ]; then
   find "$STAGE" -name '*.txt' -exec cp {} "$c/fuzz_scripts/" \;
   find "$STAGE" \( -name '*.png' -o -name '*.jpg' \) -size -48k -exec cp {} "$c/fuzz_image/" \;
