@@ -51,7 +51,7 @@ std::string ReadAll(const std::string& path) {
 }
 
 bool Reported(const std::string& err) {
-    for (const char* sign : {"AddressSanitizer", "LeakSanitizer", "runtime error", "held at the title"})
+    for (const char* sign : {"AddressSanitizer", "LeakSanitizer", "runtime error", "held at the title", "held at exit"})
         if (err.find(sign) != std::string::npos) return true;
     return false;
 }
