@@ -100,7 +100,6 @@ void LoadFpsImages() {
 }
 
 void LoadPlaybackBanner(bool demo) {
-    ReleasePlaybackBanner();
     media::SetColorKey(255, 0, 255);
     g_frame.banner_sheet = core::LoadSheet(demo ? core::sheets::kDemoBanner : core::sheets::kReplayBanner);
     g_frame.banner = core::Cut(core::sheets::kBanner, g_frame.banner_sheet);
