@@ -126,30 +126,67 @@ TEST(Mixer, AdvancingKeepsTheSameTimeAsMixing) {
     const std::string effect = fixtures::SineOgg(441, 0.1, kAmp);               // 4410 frames
     const std::string music = fixtures::SineOgg(440, 0.3, kAmp, 22050, 1);      // streamed, half rate
     const std::string chained = fixtures::SineOgg(440, 0.05, kAmp, 44100, 2, 1) + fixtures::SineOgg(440, 0.05, kAmp, 44100, 1, 2);
+    const std::string odd_rate = fixtures::SineOgg(440, 0.07, kAmp, 32000, 1);  // a step that is not exact
     Mixer mixed, advanced;
     std::vector<int> a, b;
     for (Mixer* m : {&mixed, &advanced}) {
         std::vector<int>& ids = m == &mixed ? a : b;
-        ids = {m->LoadMemory(effect, 3), m->LoadStream(music, 1), m->LoadStream(chained, 1)};
+        ids = {m->LoadMemory(effect, 3), m->LoadStream(music, 1), m->LoadStream(chained, 1), m->LoadMemory(odd_rate, 1)};
         m->Play(ids[0], false);
         m->Play(ids[1], true);
         m->Play(ids[2], false);
+        m->Play(ids[3], true);
     }
     std::vector<float> out(2 * 300);
-    for (int block = 0; block < 400; ++block) {
-        if (block == 50) {
+    for (int block = 0; block < 1200; ++block) {
+        // Blocks of 1 to 300 frames, so that an end a frame early or late shows.
+        const int n = block % 3 == 0 ? 300 : 1 + (block * 37) % 97;
+        if (block == 150) {
             mixed.Play(a[0], true);
             advanced.Play(b[0], true);
         }
-        if (block == 260) {
+        if (block == 780) {
             mixed.Stop(a[0]);
             advanced.Stop(b[0]);
         }
-        mixed.Mix(out.data(), 300);
-        advanced.Advance(300);
+        mixed.Mix(out.data(), n);
+        advanced.Advance(n);
         for (size_t k = 0; k < a.size(); ++k) ASSERT_EQ(mixed.IsPlaying(a[k]), advanced.IsPlaying(b[k])) << block << " " << k;
     }
     EXPECT_TRUE(advanced.IsPlaying(b[1]));  // the looping music still runs
+}
+
+TEST(Mixer, AdvancingLeavesEveryVoiceWhereMixingWould) {
+    // One mixer mixes throughout; the other only advances, and now and then
+    // mixes a block too: its sound must be the first one's to the sample, so
+    // each voice stands on the very source frame, loops included.
+    const std::string a = fixtures::SineOgg(441, 0.05, kAmp);          // 2205 frames
+    const std::string b = fixtures::SineOgg(300, 0.03, kAmp, 32000);   // a step that is not exact
+    const std::string c = fixtures::SineOgg(500, 0.04, kAmp, 22050);
+    Mixer mixed, advanced;
+    std::vector<int> ids;
+    for (Mixer* m : {&mixed, &advanced}) {
+        ids = {m->LoadMemory(a, 2), m->LoadMemory(b, 1), m->LoadMemory(c, 1)};
+        m->Play(ids[0], true);
+        m->Play(ids[1], true);
+        m->Play(ids[2], false);
+    }
+    std::vector<float> want(2 * 400), got(2 * 400);
+    for (int block = 0; block < 300; ++block) {
+        const int n = 1 + (block * 61) % 389;
+        if (block == 40) {
+            mixed.Play(ids[0], false);  // a second voice, a different length left
+            advanced.Play(ids[0], false);
+        }
+        mixed.Mix(want.data(), n);
+        if (block % 4 == 3) {
+            advanced.Mix(got.data(), n);
+            for (int i = 0; i < 2 * n; ++i) ASSERT_EQ(want[size_t(i)], got[size_t(i)]) << block << " " << i;
+        } else {
+            advanced.Advance(n);
+        }
+        for (int id : ids) ASSERT_EQ(mixed.IsPlaying(id), advanced.IsPlaying(id)) << block;
+    }
 }
 
 TEST(Mixer, ManySoundsTogetherNeverClip) {

@@ -6,6 +6,7 @@
 // fatal handler (set once by the engine).
 #pragma once
 
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -71,7 +72,12 @@ float SinDeg(int32_t degrees);
 float CosDeg(int32_t degrees);
 // Float to int, truncating toward zero, defined for every value (NaN gives 0,
 // out-of-range values the nearest end).
-int32_t Trunc(float v);
+inline int32_t Trunc(float v) {
+    if (std::isnan(v)) return 0;
+    if (v >= 2147483647.0f) return INT32_MAX;
+    if (v <= -2147483648.0f) return INT32_MIN;
+    return int32_t(v);
+}
 
 // Fades by a fixed step per frame: 255 over 32 frames, and over 64.
 constexpr float kFade32Step = 7.96875f;

@@ -35,11 +35,4 @@ float CosDeg(int32_t i) {
     return g_sine[j];
 }
 
-int32_t Trunc(float v) {
-    if (std::isnan(v)) return 0;
-    if (v >= 2147483647.0f) return INT32_MAX;
-    if (v <= -2147483648.0f) return INT32_MIN;
-    return int32_t(v);
-}
-
 }  // namespace core

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "archive/archive.h"
+#include "media/blit.h"
 #include "media/codec.h"
 #include "media/input_script.h"
 #include "media/media.h"
@@ -33,6 +34,18 @@ namespace {
 struct Image {
     std::shared_ptr<SDL_Texture> texture;  // shared by a sheet and its sub-images
     SDL_Rect rect;
+    std::shared_ptr<struct Sheet> sheet;  // headless only
+};
+
+// A loaded picture's pixels as its texture holds them, for the headless
+// screen's own copies (FastCopy), and the picture premodulated for the way it
+// was last drawn, once it has been drawn that way a few times running.
+struct Sheet {
+    std::vector<uint32_t> pixels;
+    int w = 0, h = 0;
+    Modulation last;
+    int runs = 0;
+    std::vector<uint32_t> premodulated;  // for `last`, when not empty
 };
 
 struct Platform {
@@ -52,6 +65,7 @@ struct Platform {
     int bright_r = 255, bright_g = 255, bright_b = 255;
     int key_r = 255, key_g = 0, key_b = 255;
     bool drawing_disabled = false;
+    SDL_Rect clip = {0, 0, kScreenW, kScreenH};
     bool clip_empty = false;  // the renderer cannot clip to nothing, so we skip
     std::vector<std::unique_ptr<Image>> images;
 
@@ -563,6 +577,13 @@ int LoadImage(const char* path) {
     auto img = std::make_unique<Image>();
     img->texture = std::shared_ptr<SDL_Texture>(t, SDL_DestroyTexture);
     img->rect = {0, 0, px.w, px.h};
+    if (p->headless) {
+        img->sheet = std::make_shared<Sheet>();
+        img->sheet->pixels.resize(size_t(px.w) * size_t(px.h));
+        std::memcpy(img->sheet->pixels.data(), px.rgba.data(), img->sheet->pixels.size() * 4);
+        img->sheet->w = px.w;
+        img->sheet->h = px.h;
+    }
     return AddImage(std::move(img));
 }
 
@@ -572,6 +593,7 @@ int SubImage(int x, int y, int w, int h, int image) {
     auto img = std::make_unique<Image>();
     img->texture = src->texture;
     img->rect = {src->rect.x + x, src->rect.y + y, w, h};
+    img->sheet = src->sheet;
     return AddImage(std::move(img));
 }
 
@@ -609,13 +631,68 @@ void SetClip(int x1, int y1, int x2, int y2) {
     y1 = std::clamp(y1, 0, kScreenH);
     y2 = std::clamp(y2, 0, kScreenH);
     SDL_Rect r = {x1, y1, std::max(0, x2 - x1), std::max(0, y2 - y1)};
+    p->clip = r;
     p->clip_empty = r.w == 0 || r.h == 0;
-    if (!p->clip_empty) SDL_RenderSetClipRect(p->renderer, &r);
+    // Undrawn, the renderer is told when drawing resumes.
+    if (!p->clip_empty && !p->drawing_disabled) SDL_RenderSetClipRect(p->renderer, &r);
 }
+
+namespace {
+
+// The headless screen's copies that the software renderer would make in its
+// generic per-pixel loop (a brightness, an opacity or additive blending), made
+// by BlendCopy instead, to the same pixels and clipped as the renderer clips.
+// False leaves the copy to the renderer.
+bool FastCopy(const Image& img, float x, float y) {
+    Platform* p = P();
+    const bool additive = p->blend == kBlendAdd;
+    const bool plain = !additive && p->param == 255 && (p->bright_r & p->bright_g & p->bright_b) == 255;
+    const SDL_Rect& r = img.rect;
+    Sheet* sheet = img.sheet.get();
+    if (!p->surface || !sheet || plain || r.x < 0 || r.y < 0 || r.x + r.w > sheet->w || r.y + r.h > sheet->h)
+        return false;
+    const SDL_FRect want = {x, y, float(r.w), float(r.h)}, screen = {0, 0, float(kScreenW), float(kScreenH)};
+    if (!SDL_HasIntersectionF(&want, &screen)) return true;
+    int dx = int(x), dy = int(y), sx = r.x, sy = r.y, w = r.w, h = r.h;
+    const SDL_Rect& c = p->clip;
+    if (c.x > dx) w -= c.x - dx, sx += c.x - dx, dx = c.x;
+    if (dx + w > c.x + c.w) w = c.x + c.w - dx;
+    if (c.y > dy) h -= c.y - dy, sy += c.y - dy, dy = c.y;
+    if (dy + h > c.y + c.h) h = c.y + c.h - dy;
+    if (w <= 0 || h <= 0) return true;
+    SDL_RenderFlush(p->renderer);  // what the renderer holds is drawn first
+
+    Modulation m;
+    m.r = uint32_t(p->bright_r), m.g = uint32_t(p->bright_g), m.b = uint32_t(p->bright_b), m.a = uint32_t(p->param);
+    const bool same = m.r == sheet->last.r && m.g == sheet->last.g && m.b == sheet->last.b && m.a == sheet->last.a;
+    if (!same) {
+        sheet->last = m;
+        sheet->runs = 0;
+        sheet->premodulated.clear();
+    }
+    // Drawn the same way this often running (a background, frame after
+    // frame), the picture is worth keeping premodulated; a fade is not.
+    constexpr int kRunsToKeep = 8;
+    if (++sheet->runs == kRunsToKeep) {
+        sheet->premodulated.resize(sheet->pixels.size());
+        Premodulate(sheet->pixels.data(), sheet->premodulated.data(), int(sheet->pixels.size()), m);
+    }
+    auto* screen_px = static_cast<uint32_t*>(p->surface->pixels);
+    const int screen_stride = p->surface->pitch / 4;
+    uint32_t* to = screen_px + size_t(dy) * size_t(screen_stride) + size_t(dx);
+    const size_t from = size_t(sy) * size_t(sheet->w) + size_t(sx);
+    if (!sheet->premodulated.empty())
+        Combine(sheet->premodulated.data() + from, sheet->w, to, screen_stride, w, h, additive);
+    else
+        BlendCopy(sheet->pixels.data() + from, sheet->w, to, screen_stride, w, h, m, additive);
+    return true;
+}
+
+}  // namespace
 
 void DrawImage(float x, float y, int image) {
     Image* img = GetImage(image);
-    if (!img || !CanDraw()) return;
+    if (!img || !CanDraw() || FastCopy(*img, x, y)) return;
     ApplyBlend(img->texture.get());
     SDL_FRect dst = {x, y, float(img->rect.w), float(img->rect.h)};
     SDL_RenderCopyF(P()->renderer, img->texture.get(), &img->rect, &dst);
@@ -648,7 +725,11 @@ void DrawLine(int x1, int y1, int x2, int y2, uint32_t rgb) {
     SDL_RenderDrawLine(P()->renderer, x1, y1, x2, y2);
 }
 
-void SetDrawingDisabled(bool disabled) { P()->drawing_disabled = disabled; }
+void SetDrawingDisabled(bool disabled) {
+    Platform* p = P();
+    if (p->drawing_disabled && !disabled && p->renderer && !p->clip_empty) SDL_RenderSetClipRect(p->renderer, &p->clip);
+    p->drawing_disabled = disabled;
+}
 bool DrawingDisabled() { return P()->drawing_disabled; }
 
 // ---- sound --------------------------------------------------------------------------

@@ -252,14 +252,50 @@ bool StreamFrame(Mixer::Voice& v, const std::string* bytes, int64_t i, float* l,
 
 }  // namespace
 
+namespace {
+
+// RunVoice without mixing, in whole runs: when the step and the position are
+// multiples of 2^-16 (every rate that divides the mixing rate by a power of
+// two, 44100 and 22050 among them), every sum RunVoice forms one step at a
+// time is exact, so counting in those units lands each end and loop on the
+// very frame the stepped loop would. Returns false when it cannot tell.
+bool SkipVoice(Mixer::Voice& v, double step, int frames, int64_t length) {
+    constexpr int kFraction = 16;
+    const double units = std::ldexp(step, kFraction), at = std::ldexp(v.pos, kFraction);
+    if (units != std::floor(units) || at != std::floor(at) || units < 1 || at > 0x1p52 ||
+        length > (int64_t(1) << 35))
+        return false;
+    const int64_t s = int64_t(units), end = length << kFraction;
+    int64_t p = int64_t(at);
+    while (frames > 0 && v.playing) {
+        if (p >= end) {  // no source frame here: loop on this frame or stop
+            if (v.loop && p >= (int64_t(1) << kFraction)) {
+                p = 0;
+                continue;
+            }
+            v.playing = false;
+            break;
+        }
+        const int64_t run = std::min<int64_t>(frames, (end - p + s - 1) / s);
+        p += run * s;
+        frames -= int(run);
+    }
+    v.pos = std::ldexp(double(p), -kFraction);
+    return true;
+}
+
+}  // namespace
+
 void Mixer::Advance(int frames) {
     std::lock_guard<std::mutex> g(lock_);
     for (auto& sp : sounds_) {
         if (!sp) continue;
         const Sound& s = *sp;
+        const double step = double(s.rate) / kMixRate;
         // The same steps as Mix, so that every end and loop falls on the same frame.
         for (Voice& v : sp->voices)
-            RunVoice(v, double(s.rate) / kMixRate, frames, [&](int64_t i, int) { return i < s.frames; }, [] {});
+            if (v.playing && !SkipVoice(v, step, frames, s.frames))
+                RunVoice(v, step, frames, [&](int64_t i, int) { return i < s.frames; }, [] {});
     }
 }
 

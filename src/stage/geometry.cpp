@@ -2,6 +2,7 @@
 #include "stage/stage.h"
 
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
@@ -131,6 +132,10 @@ void Graze(GameState& g) {
 
 void TouchCircle(GameState& g, float x, float y, float hit_radius, float graze_radius) {
     const Player& p = g.player;
+    // Distance is never less than the larger of |dx| and |dy| (each of its
+    // steps only adds to it), so a shot that far away touches nothing.
+    const float far = std::max(std::fabs(x - p.x), std::fabs(y - p.y));
+    if (far >= hit_radius && far >= graze_radius) return;
     if (Distance(x - p.x, y - p.y) < hit_radius) {
         PlayerHit(g);
         return;
