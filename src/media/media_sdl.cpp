@@ -709,13 +709,37 @@ void DrawImageStretched(float x1, float y1, float x2, float y2, int image) {
     SDL_RenderCopyExF(P()->renderer, img->texture.get(), &img->rect, &dst, 0.0, nullptr, flip);
 }
 
+namespace {
+
+// A blended box on the headless screen, by Combine: the renderer's fill is the
+// same sum with one premodulated colour (its channels times the opacity / 255).
+void FastBox(const SDL_Rect& box, uint32_t rgb) {
+    Platform* p = P();
+    SDL_Rect r;
+    if (!SDL_IntersectRect(&box, &p->clip, &r)) return;
+    const uint32_t a = uint32_t(p->param);
+    auto channel = [&](int shift, int bright) { return (((rgb >> shift) & 255) * uint32_t(bright) / 255) * a / 255; };
+    const uint32_t colour =
+        (a << 24) | (channel(16, p->bright_r) << 16) | (channel(8, p->bright_g) << 8) | channel(0, p->bright_b);
+    if ((colour & 0xffffff) == 0 && (a == 0 || p->blend == kBlendAdd)) return;  // changes nothing
+    SDL_RenderFlush(p->renderer);  // what the renderer holds is drawn first
+    uint32_t row[kScreenW];
+    std::fill(row, row + r.w, colour);
+    const int stride = p->surface->pitch / 4;
+    Combine(row, 0, static_cast<uint32_t*>(p->surface->pixels) + size_t(r.y) * size_t(stride) + size_t(r.x), stride,
+            r.w, r.h, p->blend == kBlendAdd);
+}
+
+}  // namespace
+
 void DrawBox(int x1, int y1, int x2, int y2, uint32_t rgb) {
     if (!CanDraw()) return;
     if (x2 < x1) std::swap(x1, x2);
     if (y2 < y1) std::swap(y1, y2);
     if (x1 == x2 || y1 == y2) return;
-    SetDrawColour(rgb);
     SDL_Rect r = {x1, y1, x2 - x1, y2 - y1};
+    if (P()->surface) return FastBox(r, rgb);
+    SetDrawColour(rgb);
     SDL_RenderFillRect(P()->renderer, &r);
 }
 
