@@ -18,6 +18,7 @@ void Plain() {
 }
 
 void DrawShot(const GameState& g, float x, float y, int image, float half) {
+    if (media::DrawingDisabled()) return;  // the planner's copies: only the rules
     SetFieldClip(g, x, y);
     Plain();
     media::DrawImage(WrapX(x) - half, WrapY(y) - half, image);
@@ -29,6 +30,7 @@ void Fire(GameState& g, float x, float y, float vx, float vy) {
 
 // An additive square: the sparks of a graze and the shards of a hit.
 void GlowBox(const GameState& g, float x, float y, float half, int r, int gr, int b, int opacity) {
+    if (media::DrawingDisabled()) return;
     SetFieldClip(g, x, y);
     media::SetBlend(media::kBlendAdd, opacity);
     media::SetBrightness(r, gr, b);
@@ -95,16 +97,25 @@ bool Beam(BeamRec& r, GameState& g) {
         case kBeamLeft: r.x = r.x - r.speed; break;
         case kBeamUp: r.y = r.y - r.speed; break;
     }
+    bool gone;
+    switch (r.kind) {
+        case kBeamRight: gone = r.x > 960; break;
+        case kBeamDown: gone = r.y > 720; break;
+        case kBeamLeft: gone = r.x < -320; break;
+        default: gone = r.y < -240; break;
+    }
+    if (media::DrawingDisabled()) return gone;
     SetFieldClip(g, r.x, r.y);
     Plain();
     const float wx = WrapX(r.x), wy = WrapY(r.y);
     const GameAssets& a = g_assets;
     switch (r.kind) {
-        case kBeamRight: media::DrawImageStretched(wx - 320, wy - 80, wx, wy + 80, a.hbeam); return r.x > 960;
-        case kBeamDown: media::DrawImageStretched(wx - 80, wy - 240, wx + 80, wy, a.vbeam); return r.y > 720;
-        case kBeamLeft: media::DrawImageStretched(wx, wy - 80, wx + 320, wy + 80, a.hbeam); return r.x < -320;
-        default: media::DrawImageStretched(wx - 80, wy, wx + 80, wy + 240, a.vbeam); return r.y < -240;
+        case kBeamRight: media::DrawImageStretched(wx - 320, wy - 80, wx, wy + 80, a.hbeam); break;
+        case kBeamDown: media::DrawImageStretched(wx - 80, wy - 240, wx + 80, wy, a.vbeam); break;
+        case kBeamLeft: media::DrawImageStretched(wx, wy - 80, wx + 320, wy + 80, a.hbeam); break;
+        default: media::DrawImageStretched(wx - 80, wy, wx + 80, wy + 240, a.vbeam); break;
     }
+    return gone;
 }
 
 namespace {
