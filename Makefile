@@ -59,6 +59,7 @@ soak: test-asan
 bench: build
 	$(BUILD)/bench_archive
 	$(BUILD)/bench_game
+	$(BUILD)/bench_verify
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD) build-fuzz
