@@ -45,9 +45,12 @@ set(LT_SOUNDFONT /usr/share/sounds/sf2/FluidR3_GM.sf2 CACHE FILEPATH "General MI
 add_library(lt_oggenc STATIC tools/soundgen/audio.cpp)
 target_include_directories(lt_oggenc PUBLIC tools/soundgen)
 target_link_libraries(lt_oggenc PUBLIC PkgConfig::VORBISENC_TOOL)
-add_executable(soundgen tools/soundgen/main.cpp tools/soundgen/music.cpp tools/soundgen/render.cpp
-  tools/soundgen/effects.cpp)
-target_link_libraries(soundgen PRIVATE lt_oggenc PkgConfig::FLUIDSYNTH)
+pkg_check_modules(EBUR128 REQUIRED IMPORTED_TARGET libebur128)
+add_library(lt_soundgen STATIC tools/soundgen/music.cpp tools/soundgen/render.cpp tools/soundgen/effects.cpp
+  tools/soundgen/loudness.cpp)
+target_link_libraries(lt_soundgen PUBLIC lt_oggenc PkgConfig::FLUIDSYNTH PkgConfig::EBUR128)
+add_executable(soundgen tools/soundgen/main.cpp)
+target_link_libraries(soundgen PRIVATE lt_soundgen PkgConfig::VORBIS)
 file(GLOB LT_MUSIC_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/assets/music/*.txt)
 set(LT_SOUNDS_STAMP ${CMAKE_BINARY_DIR}/stage/sounds.stamp)
 add_custom_command(OUTPUT ${LT_SOUNDS_STAMP}

@@ -1,9 +1,14 @@
-// The sound effects, synthesised here from oscillators, noise and envelopes.
+// The sound effects, synthesised here from oscillators, noise, filters and
+// envelopes. Each has a character of its own: what warns (a beam, a wall) is
+// broad and moving, what happens often (a shot, a graze) is short and soft,
+// and the hit is the loudest and brightest thing the game makes, with most of
+// its energy between 1 and 5 kHz, where small speakers play.
 #include "effects.h"
 
 #include <cmath>
 #include <cstdint>
 #include <functional>
+#include <utility>
 
 namespace soundgen {
 
@@ -12,109 +17,202 @@ namespace {
 constexpr double kTau = 6.283185307179586;
 
 struct Noise {
-    uint32_t s = 12345;
+    uint32_t s;
+    explicit Noise(uint32_t seed = 12345) : s(seed) {}
     double Next() {
         s = s * 1664525u + 1013904223u;
         return (s >> 8) / double(1 << 24) * 2 - 1;
     }
 };
 
-// A sound of `seconds`, each sample from `f(t)` (t in seconds), with a short
-// fade at both ends so it never clicks.
-Audio Make(double seconds, const std::function<double(double)>& f, double pan = 0) {
+// A sound of `seconds`, each stereo sample from `f(t)` (t in seconds), with a
+// short fade at both ends so it never clicks.
+Audio Make(double seconds, const std::function<std::pair<double, double>(double)>& f) {
     Audio a;
     size_t n = size_t(seconds * kRate);
     a.lr.resize(2 * n);
     for (size_t i = 0; i < n; ++i) {
         double t = double(i) / kRate;
-        double edge = std::min({1.0, t / 0.002, (seconds - t) / 0.004});
-        double v = f(t) * edge;
-        a.lr[2 * i] = float(v * (1 - pan) );
-        a.lr[2 * i + 1] = float(v * (1 + pan));
+        double edge = std::min({1.0, t / 0.0015, (seconds - t) / 0.004});
+        auto [l, r] = f(t);
+        a.lr[2 * i] = float(l * edge);
+        a.lr[2 * i + 1] = float(r * edge);
     }
     return a;
 }
 
-double Decay(double t, double tau) { return std::exp(-t / tau); }
-double Bell(double t, double hz, double tau) {
-    return (std::sin(kTau * hz * t) + 0.35 * std::sin(kTau * hz * 2.76 * t) * Decay(t, tau * 0.4)) * Decay(t, tau);
+std::pair<double, double> Mono(double v) { return {v, v}; }
+// Equal-power placement: -1 left, 0 centre, 1 right.
+std::pair<double, double> Pan(double v, double pan) {
+    const double a = (pan + 1) * kTau / 8;
+    return {v * std::cos(a) * 1.41421356, v * std::sin(a) * 1.41421356};
 }
 
-// A one-pole low-pass, for softening noise.
-struct LowPass {
-    double y = 0, k;
-    explicit LowPass(double hz) : k(1 - std::exp(-kTau * hz / kRate)) {}
-    double operator()(double x) { return y += k * (x - y); }
+double Decay(double t, double tau) { return std::exp(-t / tau); }
+double Rise(double t, double seconds) { return std::min(1.0, t / seconds); }
+
+double Bell(double t, double hz, double tau) {
+    return (std::sin(kTau * hz * t) + 0.35 * std::sin(kTau * hz * 2.76 * t) * Decay(t, tau * 0.4) +
+            0.15 * std::sin(kTau * hz * 5.4 * t) * Decay(t, tau * 0.15)) *
+           Decay(t, tau);
+}
+
+// A state-variable filter: band-pass and low-pass outputs.
+struct Filter {
+    double low = 0, band = 0, f, q;
+    Filter(double hz, double q_) : f(2 * std::sin(M_PI * hz / kRate)), q(1 / q_) {}
+    void Tune(double hz) { f = 2 * std::sin(M_PI * std::min(hz, kRate / 6.0) / kRate); }
+    double Band(double x) {
+        low += f * band;
+        const double high = x - low - q * band;
+        band += f * high;
+        return band;
+    }
+    double Low(double x) {
+        Band(x);
+        return low;
+    }
 };
+
+// A phase accumulator for swept tones.
+struct Osc {
+    double phase = 0;
+    double Sine(double hz) { return std::sin(phase += kTau * hz / kRate); }
+    double Saw(double hz) {
+        phase += hz / kRate;
+        phase -= std::floor(phase);
+        return 2 * phase - 1;
+    }
+};
+
+// The game's volume for each effect (its loudness on the volume curve, in dB).
+constexpr double kGameDb[8] = {-2.56, -0.81, -2.56, -0.81, -2.56, -4.10, 0.0, -2.56};
+constexpr double kMenuDb = -6.25;
 
 }  // namespace
 
-std::vector<std::pair<std::string, Audio>> MakeEffects() {
-    std::vector<std::pair<std::string, Audio>> fx;
-    // se0: a ball is born - a soft low swell that drops away.
-    fx.push_back({"game/se0.ogg", Make(0.22, [](double t) {
-                      double hz = 260 - 500 * t;
-                      return 0.5 * std::sin(kTau * hz * t) * std::min(1.0, t / 0.02) * Decay(t, 0.07);
-                  })});
-    // se1: a beam - a bright rising sweep with shimmer.
+std::vector<Effect> MakeEffects() {
+    std::vector<Effect> fx;
+    // se0: a ball is born - a round, falling bubble with a puff of air.
     {
-        double phase = 0;
-        fx.push_back({"game/se1.ogg", Make(0.45, [phase](double t) mutable {
-                          double hz = 300 + 1800 * t * t / 0.2;
-                          phase += kTau * hz / kRate;
-                          double saw = 2 * (phase / kTau - std::floor(phase / kTau + 0.5));
-                          return 0.25 * (0.6 * saw + 0.4 * std::sin(phase * 1.5)) * std::min(1.0, t / 0.05) * Decay(t, 0.15);
-                      })});
+        Osc o;
+        Noise n(1);
+        Filter air(2500, 1.5);
+        fx.push_back({"game/se0.ogg", Make(0.22, [o, n, air](double t) mutable {
+                          const double hz = 180 + 260 * Decay(t, 0.05);
+                          const double body = o.Sine(hz) * Rise(t, 0.008) * Decay(t, 0.07);
+                          const double puff = air.Band(n.Next()) * Decay(t, 0.03) * 0.5;
+                          return Mono(0.6 * body + puff);
+                      }),
+                      -24, kGameDb[0]});
     }
-    // se2: enemies fire - heard many times a second, so short, dull and soft.
+    // se1: a beam - a rising sweep of two detuned saws spread wide, through a
+    // filter that opens with it, and a shimmer on top.
     {
-        Noise n;
-        LowPass lp(1800);
-        fx.push_back({"game/se2.ogg", Make(0.07, [n, lp](double t) mutable {
-                          return (0.35 * lp(n.Next()) + 0.25 * std::sin(kTau * 520 * t)) * std::min(1.0, t / 0.004) *
-                                 Decay(t, 0.018);
-                      })});
+        Osc a, b, s;
+        Filter fl(800, 2), fr(800, 2);
+        fx.push_back({"game/se1.ogg", Make(0.5, [a, b, s, fl, fr](double t) mutable {
+                          const double hz = 180 + 900 * std::pow(std::min(t / 0.35, 1.0), 2);
+                          const double env = Rise(t, 0.04) * Decay(t, 0.2);
+                          fl.Tune(600 + 5000 * t);
+                          fr.Tune(600 + 5000 * t);
+                          const double shimmer = 0.15 * s.Sine(hz * 4) * Decay(t, 0.12);
+                          return std::pair<double, double>{(fl.Low(a.Saw(hz * 0.995)) + shimmer) * env,
+                                                           (fr.Low(b.Saw(hz * 1.005)) + shimmer) * env};
+                      }),
+                      -21, kGameDb[1]});
     }
-    // se3: the player is hit - a crack of noise over a deep thump.
+    // se2: enemies fire - heard many times a second: a short, soft pop.
     {
-        Noise n;
-        LowPass lp(3000);
-        fx.push_back({"game/se3.ogg", Make(0.6, [n, lp](double t) mutable {
-                          double thump = std::sin(kTau * (90 - 60 * t) * t) * Decay(t, 0.18);
-                          return 0.7 * thump + 0.5 * lp(n.Next()) * Decay(t, 0.09);
-                      })});
+        Noise n(2);
+        Filter f(1400, 2);
+        fx.push_back({"game/se2.ogg", Make(0.06, [n, f](double t) mutable {
+                          const double pop = std::sin(kTau * (900 - 4000 * t) * t) * Decay(t, 0.012);
+                          return Mono(0.5 * pop + 0.4 * f.Band(n.Next()) * Decay(t, 0.008));
+                      }),
+                      -27, kGameDb[2]});
     }
-    // se4: a wall starts moving - a low grinding slide.
+    // se3: the player is hit - a bright crack, a crunching fall of pitch, a
+    // scatter of glassy partials across the field, and a thump beneath.
     {
-        Noise n;
-        LowPass lp(400);
-        fx.push_back({"game/se4.ogg", Make(0.6, [n, lp](double t) mutable {
-                          double trem = 0.7 + 0.3 * std::sin(kTau * 18 * t);
-                          return (0.45 * std::sin(kTau * 55 * t) + 0.5 * lp(n.Next())) * trem * std::min(1.0, t / 0.05) *
-                                 Decay(t, 0.25);
-                      })});
+        Noise n(3);
+        Filter crack(3200, 1.2), crunch_f(1200, 0.8);
+        Osc crunch;
+        fx.push_back({"game/se3.ogg", Make(0.75, [n, crack, crunch_f, crunch](double t) mutable {
+                          const double noise = n.Next();
+                          const double c = crack.Band(noise) * Decay(t, 0.05) * 1.3;
+                          const double hz = 110 + 420 * Decay(t, 0.06);
+                          const double square = crunch.Sine(hz) > 0 ? 1 : -1;
+                          const double k = crunch_f.Band(square) * Decay(t, 0.16) * 0.8;
+                          const double thump = std::sin(kTau * (70 + 60 * Decay(t, 0.03)) * t) * Decay(t, 0.12) * 0.5;
+                          static const double kGlass[5][2] = {{1480, -0.8}, {2210, 0.7}, {2970, -0.3}, {3620, 0.5}, {4410, 0}};
+                          double gl = 0, gr = 0;
+                          for (int i = 0; i < 5; ++i) {
+                              const double g = std::sin(kTau * kGlass[i][0] * t) * Decay(t, 0.09 + 0.05 * i) * 0.18;
+                              auto [l, r] = Pan(g, kGlass[i][1]);
+                              gl += l;
+                              gr += r;
+                          }
+                          const double mid = c + k + thump;
+                          return std::pair<double, double>{mid + gl, mid + gr};
+                      }),
+                      -13, kGameDb[3]});
     }
-    // se5: a graze - a tiny high tick that can play every frame without tiring.
-    fx.push_back({"game/se5.ogg", Make(0.03, [](double t) { return 0.22 * std::sin(kTau * 2900 * t) * Decay(t, 0.006); })});
-    // se6: a banner - two bell notes.
-    fx.push_back({"game/se6.ogg", Make(0.9, [](double t) {
-                      double a = Bell(t, 1318.5, 0.25), b = t > 0.12 ? Bell(t - 0.12, 1975.5, 0.3) : 0;
-                      return 0.3 * (a + b);
-                  })});
-    // se7: a life lost - a falling glide into the next stage.
-    fx.push_back({"game/se7.ogg", Make(1.0, [](double t) {
-                      double hz = 880 * std::pow(0.25, t);
-                      double tri = 2 / M_PI * std::asin(std::sin(kTau * hz * t));
-                      return 0.35 * tri * Decay(t, 0.45);
-                  })});
+    // se4: a wall starts moving - a grinding slide that drifts from side to side.
+    {
+        Noise n(4);
+        Filter grind(480, 3), grit(1600, 1);
+        Osc o;
+        fx.push_back({"game/se4.ogg", Make(0.65, [n, grind, grit, o](double t) mutable {
+                          const double noise = n.Next();
+                          const double trem = 0.65 + 0.35 * std::sin(kTau * 16 * t);
+                          const double v = (0.8 * grind.Band(noise) + 0.25 * grit.Band(noise) + 0.3 * o.Sine(110)) * trem *
+                                           Rise(t, 0.04) * Decay(t, 0.3);
+                          return Pan(v, 0.6 * std::sin(kTau * 1.2 * t));
+                      }),
+                      -23, kGameDb[4]});
+    }
+    // se5: a graze - may sound every frame, so a tiny, soft, round tick:
+    // shorter than a frame, no click, nothing harsh above it.
+    fx.push_back({"game/se5.ogg", Make(0.028, [](double t) {
+                      const double env = Rise(t, 0.002) * Decay(t, 0.006);
+                      return Mono((std::sin(kTau * 2350 * t) + 0.2 * std::sin(kTau * 4700 * t)) * env * 0.5);
+                  }),
+                  -30, kGameDb[5]});
+    // se6: a banner - two bell notes, the second answering from the other side.
+    fx.push_back({"game/se6.ogg", Make(1.0, [](double t) {
+                      auto [al, ar] = Pan(Bell(t, 1318.5, 0.28), -0.4);
+                      auto [bl, br] = t > 0.12 ? Pan(Bell(t - 0.12, 1975.5, 0.32), 0.4) : std::pair<double, double>{0, 0};
+                      return std::pair<double, double>{0.3 * (al + bl), 0.3 * (ar + br)};
+                  }),
+                  -21, kGameDb[6]});
+    // se7: a life lost - a falling glide over a low swell, with a fading echo.
+    {
+        Osc o;
+        fx.push_back({"game/se7.ogg", Make(1.2, [o](double t) mutable {
+                          const double hz = 880 * std::pow(0.25, t);
+                          const double tri = 2 / M_PI * std::asin(o.Sine(hz));
+                          const double swell = std::sin(kTau * 110 * t) * Rise(t, 0.2) * Decay(t, 0.4) * 0.4;
+                          const double v = 0.45 * tri * Decay(t, 0.45) + swell;
+                          const double echo = t > 0.18 ? 0.35 * 2 / M_PI * std::asin(std::sin(kTau * 880 * std::pow(0.25, t - 0.18) * (t - 0.18))) *
+                                                             Decay(t - 0.18, 0.35)
+                                                       : 0;
+                          return std::pair<double, double>{v + echo * 0.3, v + echo};
+                      }),
+                      -19, kGameDb[7]});
+    }
     // The menus: a blip, a rising pair, a falling pair.
-    fx.push_back({"system/seselect.ogg", Make(0.06, [](double t) { return 0.3 * std::sin(kTau * 1200 * t) * Decay(t, 0.02); })});
-    fx.push_back({"system/seok.ogg", Make(0.22, [](double t) {
-                      return 0.3 * (t < 0.07 ? std::sin(kTau * 880 * t) : std::sin(kTau * 1318.5 * t) * Decay(t - 0.07, 0.05));
-                  })});
-    fx.push_back({"system/secancel.ogg", Make(0.22, [](double t) {
-                      return 0.3 * (t < 0.07 ? std::sin(kTau * 659.3 * t) : std::sin(kTau * 440 * t) * Decay(t - 0.07, 0.05));
-                  })});
+    fx.push_back({"system/seselect.ogg",
+                  Make(0.06, [](double t) { return Mono((std::sin(kTau * 1200 * t) + 0.3 * std::sin(kTau * 2400 * t)) * Decay(t, 0.018)); }),
+                  -25, kMenuDb});
+    fx.push_back({"system/seok.ogg", Make(0.25, [](double t) {
+                      return Mono(t < 0.07 ? Bell(t, 880, 0.06) : Bell(t - 0.07, 1318.5, 0.07));
+                  }),
+                  -22, kMenuDb});
+    fx.push_back({"system/secancel.ogg", Make(0.25, [](double t) {
+                      return Mono(t < 0.07 ? Bell(t, 659.3, 0.06) : Bell(t - 0.07, 440, 0.07));
+                  }),
+                  -23, kMenuDb});
     return fx;
 }
 

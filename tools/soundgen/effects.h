@@ -1,14 +1,20 @@
 #pragma once
 
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "audio.h"
 
 namespace soundgen {
 
-// Every effect with its path under data/res.
-std::vector<std::pair<std::string, Audio>> MakeEffects();
+struct Effect {
+    std::string path;    // under data/res
+    Audio audio;
+    double loudness;     // LUFS (its loudest 400 ms) as the player hears it
+    double playback_db;  // the volume the game plays it at
+};
+
+// Every effect of the game.
+std::vector<Effect> MakeEffects();
 
 }  // namespace soundgen

@@ -1,12 +1,16 @@
 // soundgen: renders the game's music from assets/music through a General MIDI
 // sound font and synthesises its effects; everything goes out as Ogg Vorbis.
 //   soundgen STAGE_DIR MUSIC_DIR SOUNDFONT
+//   soundgen --report FILE.ogg...   loudness and loop seam of encoded files
 #include <sys/stat.h>
+#include <vorbis/vorbisfile.h>
 
+#include <cmath>
 #include <cstdio>
 #include <string>
 
 #include "effects.h"
+#include "loudness.h"
 #include "render.h"
 
 namespace {
@@ -22,15 +26,83 @@ const Track kTracks[] = {
     {"jingle", "circle/circle.ogg"},
 };
 
-// Music at one level; effects a little under it, as the game plays them at
-// volumes of their own.
-constexpr double kMusicRms = -18, kEffectRms = -21, kPeak = -1;
+// Every piece at one loudness; the logo's jingle half a unit under it, so it
+// is never louder than the title music that follows it.
+constexpr double kMusicLufs = -18, kJingleLufs = -18.5, kPeakDbtp = -1;
+
+bool Decode(const std::string& path, soundgen::Audio* a) {
+    OggVorbis_File vf;
+    if (ov_fopen(path.c_str(), &vf) != 0) return false;
+    const int channels = ov_info(&vf, -1)->channels;
+    float** pcm;
+    int link;
+    for (long n; (n = ov_read_float(&vf, &pcm, 4096, &link)) > 0;)
+        for (long i = 0; i < n; ++i) {
+            a->lr.push_back(pcm[0][i]);
+            a->lr.push_back(pcm[channels > 1 ? 1 : 0][i]);
+        }
+    ov_clear(&vf);
+    return true;
+}
+
+// A second-order filter (RBJ's cookbook), low- or high-pass, Q = 0.707.
+struct Biquad {
+    double b0, b1, b2, a1, a2, x1 = 0, x2 = 0, y1 = 0, y2 = 0;
+    Biquad(double hz, bool high) {
+        const double w = 2 * M_PI * hz / soundgen::kRate, alpha = std::sin(w) / (2 * 0.7071), c = std::cos(w);
+        const double a0 = 1 + alpha;
+        b0 = (high ? (1 + c) / 2 : (1 - c) / 2) / a0;
+        b1 = (high ? -(1 + c) : 1 - c) / a0;
+        b2 = b0;
+        a1 = -2 * c / a0;
+        a2 = (1 - alpha) / a0;
+    }
+    double operator()(double x) {
+        const double y = b0 * x + b1 * x1 + b2 * x2 - a1 * y1 - a2 * y2;
+        x2 = x1, x1 = x, y2 = y1, y1 = y;
+        return y;
+    }
+};
+
+// Shares of a sound's energy below 150 Hz and between 1 and 5 kHz (what
+// small speakers lose, and where they play best).
+void Bands(const soundgen::Audio& a, double* low, double* mid) {
+    Biquad lp(150, false), hp(1000, true), lp5(5000, false);
+    double total = 0, l = 0, m = 0;
+    for (size_t i = 0; i < a.frames(); ++i) {
+        const double x = 0.5 * (a.lr[2 * i] + a.lr[2 * i + 1]);
+        const double y = lp(x), z = lp5(hp(x));
+        total += x * x, l += y * y, m += z * z;
+    }
+    *low = total > 0 ? 100 * l / total : 0;
+    *mid = total > 0 ? 100 * m / total : 0;
+}
+
+int Report(int argc, char** argv) {
+    printf("%-28s %9s %9s %9s %11s %11s %7s %7s\n", "file", "LUFS", "max 400ms", "dBTP", "seam step", "99th pct",
+           "<150Hz", "1-5kHz");
+    for (int i = 2; i < argc; ++i) {
+        soundgen::Audio a;
+        if (!Decode(argv[i], &a)) {
+            fprintf(stderr, "soundgen: cannot decode %s\n", argv[i]);
+            return 1;
+        }
+        const soundgen::Loudness l = soundgen::Measure(a);
+        const soundgen::Seam s = soundgen::MeasureSeam(a);
+        double low, mid;
+        Bands(a, &low, &mid);
+        printf("%-28s %9.1f %9.1f %9.1f %11.5f %11.5f %6.1f%% %6.1f%%\n", argv[i], l.integrated, l.momentary, l.true_peak,
+               s.step, s.p99, low, mid);
+    }
+    return 0;
+}
 
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc >= 2 && std::string(argv[1]) == "--report") return Report(argc, argv);
     if (argc != 4) {
-        fprintf(stderr, "usage: soundgen STAGE_DIR MUSIC_DIR SOUNDFONT\n");
+        fprintf(stderr, "usage: soundgen STAGE_DIR MUSIC_DIR SOUNDFONT\n       soundgen --report FILE.ogg...\n");
         return 2;
     }
     std::string root = argv[1], music = argv[2], font = argv[3];
@@ -43,17 +115,19 @@ int main(int argc, char** argv) {
             fprintf(stderr, "soundgen: %s\n", error.c_str());
             return 1;
         }
-        soundgen::Normalise(a, kMusicRms, kPeak);
+        soundgen::NormaliseLoudness(a, std::string(t.source) == "jingle" ? kJingleLufs : kMusicLufs, kPeakDbtp);
         if (!soundgen::WriteOgg(root + "/" + t.out, a)) {
             fprintf(stderr, "soundgen: cannot write %s\n", t.out);
             return 1;
         }
         printf("soundgen: %s %.1f s\n", t.out, double(a.frames()) / soundgen::kRate);
     }
-    for (auto& [path, a] : soundgen::MakeEffects()) {
-        soundgen::Normalise(a, kEffectRms, kPeak);
-        if (!soundgen::WriteOgg(root + "/" + path, a, 0.6f)) {
-            fprintf(stderr, "soundgen: cannot write %s\n", path.c_str());
+    for (soundgen::Effect& e : soundgen::MakeEffects()) {
+        // The file carries the loudness the effect should be heard at, less
+        // the volume the game plays it at.
+        soundgen::NormaliseLoudness(e.audio, e.loudness - e.playback_db, kPeakDbtp);
+        if (!soundgen::WriteOgg(root + "/" + e.path, e.audio, 0.6f)) {
+            fprintf(stderr, "soundgen: cannot write %s\n", e.path.c_str());
             return 1;
         }
     }

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <fstream>
 #include <sstream>
 
@@ -45,14 +46,39 @@ std::vector<int> ChordTones(const std::string& sym, int* root_out) {
 
 }  // namespace
 
+namespace {
+
+std::string NoteName(int midi) {
+    static const char* kNames[12] = {"c", "c#", "d", "eb", "e", "f", "f#", "g", "g#", "a", "bb", "b"};
+    return kNames[midi % 12] + std::to_string(midi / 12 - 1);
+}
+
+std::string Stem(const std::string& path) {
+    size_t slash = path.rfind('/');
+    std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
+    return base.substr(0, base.rfind('.'));
+}
+
+}  // namespace
+
 bool Piece::Load(const std::string& path, std::string* error) {
+    name = Stem(path);
     std::ifstream in(path);
     if (!in) {
         *error = path + ": cannot read";
         return false;
     }
+    auto fail = [&](const std::string& what) {
+        *error = name + ": " + what;
+        return false;
+    };
+    // What the file sets, section by section; unset lines are inherited below.
+    struct Given {
+        Section s;
+        bool chords = false, parts = false, drums = false, dynamics = false;
+    };
+    std::vector<Given> given(1);
     std::string line;
-    int section = 0;
     std::map<std::string, double> cursor;  // eighths from the section start, per voice
     while (std::getline(in, line)) {
         // A comment starts with '#' at the start of a line or after a blank
@@ -62,24 +88,40 @@ bool Piece::Load(const std::string& path, std::string* error) {
         std::istringstream w(line);
         std::string key;
         if (!(w >> key)) continue;
+        Given& now = given.back();
         if (key == "tempo") w >> tempo;
         else if (key == "bars") w >> bars;
         else if (key == "loop") { std::string v; w >> v; loop = v == "yes"; }
         else if (key == "voice") {
             Voice v;
             w >> v.name >> v.program >> v.volume;
+            if (!(w >> v.pan)) v.pan = 64;
             v.channel = int(voices.size()) >= 9 ? int(voices.size()) + 1 : int(voices.size());
             voices.push_back(v);
         } else if (key == "chords") {
+            now.chords = true;
+            now.s.chords.clear();
             std::string c;
-            while (w >> c) chords.push_back(c);
+            while (w >> c) now.s.chords.push_back(c);
         } else if (key == "part") {
+            if (!now.parts) now.s.parts.clear();
+            now.parts = true;
             std::string voice, style;
-            w >> voice >> style;
-            parts.push_back({voice, style});
-        } else if (key == "drums") w >> drums;
-        else if (key == "section") {
-            w >> section;
+            w >> voice;
+            if (voice == "none") continue;  // a section with no accompaniment
+            w >> style;
+            now.s.parts.push_back({voice, style});
+        } else if (key == "drums") {
+            now.drums = true;
+            w >> now.s.drums;
+        } else if (key == "dynamics") {
+            now.dynamics = true;
+            w >> now.s.dynamics_from >> now.s.dynamics_to;
+        } else if (key == "section") {
+            Given next;
+            w >> next.s.bar;
+            if (next.s.bar < given.back().s.bar) return fail("section " + std::to_string(next.s.bar) + " comes before the one above it");
+            given.push_back(next);
             cursor.clear();
         } else if (key == "melody") {
             std::string voice, tok;
@@ -87,116 +129,205 @@ bool Piece::Load(const std::string& path, std::string* error) {
             double& at = cursor[voice];
             while (w >> tok) {
                 size_t colon = tok.find(':');
-                if (colon == std::string::npos) {
-                    *error = path + ": note without a length: " + tok;
-                    return false;
-                }
+                if (colon == std::string::npos) return fail("note without a length: " + tok);
                 double len = std::stod(tok.substr(colon + 1));
                 std::string p = tok.substr(0, colon);
                 int midi = -1;
-                if (p != "r" && !ParsePitch(p, &midi)) {
-                    *error = path + ": bad pitch " + p;
-                    return false;
-                }
-                if (midi >= 0) notes.push_back({voice, section * 8.0 + at, len, midi, 100});
+                if (p != "r" && !ParsePitch(p, &midi)) return fail("bad pitch " + p);
+                const double start = now.s.bar * 8.0 + at;
+                if (midi >= 0 && bars > 0 && start >= bars * 8.0)
+                    return fail("bar " + std::to_string(int(start / 8)) + ": note " + p + " starts at or after the end (" +
+                                std::to_string(bars) + " bars)");
+                if (midi >= 0) notes.push_back({voice, start, len, midi, 100});
                 at += len;
             }
         } else {
-            *error = path + ": unknown word " + key;
-            return false;
+            return fail("unknown word " + key);
         }
     }
-    if (tempo <= 0 || bars <= 0 || voices.empty()) {
-        *error = path + ": needs a tempo, bars and at least one voice";
-        return false;
+    if (tempo <= 0 || bars <= 0 || voices.empty()) return fail("needs a tempo, bars and at least one voice");
+    for (const Note& n : notes)
+        if (!FindVoice(n.voice)) return fail("bar " + std::to_string(int(n.start / 8)) + ": a melody for no voice: " + n.voice);
+    for (const Given& g : given)
+        for (const auto& part : g.s.parts)
+            if (!FindVoice(part.first)) return fail("a part for no voice: " + part.first);
+    // The header's lines and each section's: what a section leaves out it keeps
+    // from the one before.
+    for (size_t i = 0; i < given.size(); ++i) {
+        Given& g = given[i];
+        if (i > 0) {
+            const Section& prev = given[i - 1].s;
+            if (!g.chords) g.s.chords = prev.chords;
+            if (!g.parts) g.s.parts = prev.parts;
+            if (!g.drums) g.s.drums = prev.drums;
+            if (!g.dynamics) g.s.dynamics_from = g.s.dynamics_to = prev.dynamics_to;
+        }
+        // A section at the bar of the next replaces it.
+        if (i + 1 < given.size() && given[i + 1].s.bar == g.s.bar) {
+            Given& next = given[i + 1];
+            if (!next.chords) next.s.chords = g.s.chords, next.chords = !g.s.chords.empty();
+            if (!next.parts) next.s.parts = g.s.parts, next.parts = true;
+            if (!next.drums) next.s.drums = g.s.drums, next.drums = true;
+            if (!next.dynamics) next.s.dynamics_from = g.s.dynamics_from, next.s.dynamics_to = g.s.dynamics_to, next.dynamics = true;
+            continue;
+        }
+        sections.push_back(g.s);
     }
+    for (Note& n : notes) n.velocity = Shape(n.start, n.velocity);
     Accompany();
-    return true;
+    return CheckClashes(error);
 }
 
-const Voice* Piece::FindVoice(const std::string& name) const {
+const Voice* Piece::FindVoice(const std::string& name_) const {
     for (const Voice& v : voices)
-        if (v.name == name) return &v;
+        if (v.name == name_) return &v;
     return nullptr;
 }
 
-// The chord of every half bar, the list repeating to fill the piece.
+const Section& Piece::SectionAt(double at) const {
+    size_t k = 0;
+    while (k + 1 < sections.size() && sections[k + 1].bar * 8.0 <= at) ++k;
+    return sections[k];
+}
+
+int Piece::Shape(double at, int velocity) const {
+    const Section& s = SectionAt(at);
+    size_t k = size_t(&s - sections.data());
+    const double from = s.bar * 8.0, to = k + 1 < sections.size() ? sections[k + 1].bar * 8.0 : bars * 8.0;
+    const double through = to > from ? std::clamp((at - from) / (to - from), 0.0, 1.0) : 0.0;
+    double scale = s.dynamics_from + (s.dynamics_to - s.dynamics_from) * through;
+    // The beat: strong first, then third, then the other quarters, then the off-beats.
+    const double in_bar = std::fmod(at, 8.0);
+    scale *= in_bar < 0.01 ? 1.0 : std::fabs(in_bar - 4) < 0.01 ? 0.95 : std::fmod(in_bar, 2.0) < 0.01 ? 0.9 : 0.84;
+    // The four-bar phrase leans towards its third bar.
+    static const double kPhrase[4] = {0.95, 0.98, 1.03, 0.96};
+    scale *= kPhrase[int(at / 8) % 4];
+    return std::clamp(int(std::lround(velocity * scale)), 1, 127);
+}
+
+// The chords of every section, each list repeating to fill its section.
 void Piece::Accompany() {
-    if (chords.empty()) return;
-    std::vector<std::pair<double, std::string>> spans;  // start in eighths, symbol
-    double at = 0;
-    size_t i = 0;
-    while (at < bars * 8.0) {
-        std::string c = chords[i++ % chords.size()];
-        double len = 8;
-        if (c.size() > 2 && c.substr(c.size() - 2) == "/2") {
-            c = c.substr(0, c.size() - 2);
-            len = 4;
+    for (size_t k = 0; k < sections.size(); ++k) {
+        const Section& s = sections[k];
+        const double from = s.bar * 8.0, to = k + 1 < sections.size() ? sections[k + 1].bar * 8.0 : bars * 8.0;
+        if (s.chords.empty()) continue;
+        size_t i = 0;
+        for (double at = from; at < to;) {
+            std::string c = s.chords[i++ % s.chords.size()];
+            double len = 8;
+            if (c.size() > 2 && c.substr(c.size() - 2) == "/2") {
+                c = c.substr(0, c.size() - 2);
+                len = 4;
+            }
+            int root;
+            std::vector<int> tones = ChordTones(c, &root);
+            for (int& t : tones) t %= 12;
+            harmony.push_back({at, std::min(at + len, to), c, tones});
+            at += len;
         }
-        spans.push_back({at, c});
-        at += len;
     }
-    for (size_t s = 0; s < spans.size(); ++s) {
-        double start = spans[s].first;
-        double end = s + 1 < spans.size() ? spans[s + 1].first : bars * 8.0;
+    for (const ChordSpan& span : harmony) {
+        const double start = span.start, end = span.end;
         int root;
-        std::vector<int> tones = ChordTones(spans[s].second, &root);
-        for (const auto& [voice, style] : parts) {
+        std::vector<int> tones = ChordTones(span.symbol, &root);
+        for (const auto& [voice, style] : SectionAt(start).parts) {
+            auto add = [&](double at, double len, int pitch, int velocity) {
+                notes.push_back({voice, at, len, pitch, Shape(at, velocity)});
+            };
             if (style == "pad") {
-                for (int t : tones) notes.push_back({voice, start, end - start, 60 + t, 70});
+                for (int t : tones) add(start, end - start, 60 + t, 70);
             } else if (style == "arp") {
                 int k = 0;
                 for (double e = start; e < end; e += 1, ++k) {
                     int t = tones[size_t(k) % tones.size()] + 72 + (k / int(tones.size()) % 2) * 12;
-                    notes.push_back({voice, e, 1, t, k % 2 ? 62 : 76});
+                    add(e, 1, t, k % 2 ? 62 : 76);
                 }
             } else if (style == "bass") {
                 for (double e = start; e < end; e += 4)
-                    notes.push_back({voice, e, std::min(4.0, end - e), 36 + ((e - start) == 4 ? tones[2] : root), 100});
+                    add(e, std::min(4.0, end - e), 36 + ((e - start) == 4 ? tones[2] : root), 100);
             } else if (style == "walk") {
                 const int steps[4] = {0, tones[1] - root, tones[2] - root, 12};
                 int k = 0;
-                for (double e = start; e < end; e += 2, ++k)
-                    notes.push_back({voice, e, 2, 36 + root + steps[k % 4], k % 2 ? 88 : 104});
+                for (double e = start; e < end; e += 2, ++k) add(e, 2, 36 + root + steps[k % 4], k % 2 ? 88 : 104);
             } else if (style == "pulse") {
                 int k = 0;
-                for (double e = start; e < end; e += 1, ++k)
-                    notes.push_back({voice, e, 1, 36 + root + (k % 8 == 6 ? 12 : 0), k % 2 ? 84 : 104});
+                for (double e = start; e < end; e += 1, ++k) add(e, 1, 36 + root + (k % 8 == 6 ? 12 : 0), k % 2 ? 84 : 104);
+            } else if (style == "low") {
+                // A held root an octave down: the floor of a quiet section.
+                add(start, end - start, 36 + root, 80);
             }
         }
     }
 }
 
+bool Piece::CheckClashes(std::string* error) const {
+    for (const Note& n : notes) {
+        if (n.length < 4) continue;
+        const Voice* v = FindVoice(n.voice);
+        bool melody = true;
+        for (const Section& s : sections)
+            for (const auto& part : s.parts)
+                if (part.first == n.voice) melody = false;
+        if (!v || !melody) continue;
+        const int pc = n.pitch % 12;
+        for (const ChordSpan& c : harmony) {
+            const double overlap = std::min(n.start + n.length, c.end) - std::max(n.start, c.start);
+            if (overlap < 4) continue;
+            bool tone = false, rub = false;
+            for (int t : c.tones) {
+                tone |= t == pc;
+                rub |= (pc - t + 12) % 12 == 1 || (t - pc + 12) % 12 == 1;
+            }
+            if (!tone && rub) {
+                *error = name + ": bar " + std::to_string(int(n.start / 8)) + ": note " + NoteName(n.pitch) +
+                         " is held a semitone from the chord " + c.symbol;
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
 std::vector<DrumHit> Piece::DrumHits() const {
     std::vector<DrumHit> hits;
-    enum { kKick = 36, kStick = 37, kSnare = 38, kHat = 42, kOpenHat = 46, kCrash = 49, kRide = 51 };
+    enum { kKick = 36, kStick = 37, kSnare = 38, kHat = 42, kOpenHat = 46, kCrash = 49, kRide = 51, kTom = 45 };
     for (int bar = 0; bar < bars; ++bar) {
-        double b = bar * 8.0;
-        if (drums == "soft") {
-            hits.push_back({b, kKick, 90});
-            hits.push_back({b + 4, kKick, 80});
-            hits.push_back({b + 2, kStick, 70});
-            hits.push_back({b + 6, kStick, 70});
-            for (int e = 0; e < 8; ++e) hits.push_back({b + e, kHat, e % 2 ? 40 : 55});
-        } else if (drums == "drive") {
-            for (double k : {0.0, 3.0, 4.0}) hits.push_back({b + k, kKick, 110});
-            hits.push_back({b + 2, kSnare, 105});
-            hits.push_back({b + 6, kSnare, 105});
-            for (int e = 0; e < 8; ++e) hits.push_back({b + e, e == 7 ? kOpenHat : kHat, e % 2 ? 60 : 85});
-            if (bar % 8 == 0) hits.push_back({b, kCrash, 100});
-            if (bar % 4 == 3) {
-                hits.push_back({b + 7, kSnare, 90});
-                hits.push_back({b + 7.5, kSnare, 100});
+        const double b = bar * 8.0;
+        const Section& s = SectionAt(b);
+        const bool first = bar == s.bar;  // a section's first bar
+        const bool last = bar + 1 == bars || SectionAt(b + 8).bar != s.bar;
+        auto hit = [&](double at, int key, int velocity) { hits.push_back({at, key, Shape(at, velocity)}); };
+        if (s.drums == "soft") {
+            hit(b, kKick, 90);
+            hit(b + 4, kKick, 80);
+            hit(b + 2, kStick, 70);
+            hit(b + 6, kStick, 70);
+            for (int e = 0; e < 8; ++e) hit(b + e, kHat, e % 2 ? 40 : 55);
+        } else if (s.drums == "drive") {
+            for (double k : {0.0, 3.0, 4.0}) hit(b + k, kKick, 110);
+            hit(b + 2, kSnare, 105);
+            hit(b + 6, kSnare, 105);
+            for (int e = 0; e < 8; ++e) hit(b + e, e == 7 ? kOpenHat : kHat, e % 2 ? 60 : 85);
+            if (first) hit(b, kCrash, 100);
+            if (last) {
+                for (double k : {6.0, 6.5, 7.0, 7.5}) hit(b + k, k < 7 ? kTom : kSnare, 95);
+            } else if (bar % 4 == 3) {
+                hit(b + 7, kSnare, 90);
+                hit(b + 7.5, kSnare, 100);
             }
-        } else if (drums == "march") {
-            hits.push_back({b, kKick, 105});
-            hits.push_back({b + 4, kKick, 100});
-            for (int e = 0; e < 16; ++e) hits.push_back({b + e * 0.5, kSnare, e % 4 == 0 ? 95 : e % 2 ? 45 : 65});
-            if (bar % 8 == 0) hits.push_back({b, kCrash, 95});
-        } else if (drums == "brush") {
-            for (int q = 0; q < 4; ++q) hits.push_back({b + 2 * q, kRide, q % 2 ? 45 : 60});
-            hits.push_back({b + 6, kStick, 55});
-            hits.push_back({b, kKick, 70});
+        } else if (s.drums == "march") {
+            hit(b, kKick, 105);
+            hit(b + 4, kKick, 100);
+            for (int e = 0; e < 16; ++e) hit(b + e * 0.5, kSnare, e % 4 == 0 ? 95 : e % 2 ? 45 : 65);
+            if (first) hit(b, kCrash, 95);
+        } else if (s.drums == "brush") {
+            for (int q = 0; q < 4; ++q) hit(b + 2 * q, kRide, q % 2 ? 45 : 60);
+            hit(b + 6, kStick, 55);
+            hit(b, kKick, 70);
+        } else if (s.drums == "pulse") {
+            // Kick on every beat, nothing else: the ground of a rising section.
+            for (int q = 0; q < 4; ++q) hit(b + 2 * q, kKick, 95);
+            if (first) hit(b, kCrash, 80);
         }
     }
     return hits;

@@ -1,7 +1,8 @@
 // Renders a piece through the General MIDI synthesizer. A looped piece is
-// played twice and its second pass kept, so the reverb and the notes that
-// ring over the bar line at its end are already sounding at its start: the
-// loop joins without a click or a gap.
+// played three times and its second pass kept, so the reverb and the notes
+// that ring over the bar line at its end are already sounding at its start;
+// its first moments are cross-faded into the third pass's, which is what
+// truly follows its last sample, so the loop joins without a step.
 #include "render.h"
 
 #include <fluidsynth.h>
@@ -36,17 +37,18 @@ bool RenderPiece(const Piece& p, const std::string& soundfont, Audio* out, std::
     for (const Voice& v : p.voices) {
         fluid_synth_program_change(synth, v.channel, v.program);
         fluid_synth_cc(synth, v.channel, 7, v.volume);
+        fluid_synth_cc(synth, v.channel, 10, v.pan);
         fluid_synth_cc(synth, v.channel, 91, 60);  // reverb send
     }
     fluid_synth_cc(synth, 9, 7, 100);
     const double eighth = p.SecondsPerEighth(), body = p.bars * 8 * eighth;
-    const int passes = p.loop ? 2 : 1;
+    const int passes = p.loop ? 3 : 1;
     std::vector<Event> events;
     for (int pass = 0; pass < passes; ++pass) {
         double base = pass * body;
         for (const Note& n : p.notes) {
             const Voice* v = p.FindVoice(n.voice);
-            if (!v || n.start >= p.bars * 8) continue;
+            if (!v) continue;  // Load refuses a note of no voice
             double on = base + n.start * eighth, off = on + std::max(0.05, n.length * eighth - 0.01);
             events.push_back({on, 1, v->channel, n.pitch, n.velocity});
             events.push_back({off, 0, v->channel, n.pitch, 0});
@@ -85,6 +87,14 @@ bool RenderPiece(const Piece& p, const std::string& soundfont, Audio* out, std::
     if (p.loop) {
         from = size_t(std::llround(body * kRate));
         to = 2 * from;
+        // Sample k of the loop is played right after its last: blend its start
+        // from the third pass (the true continuation) into the second.
+        const size_t fade = std::min(from, size_t(kRate / 4));
+        for (size_t k = 0; k < fade; ++k) {
+            const float w = float(0.5 - 0.5 * std::cos(M_PI * double(k) / double(fade)));
+            l[from + k] = w * l[from + k] + (1 - w) * l[to + k];
+            r[from + k] = w * r[from + k] + (1 - w) * r[to + k];
+        }
     } else {
         // Keep a second and a half of ring-out, faded, and trim what is silent.
         to = std::min(total, size_t((body + 1.5) * kRate));

@@ -1,0 +1,81 @@
+// The sound tool's score reader and renderer: what it refuses, and the loop
+// seam it promises.
+#include <gtest/gtest.h>
+
+#include "fixtures.h"
+#include "loudness.h"
+#include "music.h"
+#include "render.h"
+
+namespace {
+
+std::string Score(const std::string& dir, const std::string& name, const std::string& body) {
+    const std::string path = dir + "/" + name + ".txt";
+    fixtures::WriteFile(path, "tempo 120\nvoice lead 73 100\nvoice pad 89 70\n" + body);
+    return path;
+}
+
+TEST(Score, RefusesWhatCannotBePlayedAsWritten) {
+    const std::string dir = fixtures::TempDir("score");
+    struct Case {
+        const char* body;
+        const char* message;  // empty: accepted
+    };
+    const Case kCases[] = {
+        // Two bars; the last note starts on bar 2, after the end.
+        {"bars 2\nchords C\nmelody lead c5:8 e5:8 g5:4\n", "tune: bar 2: note g5 starts at or after the end (2 bars)"},
+        {"bars 2\nsection 1\nmelody lead c5:4 r:4 c6:1\n", "tune: bar 2: note c6 starts at or after the end (2 bars)"},
+        // A held F over C major rubs against its E; a short one passes.
+        {"bars 1\nchords C\nmelody lead f5:4 e5:4\n", "tune: bar 0: note f5 is held a semitone from the chord C"},
+        {"bars 1\nchords C\nmelody lead f5:2 e5:6\n", ""},
+        // A section's own chords: B is held over G here, not over the C above.
+        {"bars 2\nchords C\nsection 1\nchords G\nmelody lead b5:8\n", ""},
+        {"bars 2\nchords C\nsection 1\nmelody lead b5:8\n", "tune: bar 1: note b5 is held a semitone from the chord C"},
+        {"bars 1\nmelody solo c5:8\n", "tune: bar 0: a melody for no voice: solo"},
+        {"bars 1\nwobble 3\n", "tune: unknown word wobble"},
+    };
+    for (const Case& c : kCases) {
+        soundgen::Piece p;
+        std::string error;
+        const bool ok = p.Load(Score(dir, "tune", c.body), &error);
+        EXPECT_EQ(ok, std::string(c.message).empty()) << c.body;
+        EXPECT_EQ(error, c.message) << c.body;
+    }
+}
+
+TEST(Score, SectionsKeepWhatTheyDoNotSetAndShapeTheDynamics) {
+    soundgen::Piece p;
+    std::string error;
+    ASSERT_TRUE(p.Load(Score(fixtures::TempDir("score"), "arc",
+                             "bars 4\nchords Am\npart pad pad\ndrums soft\ndynamics 0.5 0.5\n"
+                             "section 2\nchords F\ndynamics 1 1\nmelody lead a5:8 c6:8\n"),
+                       &error))
+        << error;
+    ASSERT_EQ(p.sections.size(), 2u);
+    EXPECT_EQ(p.sections[1].parts, p.sections[0].parts);
+    EXPECT_EQ(p.sections[1].drums, "soft");
+    ASSERT_EQ(p.harmony.size(), 4u);
+    EXPECT_EQ(p.harmony[1].symbol, "Am");
+    EXPECT_EQ(p.harmony[2].symbol, "F");
+    // The quiet section's pad is softer than the loud one's.
+    int quiet = 0, loud = 0;
+    for (const soundgen::Note& n : p.notes)
+        if (n.voice == "pad") (n.start < 16 ? quiet : loud) = n.velocity;
+    EXPECT_LT(quiet * 3, loud * 2);
+}
+
+TEST(Render, ALoopJoinsItsStartWithoutAStep) {
+    soundgen::Piece p;
+    std::string error;
+    ASSERT_TRUE(p.Load(Score(fixtures::TempDir("score"), "loop",
+                             "bars 2\nloop yes\nchords Am F\npart pad pad\nmelody lead e5:4 a5:4 c6:8\n"),
+                       &error))
+        << error;
+    soundgen::Audio a;
+    ASSERT_TRUE(soundgen::RenderPiece(p, LT_SOUNDFONT, &a, &error)) << error;
+    ASSERT_EQ(a.frames(), size_t(2 * 2 * soundgen::kRate));  // two bars at 120
+    const soundgen::Seam s = soundgen::MeasureSeam(a);
+    EXPECT_LE(s.step, s.p99);
+}
+
+}  // namespace

@@ -1,0 +1,30 @@
+// Loudness as listeners hear it (EBU R128 through libebur128), and the checks
+// of a loop's seam.
+#pragma once
+
+#include "audio.h"
+
+namespace soundgen {
+
+struct Loudness {
+    double integrated = -70;  // LUFS, gated over the whole
+    double momentary = -70;   // LUFS, the loudest 400 ms: what a short effect is heard as
+    double true_peak = -70;   // dBTP
+};
+
+Loudness Measure(const Audio& a);
+
+// Brings the integrated loudness (or, for sounds shorter than `short_below`
+// seconds, the loudest moment) to `target` LUFS; then peaks that would pass
+// `peak_dbtp` are eased under it by a smooth limiter, so the loudness stays.
+void NormaliseLoudness(Audio& a, double target, double peak_dbtp, double short_below = 3.0);
+
+// The largest second difference at the joint of a loop (last samples into
+// the first), and the 99th percentile of the second difference over the
+// whole: a seam is continuous when the first is no larger than the second.
+struct Seam {
+    double step = 0, p99 = 0;
+};
+Seam MeasureSeam(const Audio& a);
+
+}  // namespace soundgen
