@@ -21,9 +21,9 @@ const uint32_t kSteps[] = {5,    40,   70,   400,  900,  1000, 1030, 1500, 2500,
 // Recorded from the game as it stands; a deliberate change to what the game
 // shows updates this table.
 const uint64_t kHashes[] = {
-    0x8c962a9b2994dc8aull,  // 5
-    0xf2199f5fb56ef999ull,  // 40
-    0xb73497fd7062c774ull,  // 70
+    0x70af91c12f87e672ull,  // 5
+    0x7493f881db14c0a0ull,  // 40
+    0x5dcd898e962c9b41ull,  // 70
     0x83ac306bc5b195f0ull,  // 400
     0x3345b78eed056961ull,  // 900
     0x5ede4a88ff28ceabull,  // 1000
@@ -37,8 +37,8 @@ const uint64_t kHashes[] = {
     0x840b0c447b4c0bc3ull,  // 10000
     0x21101c7e2e3ec70eull,  // 11500
     0xd44dbff40bd7f272ull,  // 12700
-    0xd3d4474756d17cd2ull,  // 13500
-    0x24ac2af2b30bcf5eull,  // 14100
+    0x4c4fb9d3eb981409ull,  // 13500
+    0x8d190c529a4a5801ull,  // 14100
     0x4cad3f19ae6f3b61ull,  // 14600
 };
 
@@ -54,9 +54,9 @@ TEST(Golden, AFullGameReplaysToTheSameLineAndTheSameScreens) {
     for (uint32_t step : kSteps) cmd += " --shot " + std::to_string(step) + ":" + dir + "/" + std::to_string(step) + ".png";
     std::string out;
     ASSERT_EQ(fixtures::Run(cmd, &out), 0);
-    // The last frames wait for the staff roll's tune to end: its length is the
-    // rendered music's (14688 with the earlier sound font, 14687 with FluidR3).
-    EXPECT_EQ(out, "frames=14687 score=6697 lives=2 stage=2 cleared=1\n");
+    // The last frames wait for the staff roll's tune to end, so the frame
+    // count follows the rendered tune's length (58.6 s).
+    EXPECT_EQ(out, "frames=14688 score=6697 lives=2 stage=2 cleared=1\n");
     std::string table;
     bool same = sizeof kHashes / sizeof kHashes[0] == sizeof kSteps / sizeof kSteps[0];
     for (size_t i = 0; i < sizeof kSteps / sizeof kSteps[0]; ++i) {

@@ -163,6 +163,37 @@ void Canvas::GlowText(const std::string& s, double x, double y, double size, Col
     Text(s, left, y, size, c, kLeft, bold);
 }
 
+void Canvas::OutlinedText(const std::string& s, double x, double y, double size, Colour c, Colour edge, Align align,
+                          bool bold) {
+    double w = TextWidth(s, size, bold);
+    double left = align == kCentre ? x - w / 2 : align == kRight ? x - w : x;
+    cairo_save(cr_);
+    Font(cr_, size, bold);
+    cairo_move_to(cr_, left, y);
+    cairo_text_path(cr_, s.c_str());
+    cairo_set_line_width(cr_, 3);
+    cairo_set_line_join(cr_, CAIRO_LINE_JOIN_ROUND);
+    cairo_set_source_rgb(cr_, edge.r, edge.g, edge.b);
+    cairo_stroke(cr_);
+    cairo_restore(cr_);
+    Text(s, left, y, size, c, kLeft, bold);
+}
+
+void Canvas::Streak(double x, double y, double len, Colour col, double alpha) {
+    cairo_pattern_t* p = cairo_pattern_create_linear(x, y - len, x, y);
+    cairo_pattern_add_color_stop_rgba(p, 0, col.r, col.g, col.b, 0);
+    cairo_pattern_add_color_stop_rgba(p, 1, col.r, col.g, col.b, alpha);
+    cairo_save(cr_);
+    cairo_set_source(cr_, p);
+    cairo_set_line_width(cr_, 2);
+    cairo_move_to(cr_, x, y - len);
+    cairo_line_to(cr_, x, y);
+    cairo_stroke(cr_);
+    cairo_restore(cr_);
+    cairo_pattern_destroy(p);
+    Disc(x, y, 1.6, col, alpha);
+}
+
 void Canvas::Paste(const Canvas& other, double x, double y, double alpha) {
     cairo_save(cr_);
     cairo_set_source_surface(cr_, other.surface_, x, y);

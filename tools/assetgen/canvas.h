@@ -50,7 +50,12 @@ public:
     // Text with a soft glow behind it.
     void GlowText(const std::string& s, double x, double y, double size, Colour c, Colour glow, Align align,
                   bool bold = true);
+    // Text with a dark edge of its own (1.5 pixels), readable over anything.
+    void OutlinedText(const std::string& s, double x, double y, double size, Colour c, Colour edge, Align align,
+                      bool bold = false);
     double TextWidth(const std::string& s, double size, bool bold = false);
+    // A falling streak of light ending at (x, y), `len` long.
+    void Streak(double x, double y, double len, Colour c, double alpha);
 
     // Draws another canvas at (x, y).
     void Paste(const Canvas& other, double x, double y, double alpha = 1);

@@ -83,35 +83,25 @@ void Shards(Canvas& c, unsigned seed, int count, double y0, double height, bool 
         double x = d.Range(0, c.w()), y = d.Range(0, height), len = d.Range(20, 60);
         Colour col = Hex(d.Next() < 0.5 ? kGold : kCyan);
         for (int copy = wrap ? -1 : 0; copy <= (wrap ? 1 : 0); ++copy) {
-            double yy = y0 + y + copy * height;
-            cairo_t* cr = c.cr();
-            cairo_pattern_t* p = cairo_pattern_create_linear(x, yy - len, x, yy);
-            cairo_pattern_add_color_stop_rgba(p, 0, col.r, col.g, col.b, 0);
-            cairo_pattern_add_color_stop_rgba(p, 1, col.r, col.g, col.b, alpha);
-            cairo_save(cr);
-            cairo_set_source(cr, p);
-            cairo_set_line_width(cr, 2);
-            cairo_move_to(cr, x, yy - len);
-            cairo_line_to(cr, x, yy);
-            cairo_stroke(cr);
-            cairo_restore(cr);
-            cairo_pattern_destroy(p);
-            c.Disc(x, yy, 1.6, col, alpha);
+            c.Streak(x, y0 + y + copy * height, len, col, alpha);
         }
     }
 }
 
-// A rounded panel with a thin moonlit border.
-void Panel(Canvas& c, double x, double y, double w, double h, double alpha = 0.75) {
-    cairo_t* cr = c.cr();
-    double r = 10;
-    cairo_save(cr);
+void RoundedRect(cairo_t* cr, double x, double y, double w, double h, double r) {
     cairo_new_sub_path(cr);
     cairo_arc(cr, x + w - r, y + r, r, -M_PI / 2, 0);
     cairo_arc(cr, x + w - r, y + h - r, r, 0, M_PI / 2);
     cairo_arc(cr, x + r, y + h - r, r, M_PI / 2, M_PI);
     cairo_arc(cr, x + r, y + r, r, M_PI, 3 * M_PI / 2);
     cairo_close_path(cr);
+}
+
+// A rounded panel with a thin moonlit border.
+void Panel(Canvas& c, double x, double y, double w, double h, double alpha = 0.75) {
+    cairo_t* cr = c.cr();
+    cairo_save(cr);
+    RoundedRect(cr, x, y, w, h, 10);
     Colour n = Hex(kNight);
     cairo_set_source_rgba(cr, n.r, n.g, n.b, alpha);
     cairo_fill_preserve(cr);
@@ -126,6 +116,18 @@ void Panel(Canvas& c, double x, double y, double w, double h, double alpha = 0.7
 void Cursor(Canvas& c, double x, double y, double w, double h) {
     c.Glow(x + w / 2, y + h / 2, std::min(w, h) * 0.7, Hex(kGold), 0.6);
     c.Crescent(x + w * 0.42, y + h / 2, std::min(w, h) * 0.36, Hex(kGold));
+}
+
+// The Moon Warden, a masked moon, at `scale` times its size in the game; `f`
+// is the frame of its slow breath (0 to 2).
+void Warden(Canvas& c, double cx, double cy, double scale, int f) {
+    const double pulse = 1 + 0.06 * std::sin(f * 2 * M_PI / 3);
+    c.Glow(cx, cy, 46 * pulse * scale, Hex(kViolet), 0.9);
+    c.Disc(cx, cy, 30 * scale, Hex(kSilver));
+    c.Crescent(cx - 4 * scale, cy, 30 * scale, Hex(kMoon));
+    c.Disc(cx - 10 * scale, cy - 4 * scale, 4 * scale, Hex(kNight));
+    c.Disc(cx + 10 * scale, cy - 4 * scale, 4 * scale, Hex(kNight));
+    c.Ring(cx, cy, (36 + 2 * f) * scale, 2 * scale, Hex(kRose), 0.7);
 }
 
 struct Out {
@@ -229,15 +231,8 @@ void EnemySheet(Out& o) {
     band(true);
     band(false);
     // The Moon Warden: a masked moon, three frames of its slow breath.
-    for (int f = 0; f < 3; ++f) {
-        double cx = kBoss.w * f + kBoss.w / 2, cy = kBoss.y + kBoss.h / 2, pulse = 1 + 0.06 * std::sin(f * 2 * M_PI / 3);
-        c.Glow(cx, cy, 46 * pulse, Hex(kViolet), 0.9);
-        c.Disc(cx, cy, 30, Hex(kSilver));
-        c.Crescent(cx - 4, cy, 30, Hex(kMoon));
-        c.Disc(cx - 10, cy - 4, 4, Hex(kNight));
-        c.Disc(cx + 10, cy - 4, 4, Hex(kNight));
-        c.Ring(cx, cy, 36 + 2 * f, 2, Hex(kRose), 0.7);
-    }
+    for (int f = 0; f < 3; ++f)
+        Warden(c, kBoss.w * f + kBoss.w / 2, kBoss.y + kBoss.h / 2, 1, f);
     // The dash: the Warden as a streak of violet light.
     cairo_t* cr = c.cr();
     for (int k = 0; k < 6; ++k) c.Glow(288 + 30 + k * 8, 398, 34 - 4 * k, Hex(kViolet), 0.35);
@@ -317,24 +312,50 @@ void CutIn(Out& o, const Texts& t) {
     // Picture 0: the frame every caption sits in.
     Panel(c, 4, 60, 352, 120, 0.55);
     c.Crescent(40, 120, 22, Hex(kMoon));
+    // Captions cross-fade in turn (1 into 2, 2 into 3), so consecutive ones
+    // take the frame's two rows and never overlap: 1 and 3 above, 2 below.
     for (int k = 1; k < 4; ++k) {
         double x = (k % 2) * kCaption.w, y = (k / 2) * kCaption.h;
-        std::vector<std::string> words = Split(t["catch" + std::to_string(k)], ' ');
-        std::string first, second;
-        for (size_t i = 0; i < words.size(); ++i) (i < (words.size() + 1) / 2 ? first : second) += words[i] + " ";
-        c.GlowText(first, x + 74, y + 112, 22, Hex(kMoon), Hex(kCyan), Canvas::kLeft);
-        c.GlowText(second, x + 74, y + 144, 22, Hex(kGold), Hex(kAmber), Canvas::kLeft);
+        const std::string line = t["catch" + std::to_string(k)];
+        double size = 20;
+        while (size > 12 && c.TextWidth(line, size, true) > 268) size -= 0.5;
+        const double baseline = k == 2 ? 156 : 104;
+        c.GlowText(line, x + 76, y + baseline, size, Hex(k == 3 ? kGold : kMoon), Hex(k == 3 ? kAmber : kCyan),
+                   Canvas::kLeft);
     }
     o.Png(c, "game/catch.png");
 }
 
+// Where the title's menu box opens: (175, 128) to (465, 352). The picture
+// keeps that area calm, plain sky, so the menu reads over it.
+constexpr double kMenuBox[4] = {175, 128, 465, 352};
+
 void Title(Out& o, const Texts& t) {
     Canvas c(640, 480);
     Sky(c, 11, kNight, kDusk, 320);
-    Moon(c, 320, 170, 84, 1);
-    Shards(c, 12, 40, 200, 280, false, 0.7);
-    c.GlowText(t["title.name"], 320, 330, 64, Hex(kMoon), Hex(kCyan), Canvas::kCentre);
-    c.Text(t["title.tagline"], 320, 362, 18, Hex(kSilver), Canvas::kCentre);
+    // The cracked moon rises at the right, clear of the box; light falls at the sides.
+    Moon(c, 548, 196, 58, 1);
+    Dice d(12);
+    for (int i = 0; i < 60; ++i) {
+        const double x = d.Range(0, 640), y = d.Range(150, 470), len = d.Range(20, 60);
+        if (x > kMenuBox[0] - 12 && x < kMenuBox[2] + 12 && y > kMenuBox[1] - 8 && y - len < kMenuBox[3] + 8) continue;
+        c.Streak(x, y, len, Hex(d.Next() < 0.5 ? kGold : kCyan), 0.7);
+    }
+    // The box's area: the stars there dimmed to a calm sky, the dimming
+    // fading out over its edge in steps.
+    cairo_t* cr = c.cr();
+    const Colour n = Hex(kNight);
+    for (int k = 0; k < 6; ++k) {
+        const double grow = 18 - 4 * k;
+        cairo_save(cr);
+        RoundedRect(cr, kMenuBox[0] - grow, kMenuBox[1] - grow, kMenuBox[2] - kMenuBox[0] + 2 * grow,
+                    kMenuBox[3] - kMenuBox[1] + 2 * grow, 14 + grow);
+        cairo_set_source_rgba(cr, n.r, n.g, n.b, 0.1);
+        cairo_fill(cr);
+        cairo_restore(cr);
+    }
+    c.GlowText(t["title.name"], 320, 92, 60, Hex(kMoon), Hex(kCyan), Canvas::kCentre);
+    c.Text(t["title.tagline"], 320, 384, 18, Hex(kSilver), Canvas::kCentre);
     o.Jpeg(c, "title/title.jpg");
 
     Canvas m(kTitleMenu.w, kTitleMenu.h);
@@ -359,14 +380,41 @@ void TextPage(Out& o, const std::string& rel, const std::string& heading, const 
     o.Jpeg(c, rel);
 }
 
+// A digit drawn to fill a w x h cell: every digit at the scale that makes
+// "0" fill it, so they read as one number on the table's 20-pixel pitch.
+void CellDigits(Canvas& c, double x0, double y0, double step, double w, double h, Colour colour) {
+    cairo_t* cr = c.cr();
+    cairo_save(cr);
+    cairo_select_font_face(cr, "DejaVu Sans", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_BOLD);
+    cairo_set_font_size(cr, 40);
+    cairo_text_extents_t zero;
+    cairo_text_extents(cr, "0", &zero);
+    const double sx = (w - 1) / zero.width, sy = (h - 1) / zero.height;
+    for (int d = 0; d < 10; ++d) {
+        const std::string s = std::to_string(d);
+        cairo_text_extents_t e;
+        cairo_text_extents(cr, s.c_str(), &e);
+        cairo_save(cr);
+        // Centred in its cell, the baseline on the cell's foot.
+        cairo_translate(cr, x0 + step * d + w / 2 - (e.x_bearing + e.width / 2) * sx, y0 + h - 0.5);
+        cairo_scale(cr, sx, sy);
+        cairo_move_to(cr, 0, 0);
+        cairo_set_source_rgb(cr, colour.r, colour.g, colour.b);
+        cairo_show_text(cr, s.c_str());
+        cairo_restore(cr);
+    }
+    cairo_restore(cr);
+}
+
 void ScoreScreens(Out& o, const Texts& t) {
     Canvas c(kScoreScreen.w, kScoreScreen.h);
     c.GlowText(t["score.title"], 187.5, 32, 30, Hex(kMoon), Hex(kCyan), Canvas::kCentre);
+    // Every place in one colour: the screen's dimming alone shows which row is meant.
     for (int k = 0; k < 5; ++k)
-        c.Text(t["score.place" + std::to_string(k)], kScoreLabel.w * k + kScoreLabel.w / 2.0, kScoreLabel.y + 19, 18, Hex(k == 0 ? kGold : kSilver), Canvas::kCentre, true);
+        c.Text(t["score.place" + std::to_string(k)], kScoreLabel.w * k + kScoreLabel.w / 2.0, kScoreLabel.y + 19, 18,
+               Hex(kSilver), Canvas::kCentre, true);
     Cursor(c, kScoreCursor.x, kScoreCursor.y, kScoreCursor.w, kScoreCursor.h);
-    for (int d = 0; d < 10; ++d)
-        c.Text(std::to_string(d), kScoreDigitStep * d + kScoreDigit.w / 2.0, kScoreDigit.y + 19, 20, Hex(kMoon), Canvas::kCentre, true);
+    CellDigits(c, kScoreDigit.x, kScoreDigit.y, kScoreDigitStep, kScoreDigit.w, kScoreDigit.h, Hex(kMoon));
     c.Text(t["score.help"], 249, 140 + 19, 15, Hex(kSilver), Canvas::kCentre);
     c.GlowText(t["score.banner"], 189.5, 200 + 44, 34, Hex(kGold), Hex(kAmber), Canvas::kCentre);
     c.Text(t["score.current"], 40, 351 + 19, 18, Hex(kCyan), Canvas::kCentre, true);
@@ -394,6 +442,7 @@ void MusicRoom(Out& o, const Texts& t, const std::string& assets) {
     Sky(b, 31, kNight, kDeep, 200);
     b.Crescent(100, 90, 40, Hex(kMoon), 0.7);
     b.GlowText(t["listen.heading"], 320, 80, 34, Hex(kMoon), Hex(kCyan), Canvas::kCentre);
+    b.Text(t["listen.hint"], 320, 440, 16, Hex(kSilver), Canvas::kCentre);
     o.Jpeg(b, "listen/back.jpg");
     std::vector<std::string> titles = Body(assets + "/tracks.txt");
     Canvas c(kListenStrip.w, 30 * int(titles.size()));
@@ -421,12 +470,17 @@ void Story(Out& o, const std::string& assets) {
         text.Text(lines[i], 0, 30 * double(i) + 20, size, Hex(kMoon));
     }
     o.Png(text, "novel/novel.png");
-    // s0: the moon keeps watch; s1: it cracks; s2: the falling light; s3: dawn far off.
+    // s0: the moon keeps watch over the valley, its Warden beside it; s1: it
+    // cracks and its light falls; s2: Lun among the shards; s3: the Warden
+    // comes down for the falling light, Lun below.
     for (int s = 0; s < 4; ++s) {
         Canvas c(640, 480);
-        Sky(c, 40 + unsigned(s), s == 3 ? kDeep : kNight, s == 3 ? 0x5A3A6E : kDusk, 260);
-        Moon(c, 320 + (s == 2 ? 120 : 0), 150, s == 2 ? 60 : 90, s >= 1 ? 1 : 0);
+        Sky(c, 40 + unsigned(s), kNight, s == 3 ? kViolet : kDusk, 260);
+        if (s < 3) Moon(c, 320 + (s == 2 ? 120 : 0), 150, s == 2 ? 60 : 90, s >= 1 ? 1 : 0);
+        if (s == 0) Warden(c, 450, 110, 0.5, 0);
+        if (s == 3) Moon(c, 150, 90, 40, 1);
         if (s >= 1) Shards(c, 50 + unsigned(s), 20 + 30 * s, 0, 480, false, 0.8);
+        if (s == 3) Warden(c, 400, 170, 1.9, 1);
         // The valley: dark hills along the bottom.
         cairo_t* cr = c.cr();
         cairo_move_to(cr, 0, 480);
@@ -435,12 +489,19 @@ void Story(Out& o, const std::string& assets) {
         cairo_close_path(cr);
         cairo_set_source_rgb(cr, 0.02, 0.03, 0.08);
         cairo_fill(cr);
-        if (s >= 2) c.Glow(200, 370, 30, Hex(kCyan), 0.9);  // Lun
-        if (s == 3) c.Glow(320, 520, 300, Hex(kAmber), 0.35);
+        if (s >= 2) c.Glow(200, 350, 30, Hex(kCyan), 0.9);  // Lun
         char rel[32];
         snprintf(rel, sizeof rel, "novel/s%d.jpg", s);
         o.Jpeg(c, rel);
     }
+}
+
+// A roll line's size: 15 for headings, 14 for the rest, smaller for a line
+// that would not fit the 256-pixel column with its band.
+double RollSize(Canvas& c, const std::string& s, bool heading) {
+    double size = heading ? 15 : 14;
+    while (size > 9 && c.TextWidth(s, size, heading) > kRollPart.w - 30) size -= 0.5;
+    return size;
 }
 
 void Ending(Out& o, const std::string& assets) {
@@ -452,14 +513,35 @@ void Ending(Out& o, const std::string& assets) {
     c.Glow(320, 330, 26, Hex(kCyan), 0.9);
     c.Disc(320, 330, 5, kWhite);
     o.Jpeg(c, "game/ed.jpg");
-    // The roll: 2000 pixels of credits in two columns of 1000.
+    // The roll: 2000 pixels of credits in two columns of 1000. It passes over
+    // the pale sun, so it carries its own ground: a dark band behind every
+    // row (the bands of neighbouring rows run together) and a dark edge on
+    // every letter.
     std::vector<std::string> lines = Body(assets + "/credits.txt");
     Canvas tall(kRollPart.w, 2 * kRollPart.h);
+    cairo_t* cr = tall.cr();
+    const Colour night = Hex(kNight);
     double y = 16;
     for (const std::string& l : lines) {
-        bool heading = !l.empty() && l[0] == '#';
-        std::string s = heading ? l.substr(1) : l;
-        if (!s.empty()) tall.Text(s, 128, y, heading ? 15 : 14, Hex(heading ? kGold : kMoon), Canvas::kCentre, heading);
+        const bool heading = !l.empty() && l[0] == '#';
+        const std::string s = heading ? l.substr(1) : l;
+        if (!s.empty()) {
+            const double w = tall.TextWidth(s, RollSize(tall, s, heading), heading);
+            cairo_save(cr);
+            RoundedRect(cr, 128 - w / 2 - 12, y - 17, w + 24, 24, 9);
+            cairo_set_source_rgba(cr, night.r, night.g, night.b, 0.86);
+            cairo_fill(cr);
+            cairo_restore(cr);
+        }
+        y += 20;
+    }
+    y = 16;
+    for (const std::string& l : lines) {
+        const bool heading = !l.empty() && l[0] == '#';
+        const std::string s = heading ? l.substr(1) : l;
+        if (!s.empty())
+            tall.OutlinedText(s, 128, y, RollSize(tall, s, heading), Hex(heading ? kGold : kMoon), night, Canvas::kCentre,
+                              heading);
         y += 20;
     }
     Canvas roll(kRoll.w, kRoll.h);
