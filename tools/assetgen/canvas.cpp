@@ -144,38 +144,36 @@ double Canvas::Text(const std::string& s, double x, double y, double size, Colou
     return w;
 }
 
+double Canvas::Left(const std::string& s, double x, double size, bool bold, Align align) {
+    const double w = TextWidth(s, size, bold);
+    return align == kCentre ? x - w / 2 : align == kRight ? x - w : x;
+}
+
+void Canvas::StrokeText(const std::string& s, double left, double y, double size, bool bold, double width, Colour c,
+                        double alpha) {
+    cairo_save(cr_);
+    Font(cr_, size, bold);
+    cairo_move_to(cr_, left, y);
+    cairo_text_path(cr_, s.c_str());
+    cairo_set_line_width(cr_, width);
+    cairo_set_line_join(cr_, CAIRO_LINE_JOIN_ROUND);
+    cairo_set_source_rgba(cr_, c.r, c.g, c.b, alpha);
+    cairo_stroke(cr_);
+    cairo_restore(cr_);
+}
+
 void Canvas::GlowText(const std::string& s, double x, double y, double size, Colour c, Colour glow, Align align,
                       bool bold) {
     // A halo from the text's own outline, widened in steps.
-    double w = TextWidth(s, size, bold);
-    double left = align == kCentre ? x - w / 2 : align == kRight ? x - w : x;
-    cairo_save(cr_);
-    Font(cr_, size, bold);
-    for (int k = 4; k >= 1; --k) {
-        cairo_move_to(cr_, left, y);
-        cairo_text_path(cr_, s.c_str());
-        cairo_set_line_width(cr_, size * 0.09 * k);
-        cairo_set_line_join(cr_, CAIRO_LINE_JOIN_ROUND);
-        cairo_set_source_rgba(cr_, glow.r, glow.g, glow.b, 0.16);
-        cairo_stroke(cr_);
-    }
-    cairo_restore(cr_);
+    const double left = Left(s, x, size, bold, align);
+    for (int k = 4; k >= 1; --k) StrokeText(s, left, y, size, bold, size * 0.09 * k, glow, 0.16);
     Text(s, left, y, size, c, kLeft, bold);
 }
 
 void Canvas::OutlinedText(const std::string& s, double x, double y, double size, Colour c, Colour edge, Align align,
                           bool bold) {
-    double w = TextWidth(s, size, bold);
-    double left = align == kCentre ? x - w / 2 : align == kRight ? x - w : x;
-    cairo_save(cr_);
-    Font(cr_, size, bold);
-    cairo_move_to(cr_, left, y);
-    cairo_text_path(cr_, s.c_str());
-    cairo_set_line_width(cr_, 3);
-    cairo_set_line_join(cr_, CAIRO_LINE_JOIN_ROUND);
-    cairo_set_source_rgb(cr_, edge.r, edge.g, edge.b);
-    cairo_stroke(cr_);
-    cairo_restore(cr_);
+    const double left = Left(s, x, size, bold, align);
+    StrokeText(s, left, y, size, bold, 3, edge, 1);
     Text(s, left, y, size, c, kLeft, bold);
 }
 

@@ -64,6 +64,12 @@ public:
     bool WriteJpeg(const std::string& path, int quality = 92) const;
 
 private:
+    // Where text aligned at x starts.
+    double Left(const std::string& s, double x, double size, bool bold, Align align);
+    // The outline of text, stroked `width` wide.
+    void StrokeText(const std::string& s, double left, double y, double size, bool bold, double width, Colour c,
+                    double alpha);
+
     cairo_surface_t* surface_;
     cairo_t* cr_;
     int w_, h_;
