@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -649,7 +650,9 @@ bool FastCopy(const Image& img, float x, float y) {
     const bool plain = !additive && p->param == 255 && (p->bright_r & p->bright_g & p->bright_b) == 255;
     const SDL_Rect& r = img.rect;
     Sheet* sheet = img.sheet.get();
-    if (!p->surface || !sheet || plain || r.x < 0 || r.y < 0 || r.x + r.w > sheet->w || r.y + r.h > sheet->h)
+    // Positions that are not numbers stay with the renderer, whatever it makes of them.
+    if (!p->surface || !sheet || plain || r.x < 0 || r.y < 0 || r.x + r.w > sheet->w || r.y + r.h > sheet->h ||
+        std::isnan(x) || std::isnan(y))
         return false;
     const SDL_FRect want = {x, y, float(r.w), float(r.h)}, screen = {0, 0, float(kScreenW), float(kScreenH)};
     if (!SDL_HasIntersectionF(&want, &screen)) return true;
