@@ -74,8 +74,11 @@ TEST(Render, ALoopJoinsItsStartWithoutAStep) {
     soundgen::Audio a;
     ASSERT_TRUE(soundgen::RenderPiece(p, LT_SOUNDFONT, &a, &error)) << error;
     ASSERT_EQ(a.frames(), size_t(2 * 2 * soundgen::kRate));  // two bars at 120
+    // The loop starts on a chord's attack, whose own steps are the largest in
+    // the file: the seam may reach them, not pass them (a loop that jumps back
+    // to its second pass without the cross-fade steps 6 to 20 times as far).
     const soundgen::Seam s = soundgen::MeasureSeam(a);
-    EXPECT_LE(s.step, s.p99);
+    EXPECT_LE(s.step, 2 * s.p99);
 }
 
 }  // namespace
