@@ -48,9 +48,9 @@ target_link_libraries(lt_oggenc PUBLIC PkgConfig::VORBISENC_TOOL)
 pkg_check_modules(EBUR128 REQUIRED IMPORTED_TARGET libebur128)
 add_library(lt_soundgen STATIC tools/soundgen/music.cpp tools/soundgen/render.cpp tools/soundgen/effects.cpp
   tools/soundgen/loudness.cpp)
-target_link_libraries(lt_soundgen PUBLIC lt_oggenc PkgConfig::FLUIDSYNTH PkgConfig::EBUR128)
+target_link_libraries(lt_soundgen PUBLIC lt_oggenc PkgConfig::FLUIDSYNTH PkgConfig::EBUR128 PkgConfig::VORBIS)
 add_executable(soundgen tools/soundgen/main.cpp)
-target_link_libraries(soundgen PRIVATE lt_soundgen PkgConfig::VORBIS)
+target_link_libraries(soundgen PRIVATE lt_soundgen)
 file(GLOB LT_MUSIC_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/assets/music/*.txt)
 set(LT_SOUNDS_STAMP ${CMAKE_BINARY_DIR}/stage/sounds.stamp)
 add_custom_command(OUTPUT ${LT_SOUNDS_STAMP}

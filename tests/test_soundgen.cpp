@@ -2,6 +2,8 @@
 // seam it promises.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "fixtures.h"
 #include "loudness.h"
 #include "music.h"
@@ -79,6 +81,46 @@ TEST(Render, ALoopJoinsItsStartWithoutAStep) {
     // to its second pass without the cross-fade steps 6 to 20 times as far).
     const soundgen::Seam s = soundgen::MeasureSeam(a);
     EXPECT_LE(s.step, 2 * s.p99);
+}
+
+// What the build made: every piece at one loudness (the jingle no louder than
+// the title music after it), no true peak over -1 dBTP, loops without a step,
+// and the hit the loudest effect.
+TEST(Built, TheSoundsKeepTheirLoudnessPeaksAndSeams) {
+    const std::string res = std::string(LT_BUILD_DIR) + "/stage/res/";
+    struct Music {
+        const char* path;
+        bool loop;
+    };
+    const Music kMusic[] = {{"title/title.ogg", true},   {"game/bgmnov.ogg", true},  {"game/bgmstg0.ogg", true},
+                            {"game/bgmstg1.ogg", true},  {"game/bgmstg2.ogg", true}, {"roll/roll.ogg", false},
+                            {"circle/circle.ogg", false}};
+    double title = 0;
+    for (const Music& m : kMusic) {
+        soundgen::Audio a;
+        ASSERT_TRUE(soundgen::DecodeOgg(res + m.path, &a)) << m.path;
+        const soundgen::Loudness l = soundgen::Measure(a);
+        EXPECT_NEAR(l.integrated, -18, 1) << m.path;
+        EXPECT_LE(l.true_peak, -1) << m.path;
+        if (std::string(m.path) == "title/title.ogg") title = l.integrated;
+        if (std::string(m.path) == "circle/circle.ogg") {
+            EXPECT_LE(l.integrated, title) << "the jingle after the title";
+        }
+        if (m.loop) {
+            const soundgen::Seam s = soundgen::MeasureSeam(a);
+            EXPECT_LE(s.step, 2 * s.p99) << m.path;
+        }
+    }
+    double hit = -70, loudest_other = -70;
+    for (int k = 0; k < 8; ++k) {
+        soundgen::Audio a;
+        const std::string path = res + "game/se" + std::to_string(k) + ".ogg";
+        ASSERT_TRUE(soundgen::DecodeOgg(path, &a)) << path;
+        const soundgen::Loudness l = soundgen::Measure(a);
+        EXPECT_LE(l.true_peak, -1) << path;
+        (k == 3 ? hit : loudest_other) = std::max(k == 3 ? hit : loudest_other, l.momentary);
+    }
+    EXPECT_GT(hit, loudest_other);
 }
 
 }  // namespace

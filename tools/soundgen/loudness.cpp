@@ -1,6 +1,7 @@
 #include "loudness.h"
 
 #include <ebur128.h>
+#include <vorbis/vorbisfile.h>
 
 #include <algorithm>
 #include <cmath>
@@ -9,7 +10,7 @@ namespace soundgen {
 
 Loudness Measure(const Audio& a) {
     Loudness out;
-    ebur128_state* st = ebur128_init(2, kRate, EBUR128_MODE_I | EBUR128_MODE_M | EBUR128_MODE_TRUE_PEAK);
+    ebur128_state* st = ebur128_init(2, kRate, EBUR128_MODE_I | EBUR128_MODE_M | EBUR128_MODE_LRA | EBUR128_MODE_TRUE_PEAK);
     if (!st) return out;
     // In 100 ms blocks, taking the loudest 400 ms window as it goes.
     const size_t block = kRate / 10;
@@ -22,6 +23,7 @@ Loudness Measure(const Audio& a) {
     }
     double v;
     if (ebur128_loudness_global(st, &v) == EBUR128_SUCCESS && std::isfinite(v)) out.integrated = v;
+    if (ebur128_loudness_range(st, &v) == EBUR128_SUCCESS && std::isfinite(v)) out.range = v;
     double peak = 0;
     for (unsigned ch = 0; ch < 2; ++ch)
         if (ebur128_true_peak(st, ch, &v) == EBUR128_SUCCESS) peak = std::max(peak, v);
@@ -49,6 +51,21 @@ void NormaliseLoudness(Audio& a, double target, double peak_dbtp, double short_b
             v = std::copysign(knee + (ceiling - knee) * std::tanh(over), v);
         }
     }
+}
+
+bool DecodeOgg(const std::string& path, Audio* a) {
+    OggVorbis_File vf;
+    if (ov_fopen(path.c_str(), &vf) != 0) return false;
+    const int channels = ov_info(&vf, -1)->channels;
+    float** pcm;
+    int link;
+    for (long n; (n = ov_read_float(&vf, &pcm, 4096, &link)) > 0;)
+        for (long i = 0; i < n; ++i) {
+            a->lr.push_back(pcm[0][i]);
+            a->lr.push_back(pcm[channels > 1 ? 1 : 0][i]);
+        }
+    ov_clear(&vf);
+    return true;
 }
 
 Seam MeasureSeam(const Audio& a) {

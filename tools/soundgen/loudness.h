@@ -2,6 +2,8 @@
 // of a loop's seam.
 #pragma once
 
+#include <string>
+
 #include "audio.h"
 
 namespace soundgen {
@@ -10,9 +12,13 @@ struct Loudness {
     double integrated = -70;  // LUFS, gated over the whole
     double momentary = -70;   // LUFS, the loudest 400 ms: what a short effect is heard as
     double true_peak = -70;   // dBTP
+    double range = 0;         // LU, the spread of its short-term loudness (EBU Tech 3342)
 };
 
 Loudness Measure(const Audio& a);
+
+// An Ogg Vorbis file as stereo audio (a mono one on both sides).
+bool DecodeOgg(const std::string& path, Audio* a);
 
 // Brings the integrated loudness (or, for sounds shorter than `short_below`
 // seconds, the loudest moment) to `target` LUFS; then peaks that would pass

@@ -3,7 +3,6 @@
 //   soundgen STAGE_DIR MUSIC_DIR SOUNDFONT
 //   soundgen --report FILE.ogg...   loudness and loop seam of encoded files
 #include <sys/stat.h>
-#include <vorbis/vorbisfile.h>
 
 #include <cmath>
 #include <cstdio>
@@ -29,21 +28,6 @@ const Track kTracks[] = {
 // Every piece at one loudness; the logo's jingle half a unit under it, so it
 // is never louder than the title music that follows it.
 constexpr double kMusicLufs = -18, kJingleLufs = -18.5, kPeakDbtp = -1;
-
-bool Decode(const std::string& path, soundgen::Audio* a) {
-    OggVorbis_File vf;
-    if (ov_fopen(path.c_str(), &vf) != 0) return false;
-    const int channels = ov_info(&vf, -1)->channels;
-    float** pcm;
-    int link;
-    for (long n; (n = ov_read_float(&vf, &pcm, 4096, &link)) > 0;)
-        for (long i = 0; i < n; ++i) {
-            a->lr.push_back(pcm[0][i]);
-            a->lr.push_back(pcm[channels > 1 ? 1 : 0][i]);
-        }
-    ov_clear(&vf);
-    return true;
-}
 
 // A second-order filter (RBJ's cookbook), low- or high-pass, Q = 0.707.
 struct Biquad {
@@ -79,11 +63,11 @@ void Bands(const soundgen::Audio& a, double* low, double* mid) {
 }
 
 int Report(int argc, char** argv) {
-    printf("%-28s %9s %9s %9s %11s %11s %7s %7s\n", "file", "LUFS", "max 400ms", "dBTP", "seam step", "99th pct",
-           "<150Hz", "1-5kHz");
+    printf("%-28s %7s %9s %6s %7s %10s %9s %7s %7s\n", "file", "LUFS", "max 400ms", "LRA", "dBTP", "seam step",
+           "99th pct", "<150Hz", "1-5kHz");
     for (int i = 2; i < argc; ++i) {
         soundgen::Audio a;
-        if (!Decode(argv[i], &a)) {
+        if (!soundgen::DecodeOgg(argv[i], &a)) {
             fprintf(stderr, "soundgen: cannot decode %s\n", argv[i]);
             return 1;
         }
@@ -91,8 +75,8 @@ int Report(int argc, char** argv) {
         const soundgen::Seam s = soundgen::MeasureSeam(a);
         double low, mid;
         Bands(a, &low, &mid);
-        printf("%-28s %9.1f %9.1f %9.1f %11.5f %11.5f %6.1f%% %6.1f%%\n", argv[i], l.integrated, l.momentary, l.true_peak,
-               s.step, s.p99, low, mid);
+        printf("%-28s %7.1f %9.1f %6.1f %7.1f %10.5f %9.5f %6.1f%% %6.1f%%\n", argv[i], l.integrated, l.momentary,
+               l.range, l.true_peak, s.step, s.p99, low, mid);
     }
     return 0;
 }
