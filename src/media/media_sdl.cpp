@@ -32,10 +32,12 @@ namespace media {
 
 namespace {
 
+struct Sheet;
+
 struct Image {
     std::shared_ptr<SDL_Texture> texture;  // shared by a sheet and its sub-images
     SDL_Rect rect;
-    std::shared_ptr<struct Sheet> sheet;  // headless only
+    std::shared_ptr<Sheet> sheet;  // headless only
 };
 
 // A loaded picture's pixels as its texture holds them, for the headless

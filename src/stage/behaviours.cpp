@@ -18,7 +18,7 @@ void Plain() {
 }
 
 void DrawShot(const GameState& g, float x, float y, int image, float half) {
-    if (media::DrawingDisabled()) return;  // the planner's copies: only the rules
+    if (media::DrawingDisabled()) return;  // undrawn (the planner's copies, --nodraw): only the rules
     SetFieldClip(g, x, y);
     Plain();
     media::DrawImage(WrapX(x) - half, WrapY(y) - half, image);
