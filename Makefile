@@ -4,7 +4,7 @@ BUILD ?= build
 ASAN_BUILD ?= build-asan
 JOBS ?= $(shell nproc)
 
-.PHONY: setup configure game build run test install test-asan fuzz bench soak clean
+.PHONY: setup configure game build run test install test-asan fuzz bench soak replay-property clean
 
 setup:
 	./scripts/setup.sh
@@ -55,6 +55,11 @@ soak: test-asan
 	ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 $(ASAN_BUILD)/soak $(ASAN_BUILD)/lun-tavo \
 	  $(ASAN_BUILD)/soak-b $(SOAK_FRAMES) 2 -- --nodraw & \
 	wait %1 && wait %2
+
+# Thousands of random games with random pauses, each recorded and replayed.
+PROPERTY_GAMES ?= 2000
+replay-property: build
+	$(BUILD)/replay_property $(PROPERTY_GAMES)
 
 bench: build
 	$(BUILD)/bench_archive

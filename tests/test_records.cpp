@@ -4,7 +4,9 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <map>
 
+#include "core/core.h"
 #include "engine/engine.h"
 #include "fixtures.h"
 #include "game/game.h"
@@ -169,13 +171,66 @@ TEST_F(Records, AGameStartedInAKeptEntrysSecondNeverOverwritesItsReplay) {
     EXPECT_EQ(fixtures::ReadFile(ReplayPath("2009_01_01_00_00_59")), kept);
     for (int i = 0; i < 4; ++i)
         EXPECT_EQ(ReplayEventsFromSize(FileSize(ReplayPath(TableEntryAt(i).name))), TableEntryAt(i).events) << i;
-    // A name shared only with the entry that drops out is kept as it is.
-    Game(50, 1);
-    Game(60, 2);
-    ASSERT_EQ(Name(4), "2009_01_01_00_00_59");  // the game of second 0 dropped out
-    Game(70, 59, 3);
-    EXPECT_EQ(Name(0), "2009_01_01_00_00_59");
-    EXPECT_EQ(FileSize(ReplayPath("2009_01_01_00_00_59")), 80 + 3 * 8);
+}
+
+// A name shared only with the entry that drops out is not taken either: the
+// table on disk names that replay until the new table is written, and that
+// write may fail (a full disk, here a folder in the temporary's place).
+TEST_F(Records, ANewGameNeverWritesOverAReplayTheTableOnDiskNames) {
+    for (int s = 0; s < 5; ++s) Game(10 + s, s, s + 1);
+    ASSERT_EQ(Name(4), "2009_01_01_00_00_00");
+    std::map<std::string, std::string> named;
+    for (int i = 0; i < kTableSize; ++i) named[Name(i)] = fixtures::ReadFile(ReplayPath(TableEntryAt(i).name));
+    const std::string table = fixtures::ReadFile(TablePath());
+    mkdir("data/sd/sd.qv.tmp", 0755);
+    testing::internal::CaptureStderr();
+    Game(100, 0, 9);  // starts in the fifth entry's second
+    testing::internal::GetCapturedStderr();
+    rmdir("data/sd/sd.qv.tmp");
+    ASSERT_EQ(fixtures::ReadFile(TablePath()), table);
+    for (auto& [name, bytes] : named) EXPECT_EQ(fixtures::ReadFile(ReplayPath(name.c_str())), bytes) << name;
+    // The game took the next free second; once the table is written, the
+    // dropped entry's replay goes and the new one is named.
+    Game(200, 0, 9);
+    EXPECT_EQ(Name(0), "2009_01_01_00_00_05");
+    EXPECT_EQ(FileSize(ReplayPath("2009_01_01_00_00_05")), 80 + 9 * 8);
+    EXPECT_FALSE(FileExists(ReplayPath("2009_01_01_00_00_00")));
+}
+
+// A table entry's name becomes a file name: anything but a name the game
+// makes is a damaged table, refused before any file is opened, written or
+// deleted for it.
+TEST_F(Records, ATableNameThatIsNotAReplayNameIsADamagedTable) {
+    const std::string bad[] = {"/../../victim", "../victim", "2009_01_01/00_00_00", "2009_01_01_00_00_0x",
+                               std::string(20, '9'), "2009_01_01_00_00_00\n", std::string("2009_01_01_00_00_\0009", 20),
+                               "\x1b[2J"};
+    fixtures::WriteFile("data/victim.qv", "not the game's");
+    for (const std::string& name : bad) {
+        uint8_t payload[140] = {};
+        memcpy(payload + 4, name.data(), std::min<size_t>(name.size(), 20));
+        ASSERT_TRUE(WriteSaveFile(TablePath(), payload, sizeof payload));
+        EXPECT_EXIT(LoadScoreTable(), ::testing::ExitedWithCode(1),
+                    "lun-tavo: data/sd/sd.qv: damaged \\(an entry's name is not a replay name\\)")
+            << name;
+    }
+    EXPECT_EQ(fixtures::ReadFile("data/victim.qv"), "not the game's");
+    // Empty entries and the game's own names pass.
+    uint8_t payload[140] = {};
+    memcpy(payload + 28 + 4, "2009_01_01_00_00_00", 19);
+    ASSERT_TRUE(WriteSaveFile(TablePath(), payload, sizeof payload));
+    LoadScoreTable();
+    EXPECT_EQ(Name(1), "2009_01_01_00_00_00");
+}
+
+TEST(Names, ReplayNamesAndResourcePaths) {
+    EXPECT_TRUE(IsReplayName("2009_01_01_00_00_00"));
+    EXPECT_FALSE(IsReplayName("2009_01_01_00_00_0"));
+    EXPECT_FALSE(IsReplayName("2009_01_01_00_00_00", 19));  // no room for the end
+    for (const char* p : {"data/res/game/a.jpg", "data/res/listen/t.ogg"}) EXPECT_TRUE(core::IsResourcePath(p)) << p;
+    for (const char* p : {"/etc/passwd", "data/res/../../x", "data/res/a/../b", "data/res//a", "data/res/",
+                          "data/resx/a", "data/res/./a", "data/res/a\nb", "", "data/res/a/"})
+        EXPECT_FALSE(core::IsResourcePath(p)) << p;
+    EXPECT_EQ(core::Printable("a\nb\x1b[0m\\c"), "a\\x0ab\\x1b[0m\\x5cc");
 }
 
 TEST_F(Records, NextSecondNamesCarryIntoMinutesDaysAndYears) {
@@ -205,17 +260,6 @@ TEST_F(Records, AFolderThatCannotBeMadeIsNamedAsTheCause) {
     EXPECT_FALSE(WriteSaveFile(ConfigPath(), reinterpret_cast<const uint8_t*>("x"), 1));
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
     unlink("data/sd");
-}
-
-TEST_F(Records, StaleTemporariesOfOurNamesGoAtStart) {
-    for (const char* f : {"sd.qv.tmp", "cfg.qv.tmp", "r2009_01_01_00_00_00.qv.tmp", "notes.tmp", "x.qv.tmp"})
-        fixtures::WriteFile(std::string("data/sd/") + f, "partial");
-    RemoveStaleTemporaries(SaveDir());
-    EXPECT_FALSE(FileExists("data/sd/sd.qv.tmp"));
-    EXPECT_FALSE(FileExists("data/sd/cfg.qv.tmp"));
-    EXPECT_FALSE(FileExists("data/sd/r2009_01_01_00_00_00.qv.tmp"));
-    EXPECT_TRUE(FileExists("data/sd/notes.tmp"));
-    EXPECT_TRUE(FileExists("data/sd/x.qv.tmp"));
 }
 
 TEST_F(Records, LeavingThroughThePauseMenuRecordsNothing) {

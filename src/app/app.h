@@ -9,6 +9,16 @@
 
 namespace app {
 
+// The folder the game reads data/res from: --data when given; else the
+// executable's folder when data/ is beside it (a build tree); else the
+// installed share/lun-tavo beside the executable's bin/; else here.
+std::string GameFolder(const Options& o);
+// The folder records go to: --save-dir when given; headless, data/sd under
+// the game folder; otherwise $XDG_DATA_HOME/lun-tavo (when absolute) or
+// .local/share/lun-tavo in the player's home ($HOME when absolute, else the
+// password database's): never the game folder.
+std::string SaveFolder(const Options& o);
+
 // Runs start-up, the logo and the title loop (or the one job the command line
 // asks for); never returns.
 [[noreturn]] void RunDispatcher();

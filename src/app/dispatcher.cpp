@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <string>
 
 #include "app/app.h"
 #include "core/core.h"
@@ -23,7 +24,12 @@ const char* kMarkerPath = "data/res/mirel.mrl";
 
 void CheckMarker() {
     int f = media::FileOpen(kMarkerPath);
-    if (!f) core::Fatal(kMarkerPath, "missing (the game's data is not installed)");
+    if (!f) {
+        // A damaged archive counts as none: say so, not that a file inside it is missing.
+        std::string archive, cause;
+        if (media::RefusedArchive(&archive, &cause)) core::Fatal(archive, cause);
+        core::Fatal(kMarkerPath, "missing (the game's data is not installed)");
+    }
     uint8_t b[4] = {};
     int64_t got = media::FileRead(f, b, 4);
     media::FileClose(f);
@@ -80,16 +86,17 @@ void Startup() {
     engine::LoadFpsImages();
     core::FillSineTable();
     records::LoadScoreTable();
+    records::RemoveLeftoverReplays();
     engine::LoadSystemAssets();
     ClearScreen();
     if (!media::PumpMessages()) engine::Shutdown(engine::ExitReason::kWindow);
 }
 
 void PrintSummary(uint32_t frames, game::GameOutcome outcome) {
-    const stage::GameState& g = game::g_game;
-    printf("frames=%u score=%d lives=%d stage=%d cleared=%d\n", frames, g.score.Get(), g.lives.Get(), g.stage,
-           outcome == game::GameOutcome::kCleared ? 1 : 0);
+    printf("%s\n", game::SummaryLine(frames, game::g_game, outcome).c_str());
 }
+
+constexpr uint32_t kReplayEndBound = 20000;
 
 // --replay FILE: the replay in the game scene, then one summary line.
 [[noreturn]] void PlayReplayFile() {
@@ -104,6 +111,17 @@ void PrintSummary(uint32_t frames, game::GameOutcome outcome) {
     game::GameParams params;
     params.start_stage = g_options.start_stage;
     params.single_stage = g_options.single_stage;
+    // A verifier must always get an answer. Every stage, the boss and the
+    // ending run on their own clocks, so a game ends well within
+    // kReplayEndBound frames of its last input (a whole game is about
+    // 15,000); one that has not is waiting for a key the file never holds
+    // (a story without its Z presses, a one-stage replay played whole).
+    const records::Input& in = records::g_input;
+    const uint32_t last_event = in.events.empty() ? 0 : uint32_t(in.events.back().frame);
+    engine::g_automation.deadline = first + last_event + kReplayEndBound;
+    engine::g_automation.deadline_file = path;
+    engine::g_automation.deadline_cause =
+        "the replay does not end (" + std::to_string(kReplayEndBound) + " frames after its last event the game is still on)";
     const game::GameOutcome outcome = game::GameScene(params);
     engine::ReleasePlaybackBanner();
     records::EndPlayback();
@@ -163,7 +181,9 @@ void RunDispatcher() {
             case menus::kTitleConfig: menus::ConfigScreen(); break;
             case menus::kTitleMusic: menus::MusicRoom(); break;
             case menus::kTitleDemo: menus::DemoReplay(); break;
-            case menus::kTitleExit: engine::Shutdown(engine::ExitReason::kQuit);
+            case menus::kTitleExit:
+                engine::SetScene("title");  // still on screen as the program ends
+                engine::Shutdown(engine::ExitReason::kQuit);
             default: break;  // nothing chosen (and the unused 5): the title again
         }
     }

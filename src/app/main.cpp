@@ -1,6 +1,5 @@
 // Lun Tavo: entry point. Reads the command line, finds the game folder and
 // the save folder, and hands over to the scene dispatcher, which never returns.
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <climits>
@@ -10,51 +9,6 @@
 
 #include "app/app.h"
 #include "media/media.h"
-
-namespace {
-
-bool IsDir(const std::string& p) {
-    struct stat st;
-    return stat(p.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
-
-std::string ExecutableFolder() {
-    char exe[PATH_MAX];
-    ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
-    if (n <= 0) return "";
-    std::string dir(exe, size_t(n));
-    return dir.substr(0, dir.rfind('/'));
-}
-
-// The folder the game reads data/res from: --data when given; else the
-// executable's folder when data/ is beside it (a build tree); else the
-// installed share/lun-tavo beside the executable's bin/; else here.
-std::string GameFolder() {
-    if (!app::g_options.data_dir.empty()) return app::g_options.data_dir;
-    const std::string exe = ExecutableFolder();
-    if (!exe.empty()) {
-        if (IsDir(exe + "/data")) return exe;
-        const std::string installed = exe + "/../share/lun-tavo";
-        if (IsDir(installed + "/data")) return installed;
-    }
-    return ".";
-}
-
-// The folder records go to: --save-dir when given; headless, data/sd under
-// the game folder (so tests stay self-contained); otherwise the player's data
-// folder, which no rebuild or reinstall touches.
-std::string SaveFolder() {
-    const app::Options& o = app::g_options;
-    if (!o.save_dir.empty()) return o.save_dir;
-    if (o.headless) return "data/sd";
-    const char* xdg = getenv("XDG_DATA_HOME");
-    if (xdg && xdg[0] == '/') return std::string(xdg) + "/lun-tavo";
-    const char* home = getenv("HOME");
-    if (home && *home) return std::string(home) + "/.local/share/lun-tavo";
-    return "data/sd";
-}
-
-}  // namespace
 
 int main(int argc, char** argv) {
     std::string error;
@@ -85,8 +39,8 @@ int main(int argc, char** argv) {
         fprintf(stderr, "lun-tavo: %s\n", error.c_str());
         return 2;
     }
-    o.save_dir = SaveFolder();
-    std::string folder = GameFolder();
+    o.save_dir = app::SaveFolder(o);
+    std::string folder = app::GameFolder(o);
     if (chdir(folder.c_str()) != 0) {
         fprintf(stderr, "lun-tavo: %s: cannot enter the game folder\n", folder.c_str());
         return 1;

@@ -58,12 +58,21 @@ bool Take(int code, const char* value, Options* o, std::string* error) {
             o->single_stage = true;
             return true;
         case kFrames:
-        case kClock:
             if (!ParseInt(value, &n) || n < 0) {
-                *error = std::string(code == kFrames ? "--frames" : "--clock") + " needs a non-negative number";
+                *error = "--frames needs a non-negative number";
                 return false;
             }
-            (code == kFrames ? o->frames : o->clock) = n;
+            o->frames = n;
+            return true;
+        case kClock:
+            // Replay names are dates with four-digit years: a clock past the
+            // end of year 9999 has no name (and the calendar arithmetic on it
+            // would overflow).
+            if (!ParseInt(value, &n) || n < 0 || n > kLatestClock) {
+                *error = "--clock needs seconds from 0 to " + std::to_string(kLatestClock) + " (the end of year 9999)";
+                return false;
+            }
+            o->clock = n;
             return true;
         case kShot: {
             const std::string v = value;

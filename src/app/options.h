@@ -8,6 +8,9 @@
 
 namespace app {
 
+// The last second --clock accepts: 9999-12-31 23:59:59 UTC.
+constexpr int64_t kLatestClock = 253402300799;
+
 struct Options {
     bool help = false, version = false;
     bool headless = false;

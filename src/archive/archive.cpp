@@ -1,10 +1,12 @@
 #include "archive/archive.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <functional>
 #include <set>
@@ -92,28 +94,55 @@ bool ReadHeader(Archive& a, const Key& key, uint8_t* h) {
 
 }  // namespace
 
+FILE* OpenRegular(const std::string& path) {
+    // O_NONBLOCK: opening a FIFO for reading would otherwise wait for a writer.
+    int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return nullptr;
+    struct stat st;
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        close(fd);
+        errno = EINVAL;
+        return nullptr;
+    }
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    FILE* f = fdopen(fd, "rb");
+    if (!f) close(fd);
+    return f;
+}
+
 std::unique_ptr<Archive> OpenArchiveFile(const std::string& real_path, const std::string& name,
-                                         const char* key_string) {
+                                         const char* key_string, std::string* why) {
+    std::string ignored;
+    std::string& cause = why ? *why : ignored;
+    auto refuse = [&](const char* c) {
+        cause = std::string("damaged (") + c + ")";
+        return nullptr;
+    };
     auto a = std::make_unique<Archive>();
     a->name = name;
-    a->file = fopen(real_path.c_str(), "rb");
-    if (!a->file) return nullptr;
+    a->file = OpenRegular(real_path);
+    if (!a->file) {
+        cause = errno == EINVAL ? "not a regular file" : std::string("cannot be opened (") + strerror(errno) + ")";
+        return nullptr;
+    }
     struct stat st;
-    if (fstat(fileno(a->file), &st) != 0 || !S_ISREG(st.st_mode)) return nullptr;
+    if (fstat(fileno(a->file), &st) != 0) return refuse("unreadable");
     a->file_size = uint64_t(st.st_size);
     uint8_t h[kHeaderSize];
-    if (!ReadHeader(*a, DeriveKey(key_string), h) && !ReadHeader(*a, FallbackKey(), h)) return nullptr;
+    if (!ReadHeader(*a, DeriveKey(key_string), h) && !ReadHeader(*a, FallbackKey(), h))
+        return refuse("not an archive of this game, or shorter than its header");
     a->version = Get16(h + 2);
-    if (a->version > kMaxVersion) return nullptr;
+    if (a->version > kMaxVersion) return refuse("an archive version this game does not know");
     uint32_t block_size = Get32(h + 4), block_offset = Get32(h + 12);
     a->data_offset = Get32(h + 8);
     a->file_table = Get32(h + 16);
     a->dir_table = Get32(h + 20);
-    if (uint64_t(block_offset) + block_size > a->file_size || a->data_offset > a->file_size) return nullptr;
+    if (uint64_t(block_offset) + block_size > a->file_size || a->data_offset > a->file_size)
+        return refuse("shorter than its header says");
     a->block.resize(block_size);
-    if (!ReadAt(*a, block_offset, a->block.data(), block_size)) return nullptr;
-    if (a->file_table > block_size || a->dir_table > block_size) return nullptr;
-    if (!CheckTree(*a)) return nullptr;
+    if (!ReadAt(*a, block_offset, a->block.data(), block_size)) return refuse("its header block cannot be read");
+    if (a->file_table > block_size || a->dir_table > block_size) return refuse("tables outside the header block");
+    if (!CheckTree(*a)) return refuse("a file or folder entry outside its bounds");
     return a;
 }
 
@@ -314,8 +343,15 @@ int Layer::OpenArchive(const std::string& candidate) {
     std::replace(unix_path.begin(), unix_path.end(), '\\', '/');
     std::string real = ResolveCaseless(unix_path);
     if (real.empty()) return -1;
-    auto a = OpenArchiveFile(real, candidate, has_key_ ? key_string_.c_str() : nullptr);
-    if (!a) return -1;
+    std::string why;
+    auto a = OpenArchiveFile(real, candidate, has_key_ ? key_string_.c_str() : nullptr, &why);
+    if (!a) {
+        // Counted as no archive; remembered, so a file then missing can be
+        // blamed on the archive that should have held it.
+        rejected_ = real;
+        rejected_cause_ = why;
+        return -1;
+    }
     a->refs = 1;
     archives_[slot] = std::move(a);
     return slot;
@@ -347,10 +383,10 @@ int Layer::SearchArchive(const std::string& n, std::string* inner) {
 
 int Layer::Open(const char* path) {
     auto open_plain = [&](int slot) {
-        FILE* f = fopen(path, "rb");
+        FILE* f = OpenRegular(path);
         if (!f) return 0;
         struct stat st;
-        if (fstat(fileno(f), &st) != 0 || !S_ISREG(st.st_mode)) {
+        if (fstat(fileno(f), &st) != 0) {
             fclose(f);
             return 0;
         }

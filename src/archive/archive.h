@@ -44,8 +44,12 @@ struct EntryInfo {
 // Opens and checks an archive file. Null when it is no archive: wrong magic with
 // both keys, a version above 3, or any offset or size outside the file or the
 // header block (a damaged archive counts as none).
+// `why`, when given, gets the reason for a null.
 std::unique_ptr<Archive> OpenArchiveFile(const std::string& real_path, const std::string& name,
-                                         const char* key_string);
+                                         const char* key_string, std::string* why = nullptr);
+// Opens a file for reading only when it is a regular file: a FIFO, a device
+// or a folder gives null (errno EINVAL) without waiting on it.
+FILE* OpenRegular(const std::string& path);
 // Every file of an archive with its inner path ('/' separated), in table order.
 std::vector<std::pair<std::string, EntryInfo>> ListFiles(const Archive& a);
 // Reads a whole archived file (decompressing it); false when damaged.
@@ -72,6 +76,11 @@ public:
     int Eof(int handle);
     int Close(int handle);  // -1 for a handle that is not open
 
+    // The last archive that was found but refused (its real path, and why:
+    // "damaged (...)" or "not a regular file"), or empty.
+    const std::string& RejectedArchive() const { return rejected_; }
+    const std::string& RejectedCause() const { return rejected_cause_; }
+
     // For tests: archives in the table and their reference counts.
     int ArchiveCount() const;
     int ArchiveRefs(const std::string& candidate_suffix) const;
@@ -94,6 +103,7 @@ private:
     std::vector<std::unique_ptr<Slot>> files_;        // kMaxFiles slots
     std::string memo_dir_;
     int memo_index_ = -1;
+    std::string rejected_, rejected_cause_;
 };
 
 // Finds the real file for a path built upper-case, matching each component

@@ -24,6 +24,16 @@ void SetFatalHandler(FatalHandler handler);
 // One line on stderr naming the file and the cause, then the fatal handler
 // (without one, exit status 1 at once).
 [[noreturn]] void Fatal(const std::string& file, const std::string& cause);
+// A name or path as it may be printed in a one-line message: control bytes
+// (a newline, an escape sequence) and backslashes come out as \xNN.
+std::string Printable(const std::string& text);
+
+// ---- paths read from the game's own scripts --------------------------------------
+
+// True for a path that stays inside the game's data: "data/res/..." with no
+// empty, "." or ".." component and no control byte. Paths named by the story
+// and the track list are checked against it before anything is opened.
+bool IsResourcePath(const char* path);
 
 // ---- the game's data ------------------------------------------------------------
 

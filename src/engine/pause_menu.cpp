@@ -1,7 +1,11 @@
 #include "engine/pause_menu.h"
 
+#include <algorithm>
+#include <iterator>
+
 #include "core/core.h"
 #include "engine/frame_step.h"
+#include "engine/music.h"
 #include "engine/report.h"
 #include "engine/system.h"
 #include "media/media.h"
@@ -19,6 +23,16 @@ bool PauseMenu() {
     records::Input& in = records::g_input;
     if (in.paused) return false;
     in.paused = true;
+    // The menu's own frames read live keys into the press states. The game
+    // underneath must find them as it left them: a replay never sees the
+    // menu, so a key still held when the menu closes has to count the same
+    // (held or newly pressed) in the game and in its replay.
+    uint8_t press_before[records::kButtonCount];
+    std::copy(std::begin(in.press), std::end(in.press), press_before);
+    // The scene's sounds stand still with it; only the music plays on. (The
+    // ending lasts as long as its tune: a tune that ran on through the menu
+    // would end the game sooner than its replay.)
+    media::HoldSounds(g_music.handle);
     SceneScope scene("pause");
     media::SetColorKey(255, 0, 255);
     int sheet = core::LoadSheet(core::sheets::kPause);
@@ -65,6 +79,8 @@ bool PauseMenu() {
         }
     }
     release();
+    std::copy(std::begin(press_before), std::end(press_before), in.press);
+    media::ReleaseSounds();
     in.paused = false;
     if (cursor == kToTitle) g_system.return_to_title = true;
     return cursor == kQuit;

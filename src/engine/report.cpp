@@ -6,6 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "core/core.h"
 #include "engine/frame_step.h"
 #include "engine/music.h"
 #include "engine/system.h"
@@ -20,12 +21,14 @@ namespace {
 
 const char* g_scene = "logo";
 GameReporter g_reporter = nullptr;
+std::string g_last_game;
 
 }  // namespace
 
 void SetScene(const char* name) { g_scene = name; }
 const char* Scene() { return g_scene; }
 void SetGameReporter(GameReporter reporter) { g_reporter = reporter; }
+void SetLastGame(const std::string& summary) { g_last_game = summary; }
 
 void TakeScheduledShots(uint32_t step) {
     for (auto& [n, path] : g_automation.shots)
@@ -34,6 +37,8 @@ void TakeScheduledShots(uint32_t step) {
 
 void CheckFrameLimit(uint32_t steps_done) {
     if (g_automation.frames >= 0 && int64_t(steps_done) >= g_automation.frames) Shutdown(ExitReason::kQuit);
+    if (g_automation.deadline && g_frame.counter > *g_automation.deadline)
+        core::Fatal(g_automation.deadline_file, g_automation.deadline_cause);
 }
 
 std::string StateJson(const char* exit_reason) {
@@ -57,6 +62,7 @@ std::string StateJson(const char* exit_reason) {
         const records::TableEntry e = records::TableEntryAt(i);
         j["table"].push_back({{"score", e.score}, {"name", e.name}, {"events", e.events}});
     }
+    j["last_game"] = g_last_game;
     j["exit"] = exit_reason;
     // Paths come from scripts and may hold any bytes: invalid UTF-8 is
     // replaced, so the report always parses.

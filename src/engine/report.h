@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,10 @@ struct Automation {
     int64_t frames = -1;  // stop after this many frame steps
     std::vector<std::pair<uint32_t, std::string>> shots;  // frame step, PNG path
     std::string state_path;  // the --state report, written on any exit
+    // When set, the global frame counter value past which the run is a fatal
+    // condition (a replay being verified that never ends), said as the cause.
+    std::optional<uint32_t> deadline;
+    std::string deadline_file, deadline_cause;
 };
 extern Automation g_automation;
 
@@ -42,6 +47,9 @@ struct GameReport {
 };
 using GameReporter = void (*)(GameReport*);
 void SetGameReporter(GameReporter reporter);
+
+// The summary line of the last game that ended, kept for the report.
+void SetLastGame(const std::string& summary);
 
 void TakeScheduledShots(uint32_t step);
 void CheckFrameLimit(uint32_t steps_done);

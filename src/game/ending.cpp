@@ -66,7 +66,11 @@ void Ending() {
             if (engine::FrameStep()) return;
             draw(picture, 0, 0, 255 - j * 255 / 66);
         }
-        while (media::IsSoundPlaying(tune)) {
+        // Black until the tune has played out, counted in the game's frames:
+        // the tune's own progress runs on through a pause menu and with the
+        // sound device's clock, and a replay must end on the frame its game did.
+        const int64_t tune_frames = (media::SoundLengthMs(tune) + engine::kFramePeriodMs - 1) / engine::kFramePeriodMs;
+        for (int64_t played = int64_t(timing.hold) + timing.duration + 66; played < tune_frames; ++played) {
             if (engine::FrameStep()) return;
             media::SetBrightness(0, 0, 0);
             media::SetBlend(media::kBlendAlpha, 255);

@@ -35,6 +35,9 @@ enum class GameOutcome { kLeft, kOver, kCleared, kStageDone };
 
 // Plays one game (or shows a replay, when one is loaded).
 GameOutcome GameScene(const GameParams& params);
+// A game's summary line, as --replay prints it and the report keeps it:
+// "frames=F score=S lives=L stage=K cleared=0|1".
+std::string SummaryLine(uint32_t frames, const stage::GameState& g, GameOutcome outcome);
 
 // A fresh game: two lives, the player at (320, 300), stage 0 to be loaded.
 void ResetGame(stage::GameState& g);

@@ -1,3 +1,5 @@
+#include <cstdio>
+
 #include "core/core.h"
 #include "engine/engine.h"
 #include "game/game.h"
@@ -107,8 +109,16 @@ uint8_t HeldDirections() {
 
 }  // namespace
 
+std::string SummaryLine(uint32_t frames, const stage::GameState& g, GameOutcome outcome) {
+    char line[128];
+    snprintf(line, sizeof line, "frames=%u score=%d lives=%d stage=%d cleared=%d", frames, g.score.Get(),
+             g.lives.Get(), g.stage, outcome == GameOutcome::kCleared ? 1 : 0);
+    return line;
+}
+
 GameOutcome GameScene(const GameParams& params) {
     engine::SceneScope scene("game");
+    const uint32_t first_frame = engine::g_frame.counter;
     LoadGameAssets();
     GameState& g = g_game;
     engine::ExitHook hook([&] {
@@ -144,6 +154,8 @@ GameOutcome GameScene(const GameParams& params) {
             break;
         }
     }
+    // A game left through the pause menu has no result to report.
+    if (outcome != GameOutcome::kLeft) engine::SetLastGame(SummaryLine(engine::g_frame.counter - first_frame, g, outcome));
     if (params.on_end) params.on_end(g);
     // The game's values stay for the report until the next game.
     ReleaseCutIn(g);

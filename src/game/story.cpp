@@ -107,7 +107,8 @@ void StoryScene() {
             const char* path = cmd.path;
             if (t == 0 && path[0] != '0') {
                 media::SetColorKey(255, 0, 255);
-                a.incoming = media::LoadImage(path);
+                // The script names pictures of the game's own data only.
+                a.incoming = core::IsResourcePath(path) ? media::LoadImage(path) : media::kNone;
             }
             Box(0, 0, 640, 480, 255);
             int x = t * 255 / kFadeFrames;

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -87,8 +88,16 @@ int LoadSound(const char* path, int buffers);
 void PlaySound(int sound, bool loop);
 void StopSound(int sound);
 bool IsSoundPlaying(int sound);
+// A loaded sound's length in milliseconds (0 for an invalid handle).
+int64_t SoundLengthMs(int sound);
 void SetSoundVolume(int sound, int volume);  // 0 ... 10000, level (v - 10000) / 100 dB
 void DeleteSound(int sound);
+// Freezes every sound playing now except `except` (it stays playing and goes
+// on from where it stood when released); sounds played while held play as
+// usual. The pause menu holds the scene's sounds, so that a scene timed by a
+// sound (the ending waits for its tune) runs the same paused or not.
+void HoldSounds(int except);
+void ReleaseSounds();
 // Headless: sounds keep exact time (ends, loops, is-playing) but nothing is
 // decoded or mixed. Set before the first sound plays (--nodraw sets it).
 void SetMixingDisabled(bool disabled);
@@ -132,6 +141,12 @@ int FileSeek(int file, int64_t offset, int origin);
 int64_t FileTell(int file);
 int FileEof(int file);
 int FileClose(int file);
+// A plain file opened for reading only when it is a regular file: a FIFO, a
+// device or a folder gives null with errno EINVAL, without waiting on it.
+FILE* OpenRegularFile(const std::string& path);
+// The last archive found but refused as damaged (its path and why); false
+// when none was.
+bool RefusedArchive(std::string* path, std::string* cause);
 // Reads a whole file through the layer; false when it cannot be opened.
 bool ReadWholeFile(const char* path, std::string* out);
 

@@ -777,8 +777,11 @@ int LoadSound(const char* path, int buffers) {
 void PlaySound(int sound, bool loop) { P()->mixer.Play(sound, loop); }
 void StopSound(int sound) { P()->mixer.Stop(sound); }
 bool IsSoundPlaying(int sound) { return P()->mixer.IsPlaying(sound); }
+int64_t SoundLengthMs(int sound) { return P()->mixer.Length(sound) * 1000 / kMixRate; }
 void SetSoundVolume(int sound, int volume) { P()->mixer.SetVolume(sound, volume); }
 void DeleteSound(int sound) { P()->mixer.Delete(sound); }
+void HoldSounds(int except) { P()->mixer.Hold(true, except); }
+void ReleaseSounds() { P()->mixer.Hold(false, kNone); }
 int LiveImageCount() {
     int n = 0;
     for (const auto& image : P()->images) n += image ? 1 : 0;
@@ -909,6 +912,22 @@ bool ReadWholeFile(const char* path, std::string* out) {
     bool ok = size <= 0 || FileRead(f, out->data(), size) == size;
     FileClose(f);
     return ok;
+}
+
+FILE* OpenRegularFile(const std::string& path) { return archive::OpenRegular(path); }
+
+bool RefusedArchive(std::string* path, std::string* cause) {
+    const archive::Layer& files = P()->files;
+    if (files.RejectedArchive().empty()) return false;
+    *path = files.RejectedArchive();
+    // Named as the player knows it: relative to the game folder when inside it.
+    char cwd[4096];
+    if (getcwd(cwd, sizeof cwd)) {
+        const std::string prefix = std::string(cwd) + "/";
+        if (path->compare(0, prefix.size(), prefix) == 0) path->erase(0, prefix.size());
+    }
+    *cause = files.RejectedCause();
+    return true;
 }
 
 void SetArchiveEnabled(bool on) { P()->files.SetEnabled(on); }

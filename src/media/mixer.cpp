@@ -97,6 +97,7 @@ struct Mixer::Voice {
     std::vector<float> window;  // stereo source frames
     int64_t window_start = 0;   // source frame of window[0]
     bool ended = false;
+    bool held = false;  // frozen where it stands (see Hold)
 };
 
 struct Mixer::Sound {
@@ -185,6 +186,7 @@ void Mixer::Play(int sound, bool loop) {
         v.window.clear();
         v.window_start = 0;
         v.ended = false;
+        v.held = false;
         std::swap(v.decoder, fresh);
     }
     // The old decoder, if any, is freed outside the lock.
@@ -203,6 +205,20 @@ bool Mixer::IsPlaying(int sound) {
     for (Voice& v : s->voices)
         if (v.playing) return true;
     return false;
+}
+
+int64_t Mixer::Length(int sound) {
+    std::lock_guard<std::mutex> g(lock_);
+    Sound* s = Find(sound);
+    if (!s || s->rate <= 0) return 0;
+    return s->frames * kMixRate / s->rate;
+}
+
+void Mixer::Hold(bool hold, int except) {
+    std::lock_guard<std::mutex> g(lock_);
+    for (auto& sp : sounds_)
+        if (sp && (!hold || sp->id != except))
+            for (Voice& v : sp->voices) v.held = hold && v.playing;
 }
 
 void Mixer::SetVolume(int sound, int volume) {
@@ -294,7 +310,7 @@ void Mixer::Advance(int frames) {
         const double step = double(s.rate) / kMixRate;
         // The same steps as Mix, so that every end and loop falls on the same frame.
         for (Voice& v : sp->voices)
-            if (v.playing && !SkipVoice(v, step, frames, s.frames))
+            if (v.playing && !v.held && !SkipVoice(v, step, frames, s.frames))
                 RunVoice(v, step, frames, [&](int64_t i, int) { return i < s.frames; }, [] {});
     }
 }
@@ -306,6 +322,7 @@ void Mixer::Mix(float* out, int frames) {
         if (!sp) continue;
         Sound& s = *sp;
         for (Voice& v : s.voices) {
+            if (v.held) continue;
             auto take = [&](int64_t i, int f) {
                 float l, r;
                 if (s.stream) {

@@ -28,7 +28,13 @@ public:
     void Play(int sound, bool loop);
     void Stop(int sound);
     bool IsPlaying(int sound);
+    // The sound's length in output frames at kMixRate (0 when there is none).
+    int64_t Length(int sound);
     void SetVolume(int sound, int volume);
+    // Freezes every voice playing now, those of `except` aside, where it
+    // stands (it still counts as playing and goes on when released); voices
+    // started while held play as usual. Hold(false, ...) releases them all.
+    void Hold(bool hold, int except);
     void Delete(int sound);
     int SoundCount();
 

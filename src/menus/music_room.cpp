@@ -29,8 +29,9 @@ std::vector<Track> ReadTrackList() {
         Track t;
         core::ReadToken(file, t.path, sizeof t.path);
         t.strip = i;
-        // The track path holds 31 characters: a longer path is skipped.
-        if (t.path[0] && strlen(t.path) < 32) tracks.push_back(t);
+        // The track path holds 31 characters: a longer path is skipped, and
+        // so is one that leaves the game's data.
+        if (t.path[0] && strlen(t.path) < 32 && core::IsResourcePath(t.path)) tracks.push_back(t);
     }
     media::FileClose(file);
     return tracks;
@@ -62,11 +63,11 @@ void MusicRoom() {
         media::SetBrightness(255, 255, 255);
     };
     auto run = [&] {
+        if (n == 0) return;  // nothing to play: back to the title at once, its music as it is
         for (int i = 0; i < 15; ++i) {
             if (engine::FrameStep()) return;
             background(17 * i);
         }
-        if (n == 0) return;  // nothing to play: the title music stays as it is
         engine::PlayMusic(tracks[0].path);
         int selected = 0, settle = 0;
         for (;;) {

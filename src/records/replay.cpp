@@ -22,6 +22,16 @@ Recording g_recording;
 
 }  // namespace
 
+bool IsReplayName(const char* name, size_t size) {
+    static const char kForm[] = "0000_00_00_00_00_00";
+    if (size < sizeof kForm) return false;
+    for (size_t i = 0; i + 1 < sizeof kForm; ++i) {
+        const bool digit = name[i] >= '0' && name[i] <= '9';
+        if (kForm[i] == '_' ? name[i] != '_' : !digit) return false;
+    }
+    return name[sizeof kForm - 1] == '\0';
+}
+
 std::string ReplayPath(const char* name) {
     char buf[32];
     snprintf(buf, sizeof buf, "r%.19s.qv", name);

@@ -9,6 +9,7 @@
 // The event count is not stored: the score table keeps it beside the name.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -21,6 +22,11 @@ struct GameRecord {
 };
 extern GameRecord g_record;
 
+// True for a name of the form the game gives its games (and their replay
+// files): "YYYY_MM_DD_hh_mm_ss", digits and underscores, 19 characters and a
+// terminating zero within the 20-byte field. A name read from a file is used
+// for a path only when it passes: no name ever reaches outside the save folder.
+bool IsReplayName(const char* name, size_t size = 20);
 // "r<name>.qv" in the save folder
 std::string ReplayPath(const char* name);
 // The name one second after `name` (a start time as above), for a game that

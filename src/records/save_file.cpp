@@ -30,14 +30,6 @@ std::string FolderOf(const std::string& path) {
     return slash == std::string::npos ? std::string(".") : path.substr(0, slash);
 }
 
-// A rename or a delete is only durable once the folder itself is flushed.
-void SyncFolder(const std::string& dir) {
-    int fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return;
-    fsync(fd);
-    close(fd);
-}
-
 // Creates every missing folder on the way to `dir`; false with errno set.
 bool MakeFolders(const std::string& dir) {
     for (size_t p = 1; p <= dir.size(); ++p)
@@ -105,6 +97,14 @@ std::string g_save_dir = "data/sd";
 
 }  // namespace
 
+bool SyncFolder(const std::string& dir) {
+    int fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return false;
+    const bool synced = fsync(fd) == 0;
+    close(fd);
+    return synced;
+}
+
 const std::string& SaveDir() { return g_save_dir; }
 void SetSaveDir(const std::string& dir) { g_save_dir = dir.empty() ? std::string("data/sd") : dir; }
 std::string SavePath(const std::string& name) { return g_save_dir + "/" + name; }
@@ -126,7 +126,8 @@ bool WriteSaveFile(const std::string& path, const uint8_t* payload, size_t n) {
     auto fail = [&](const char* what) {
         int cause = errno;
         unlink(tmp.c_str());
-        fprintf(stderr, "lun-tavo: %s: cannot save (%s: %s); the game goes on\n", path.c_str(), what, strerror(cause));
+        fprintf(stderr, "lun-tavo: %s: cannot save (%s: %s); the game goes on\n", core::Printable(path).c_str(), what,
+                strerror(cause));
         return false;
     };
     const std::string dir = FolderOf(path);
@@ -154,7 +155,10 @@ bool WriteSaveFile(const std::string& path, const uint8_t* payload, size_t n) {
     }
     if (close(fd) != 0) return fail("close");
     if (rename(tmp.c_str(), path.c_str()) != 0) return fail("rename");
-    SyncFolder(dir);
+    // Until the folder is flushed the rename may not survive a crash: the
+    // save has not been made. (The file stays; a replay no table names is
+    // removed at the next start.)
+    if (!SyncFolder(dir)) return fail("flush folder");
     return true;
 }
 
@@ -173,7 +177,8 @@ void RemoveStaleTemporaries(const std::string& dir) {
         if (name.size() <= suffix.size() || name.compare(name.size() - suffix.size(), suffix.size(), suffix) != 0)
             continue;
         const std::string stem = name.substr(0, name.size() - suffix.size());
-        if (stem != "sd" && stem != "cfg" && stem[0] != 'r') continue;
+        const bool replay = stem[0] == 'r' && IsReplayName(stem.c_str() + 1, stem.size());
+        if (stem != "sd" && stem != "cfg" && !replay) continue;
         removed |= unlink((dir + "/" + name).c_str()) == 0;
     }
     closedir(d);
@@ -181,8 +186,10 @@ void RemoveStaleTemporaries(const std::string& dir) {
 }
 
 void ReadSaveFile(const std::string& path, uint8_t* payload, size_t n) {
-    FILE* f = fopen(path.c_str(), "rb");
-    if (!f) core::Fatal(path, "cannot be opened");
+    // Only a regular file is read: a FIFO would hold the start for ever, a
+    // folder would read as empty.
+    FILE* f = media::OpenRegularFile(path);
+    if (!f) core::Fatal(path, errno == EINVAL ? "not a regular file" : "cannot be opened");
     std::vector<uint8_t> bytes(n + kEnvelope);
     size_t got = fread(bytes.data(), 1, bytes.size(), f);
     fclose(f);

@@ -45,6 +45,9 @@ void RemoveSaveFile(const std::string& path);
 // Removes the temporary files ("<name>.qv.tmp") a crash during a save left in
 // `dir`; called once at start.
 void RemoveStaleTemporaries(const std::string& dir);
+// A rename or a delete is only durable once the folder itself is flushed;
+// false when the flush failed.
+bool SyncFolder(const std::string& dir);
 // Size in bytes, or -1.
 int64_t FileSize(const std::string& path);
 

@@ -1,3 +1,6 @@
+#include <dirent.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -21,6 +24,14 @@ constexpr size_t kPayload = kEntrySize * kTableSize;
 
 using core::Get32;
 using core::Put32;
+
+// True when an entry of the table (the one about to drop out included) has
+// this name: its replay file is named by the table on disk.
+bool NameIsTaken(const char* name) {
+    for (const Entry& e : g_table)
+        if (e.name[0] && strncmp(e.name, name, 20) == 0) return true;
+    return false;
+}
 
 bool SaveTable() {
     uint8_t payload[kPayload] = {};
@@ -62,24 +73,33 @@ void LoadScoreTable() {
     ReadSaveFile(TablePath(), payload, kPayload);
     for (int i = 0; i < kTableSize; ++i) {
         const uint8_t* e = payload + kEntrySize * size_t(i);
+        const char* name = reinterpret_cast<const char*>(e + 4);
+        // A name becomes a replay's path: anything but a name the game makes
+        // (a path, "..", an empty or over-long name) is a damaged table.
+        if (name[0] && !IsReplayName(name)) core::Fatal(TablePath(), "damaged (an entry's name is not a replay name)");
         g_table[i].score.Set(Get32(e));
-        memcpy(g_table[i].name, e + 4, 20);
+        memcpy(g_table[i].name, name, 20);
         g_table[i].name[19] = '\0';
         g_table[i].events = Get32(e + 24);
     }
 }
 
-namespace {
-
-// True when an entry that stays in the table after a new one enters (all but
-// the fifth) has this name.
-bool NameIsKept(const char* name) {
-    for (int i = 0; i < kTableSize - 1; ++i)
-        if (g_table[i].name[0] && strncmp(g_table[i].name, name, 20) == 0) return true;
-    return false;
+void RemoveLeftoverReplays() {
+    DIR* d = opendir(SaveDir().c_str());
+    if (!d) return;
+    bool removed = false;
+    while (dirent* e = readdir(d)) {
+        const std::string file = e->d_name;
+        // Only "r<name>.qv" of the game's own name form; anything else in the
+        // folder is not ours to touch.
+        if (file.size() != 1 + 19 + 3 || file[0] != 'r' || file.compare(20, 3, ".qv") != 0) continue;
+        const std::string name = file.substr(1, 19);
+        if (!IsReplayName(name.c_str()) || NameIsTaken(name.c_str())) continue;
+        removed |= unlink(SavePath(file).c_str()) == 0;
+    }
+    closedir(d);
+    if (removed) SyncFolder(SaveDir());
 }
-
-}  // namespace
 
 int TablePlaceFor(int32_t score) {
     if (score < g_table[kTableSize - 1].score.Get()) return -1;
@@ -100,11 +120,12 @@ int SettleGame(int32_t score, bool abandoned) {
         if (in.recording) DiscardRecording();
         return -1;
     }
-    // A game that started in the same second as a kept entry (a clock set
-    // back, the repeated hour at the end of daylight saving) takes the next
-    // free second as its name, so no kept replay is ever overwritten. The
-    // fifth entry drops out, so its name may be reused.
-    while (NameIsKept(g_record.name)) NextSecondName(g_record.name);
+    // A game that started in the same second as an entry (a clock set back,
+    // the repeated hour at the end of daylight saving) takes the next free
+    // second as its name, so no replay the table on disk names is ever
+    // written over: not even the fifth's, which drops out only once the new
+    // table is safely written.
+    while (NameIsTaken(g_record.name)) NextSecondName(g_record.name);
     if (in.recording) {
         BeginRecordingPath(ReplayPath(g_record.name));
         if (!WriteReplay()) {
@@ -115,15 +136,23 @@ int SettleGame(int32_t score, bool abandoned) {
     }
     // The replay and the new table reach the disk before the dropped entry's
     // replay is deleted, so the table never names a missing file.
-    char dropped[20];
-    memcpy(dropped, g_table[kTableSize - 1].name, 20);
+    Entry before[kTableSize];
+    for (int k = 0; k < kTableSize; ++k) before[k] = g_table[k];
     int32_t events = in.event_count;
     for (int k = kTableSize - 1; k > place; --k) g_table[k] = g_table[k - 1];
     g_table[place].score.Set(score);
     memcpy(g_table[place].name, g_record.name, 20);
     g_table[place].events = events;
-    bool saved = SaveTable();
-    if (saved && dropped[0] && strncmp(dropped, g_record.name, 20) != 0) RemoveSaveFile(ReplayPath(dropped));
+    if (!SaveTable()) {
+        // The table in memory stays the one on disk, so the names the next
+        // game must not take are the ones the disk still holds. The dropped
+        // replay stays with its entry; the new one, named by no table, goes
+        // at the next start.
+        for (int k = 0; k < kTableSize; ++k) g_table[k] = before[k];
+        fprintf(stderr, "lun-tavo: the game is not entered in the score table (the table was not saved)\n");
+        return -1;
+    }
+    if (before[kTableSize - 1].name[0]) RemoveSaveFile(ReplayPath(before[kTableSize - 1].name));
     return place;
 }
 
