@@ -210,6 +210,20 @@ TEST(Random, MatchesTheReferenceSeedingAndRangeDraw) {
     for (int i = 0; i < 2000; ++i) EXPECT_LE(media::Random(3), 3u);
 }
 
+TEST(Sounds, EndReleasesAHundredSoundsWithHolesAmongThem) {
+    media::Config c;
+    c.headless = true;
+    ASSERT_EQ(media::Start(c), media::StartResult::kOk);
+    const std::string path = fixtures::TempDir("media_end") + "/tick.ogg";
+    fixtures::WriteFile(path, fixtures::SineOgg(440, 0.01, 0.1));
+    std::vector<int> sounds;
+    for (int i = 0; i < 100; ++i) sounds.push_back(media::LoadSound(path.c_str(), 1));
+    ASSERT_EQ(media::LiveSoundCount(), 100);
+    for (int i = 10; i < 100; i += 9) media::DeleteSound(sounds[size_t(i)]);
+    media::End();
+    EXPECT_EQ(media::LiveSoundCount(), 0);
+}
+
 TEST(Clock, HeadlessTimeIsVirtual) {
     media::Config c;
     c.headless = true;

@@ -1,6 +1,7 @@
 #include "engine/pause_menu.h"
 
 #include "core/core.h"
+#include "core/pictures.h"
 #include "engine/frame_step.h"
 #include "engine/report.h"
 #include "engine/system.h"

@@ -24,7 +24,6 @@ constexpr int kTableSize = 5;
 std::string TablePath();
 
 TableEntry TableEntryAt(int i);
-void SetTableEntry(int i, const TableEntry& e);
 
 void LoadScoreTable();
 // The place the score would take: 0 ... 4 (ties go above), or -1.
