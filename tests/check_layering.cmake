@@ -13,6 +13,9 @@ set(allowed_core    media)
 set(allowed_media   archive)
 set(allowed_archive "")
 set(folders app menus game engine stage records core media archive)
+# core's second face: the picture table and its loader, apart so that only the
+# files that draw from the table compile it.
+set(extra_faces core/pictures.h)
 
 file(GLOB_RECURSE sources ${SRC}/*.cpp ${SRC}/*.h)
 set(bad "")
@@ -35,7 +38,7 @@ foreach(f ${sources})
     endif()
     if(NOT to IN_LIST allowed_${folder})
       list(APPEND bad "${rel}: includes ${target} (${folder} may not use ${to})")
-    elseif(NOT target STREQUAL "${to}/${to}.h")
+    elseif(NOT target STREQUAL "${to}/${to}.h" AND NOT target IN_LIST extra_faces)
       list(APPEND bad "${rel}: includes ${target} (only ${to}/${to}.h faces the layers above)")
     endif()
   endforeach()

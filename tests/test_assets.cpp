@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/pictures.h"
 #include "game/game.h"
 #include "media/media.h"
 #include "menus/menus.h"

@@ -1,6 +1,7 @@
 // Logical buttons, press states, recording and playback.
 #include <gtest/gtest.h>
 
+#include "input_reset.h"
 #include "media/media.h"
 #include "records/records.h"
 
@@ -23,12 +24,11 @@ uint32_t FakePad() { return g_pad; }
 class InputTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        g_input = Input{};
         g_keys_down_mask = 0;
         g_pad = 0;
-        SetInputSource({FakeKey, FakePad});
+        fixtures::ResetInput({FakeKey, FakePad});
     }
-    void TearDown() override { g_input = Input{}; }
+    void TearDown() override { fixtures::ResetInput(); }
     void Step(uint32_t keys) {
         g_keys_down_mask = keys;
         InputStep();

@@ -26,17 +26,17 @@ protected:
     }
     static void TearDownTestSuite() { media::End(); }
     void SetUp() override {
-        media::SetClip(0, 0, 640, 480);
+        media::SetClip(0, 0, media::kScreenW, media::kScreenH);
         media::SetBlend(media::kBlendAlpha, 255);
         media::SetBrightness(0, 0, 0);
-        media::DrawBox(0, 0, 640, 480, 0);  // black, whatever the colour: brightness 0
+        media::DrawBox(0, 0, media::kScreenW, media::kScreenH, 0);  // black, whatever the colour: brightness 0
         media::SetBrightness(255, 255, 255);
         media::SetColorKey(255, 0, 255);
     }
     Rgb At(int x, int y) {
         std::vector<uint8_t> px;
         EXPECT_TRUE(media::ReadScreen(&px));
-        const uint8_t* p = px.data() + (size_t(y) * 640 + size_t(x)) * 4;
+        const uint8_t* p = px.data() + (size_t(y) * media::kScreenW + size_t(x)) * 4;
         return {p[0], p[1], p[2]};
     }
     int Load(const std::string& name, const Picture& pic) {
@@ -95,7 +95,7 @@ TEST_F(Screen, AlphaMaskCompanionGivesTheAlpha) {
 
 TEST_F(Screen, BlendModesAndBrightness) {
     int img = Load("grey.png", Picture(4, 4, 0xC86432));  // 200, 100, 50
-    media::DrawBox(0, 0, 640, 480, 0x000000);
+    media::DrawBox(0, 0, media::kScreenW, media::kScreenH, 0x000000);
     // Alpha blending: the parameter is the opacity.
     media::SetBrightness(255, 255, 255);
     media::DrawBox(0, 0, 100, 100, 0x646464);  // 100 grey below
@@ -138,9 +138,9 @@ TEST_F(Screen, ClippingStretchingAndFloatPositions) {
     EXPECT_RGB(At(110, 105), 0, 0, 0);
     EXPECT_RGB(At(99, 105), 0, 0, 0);
     media::SetClip(0, 0, 0, 0);  // an empty clip shows nothing
-    media::DrawBox(0, 0, 640, 480, 0xFFFFFF);
+    media::DrawBox(0, 0, media::kScreenW, media::kScreenH, 0xFFFFFF);
     EXPECT_RGB(At(300, 300), 0, 0, 0);
-    media::SetClip(0, 0, 640, 480);
+    media::SetClip(0, 0, media::kScreenW, media::kScreenH);
     // A 2 x 2 picture stretched over 20 x 10 pixels.
     media::DrawImageStretched(200, 200, 220, 210, img);
     EXPECT_RGB(At(200, 200), 255, 255, 255);
@@ -208,6 +208,20 @@ TEST(Random, MatchesTheReferenceSeedingAndRangeDraw) {
     // Bounds are inclusive and the draw is the upper half of u * (n + 1).
     media::SeedRandom(1);
     for (int i = 0; i < 2000; ++i) EXPECT_LE(media::Random(3), 3u);
+}
+
+TEST(Sounds, EndReleasesAHundredSoundsWithHolesAmongThem) {
+    media::Config c;
+    c.headless = true;
+    ASSERT_EQ(media::Start(c), media::StartResult::kOk);
+    const std::string path = fixtures::TempDir("media_end") + "/tick.ogg";
+    fixtures::WriteFile(path, fixtures::SineOgg(440, 0.01, 0.1));
+    std::vector<int> sounds;
+    for (int i = 0; i < 100; ++i) sounds.push_back(media::LoadSound(path.c_str(), 1));
+    ASSERT_EQ(media::LiveSoundCount(), 100);
+    for (int i = 10; i < 100; i += 9) media::DeleteSound(sounds[size_t(i)]);
+    media::End();
+    EXPECT_EQ(media::LiveSoundCount(), 0);
 }
 
 TEST(Clock, HeadlessTimeIsVirtual) {

@@ -10,6 +10,7 @@
 #include "engine/engine.h"
 #include "fixtures.h"
 #include "game/game.h"
+#include "input_reset.h"
 #include "media/media.h"
 #include "menus/menus.h"
 #include "records/records.h"
@@ -64,14 +65,13 @@ protected:
         ASSERT_EQ(media::Start(c), media::StartResult::kOk);
         // A fresh clock and a fresh pacer: the games' names are their start times.
         engine::g_frame.pacer = engine::Pacer{};
-        g_input = Input{};
-        SetInputSource({Z, NoPad});
+        fixtures::ResetInput({Z, NoPad});
         engine::g_system.return_to_title = false;
         LoadScoreTable();
     }
     void TearDown() override {
         DiscardRecording();
-        SetInputSource({media::KeyHeld, media::JoypadState});
+        fixtures::ResetInput();
         media::End();
         ASSERT_EQ(chdir(old_), 0);
         fixtures::Run("rm -rf " + dir_);

@@ -11,6 +11,7 @@
 #include "fixtures.h"
 #include "stage/stage.h"
 #include "game/game.h"
+#include "input_reset.h"
 #include "media/media.h"
 #include "records/records.h"
 
@@ -87,7 +88,7 @@ struct Sim {
         g.stage_load = false;
         g.clock = 1000;
         g.quiet = true;
-        records::g_input = records::Input{};
+        fixtures::ResetInput();
     }
     size_t Count(Behaviour b) const {
         size_t n = 0;
@@ -194,8 +195,7 @@ TEST(Contact, HitAndGrazeEdges) {
         Sim s;
         s.g.player.x = 320;
         s.g.player.y = 240;
-        Spawn(s.g, Behaviour::kPellet, PelletRec{0, 0, 0, 0});
-        TouchCircle(s.g, 320 + c.dx, 240, 44, 106);
+        TouchCircle(s.g, 320 + c.dx, 240, kBallHitRadius, kBallHitRadius + kGrazeMargin);
         EXPECT_EQ(s.g.lives.Get(), c.lives) << c.dx;
         EXPECT_EQ(s.g.score.Get(), c.score) << c.dx;
     }
@@ -304,12 +304,12 @@ TEST(Behaviours, EmitterDurations) {
 
 TEST(Behaviours, WallMoversAndBanners) {
     Sim s;
-    Spawn(s.g, Behaviour::kWallMover, WallMoverRec{stage::kLeft, 0, 5});  // already there
+    Spawn(s.g, Behaviour::kWallMover, WallMoverRec{stage::kLeftWall, 0, 5});  // already there
     s.Pass();
     EXPECT_TRUE(s.g.objects.empty());
-    Spawn(s.g, Behaviour::kWallMover, WallMoverRec{stage::kRight, 600, 16});
+    Spawn(s.g, Behaviour::kWallMover, WallMoverRec{stage::kRightWall, 600, 16});
     for (int f = 0; f < 3; ++f) s.Pass();
-    EXPECT_EQ(s.g.bounds[stage::kRight], 600.0f);
+    EXPECT_EQ(s.g.bounds[stage::kRightWall], 600.0f);
     EXPECT_TRUE(s.g.objects.empty());
     ShowBanner(s.g, 2);
     int frames = 0;
@@ -408,11 +408,11 @@ TEST(Player, LostLivesOnEachStage) {
 TEST(Hud, SeparatorSlots) {
     int glyphs[12];
     ASSERT_EQ(game::ScoreSlots(1000, glyphs), 5);
-    EXPECT_EQ(glyphs[3], 10);
+    EXPECT_EQ(glyphs[3], game::kSeparatorGlyph);
     EXPECT_EQ(glyphs[4], 1);
     ASSERT_EQ(game::ScoreSlots(999999999, glyphs), 11);
-    EXPECT_EQ(glyphs[3], 10);
-    EXPECT_EQ(glyphs[7], 10);
+    EXPECT_EQ(glyphs[3], game::kSeparatorGlyph);
+    EXPECT_EQ(glyphs[7], game::kSeparatorGlyph);
     EXPECT_EQ(game::ScoreSlots(0, glyphs), 1);
     Sim s;
     s.g.score.Set(999999999);

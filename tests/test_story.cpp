@@ -41,8 +41,8 @@ uint32_t Scaled(uint32_t rgb, int alpha) {
     return out;
 }
 
-TEST(Novel, CrossFadeTakes33FramesAndTextWaitsEightFrames) {
-    std::string dir = StoryFolder("novel", "3 2 b data/res/novel/p1.png m 0 m 1");
+TEST(Story, CrossFadeTakes33FramesAndTextWaitsEightFrames) {
+    std::string dir = StoryFolder("story", "3 2 b data/res/novel/p1.png m 0 m 1");
     // b runs on frames 211 ... 243; m 0 from 244. Z on 246 is too early and,
     // held, never counts again; Z on 252 (t = 8) advances.
     GameRun r = RunGame(dir, std::string(kToGame) + "246 z\n251 -\n252 z\n253 -\n",
@@ -57,7 +57,7 @@ TEST(Novel, CrossFadeTakes33FramesAndTextWaitsEightFrames) {
     EXPECT_EQ(Shot(dir, 254, 100, 420), kLine1);
 }
 
-TEST(Novel, ZOnTheFirstFrameSwitchesAtOnceAndMissingCommandsAreSkipped) {
+TEST(Story, ZOnTheFirstFrameSwitchesAtOnceAndMissingCommandsAreSkipped) {
     std::string dir = StoryFolder("novelz", "9 2 b data/res/novel/p1.png b 0");
     GameRun r = RunGame(dir, std::string(kToGame) + "211 z\n212 -\n",
                         "--frames 260" + Shots(dir, {212, 213, 240, 246}));

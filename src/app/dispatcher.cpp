@@ -40,9 +40,9 @@ void CheckMarker() {
 void ClearScreen() {
     media::SetBrightness(0, 0, 0);
     media::SetBlend(media::BlendMode(), 255);
-    media::DrawBox(0, 0, 640, 480, media::Rgb(0, 0, 0));
+    media::DrawBox(0, 0, media::kScreenW, media::kScreenH, media::Rgb(0, 0, 0));
     media::Present();
-    media::DrawBox(0, 0, 640, 480, media::Rgb(0, 0, 0));
+    media::DrawBox(0, 0, media::kScreenW, media::kScreenH, media::Rgb(0, 0, 0));
     media::SetBrightness(255, 255, 255);
 }
 
@@ -77,7 +77,7 @@ void Startup() {
     }
     if (g_options.clock >= 0) media::SetCalendarStart(g_options.clock);
     media::SetBlend(media::kBlendAlpha, 255);
-    media::SetClip(0, 0, 640, 480);
+    media::SetClip(0, 0, media::kScreenW, media::kScreenH);
     media::SetArchiveExtension("qv");
     media::SetArchiveKey(core::kArchiveKey);
     CheckMarker();

@@ -50,7 +50,7 @@ bool Take(int code, const char* value, Options* o, std::string* error) {
         case kReplay: o->replay = value; return true;
         case kAutoplay: o->autoplay = value; return true;
         case kStage:
-            if (!ParseInt(value, &n) || n < 0 || n > 2) {
+            if (!ParseInt(value, &n) || n < 0 || n > stage::kLastStage) {
                 *error = "--stage needs 0, 1 or 2";
                 return false;
             }

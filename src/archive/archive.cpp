@@ -39,22 +39,23 @@ bool InBlock(const Archive& a, uint64_t offset, uint64_t n) {
     return offset <= a.block.size() && n <= a.block.size() - offset;
 }
 
-// Reads entry `index` of the directory whose record sits at `dir` (offset in
-// the directory table); all bounds were checked when the archive was opened.
+// Entry `index` of a directory whose entries start at `first` (its record's
+// first entry offset, into the file table); all bounds were checked when the
+// archive was opened.
 const uint8_t* EntryAt(const Archive& a, uint32_t first, uint32_t index) {
     return a.block.data() + a.file_table + first + uint64_t(index) * a.entry_size();
 }
 
 EntryInfo Describe(const Archive& a, const uint8_t* e) {
     EntryInfo info;
-    const uint8_t* rec = a.block.data() + Get32(e);
-    uint16_t l = Get16(rec);
+    const uint8_t* rec = a.block.data() + GetU32(e);
+    uint16_t l = GetU16(rec);
     const char* written = reinterpret_cast<const char*>(rec + 4 + 4 * l);
     info.name.assign(written, strnlen(written, 4 * size_t(l)));
-    info.directory = (Get32(e + 4) & kDirAttribute) != 0;
-    info.data_offset = Get32(e + 32);
-    info.size = Get32(e + 36);
-    info.stored_size = a.version >= 2 ? Get32(e + 40) : kStoredPlain;
+    info.directory = (GetU32(e + 4) & kDirAttribute) != 0;
+    info.data_offset = GetU32(e + 32);
+    info.size = GetU32(e + 36);
+    info.stored_size = a.version >= 2 ? GetU32(e + 40) : kStoredPlain;
     return info;
 }
 
@@ -65,13 +66,13 @@ bool CheckTree(const Archive& a) {
         if (depth > 64 || !seen.insert(dir).second) return false;
         if (!InBlock(a, uint64_t(a.dir_table) + dir, kDirRecordSize)) return false;
         const uint8_t* d = a.block.data() + a.dir_table + dir;
-        uint32_t count = Get32(d + 8), first = Get32(d + 12);
+        uint32_t count = GetU32(d + 8), first = GetU32(d + 12);
         if (!InBlock(a, uint64_t(a.file_table) + first, uint64_t(count) * a.entry_size())) return false;
         for (uint32_t i = 0; i < count; ++i) {
             const uint8_t* e = EntryAt(a, first, i);
-            uint32_t name = Get32(e);
+            uint32_t name = GetU32(e);
             if (!InBlock(a, name, 4)) return false;
-            uint16_t l = Get16(a.block.data() + name);
+            uint16_t l = GetU16(a.block.data() + name);
             if (l == 0 || !InBlock(a, uint64_t(name) + 4, 8ull * l)) return false;
             EntryInfo info = Describe(a, e);
             if (info.directory) {
@@ -131,12 +132,12 @@ std::unique_ptr<Archive> OpenArchiveFile(const std::string& real_path, const std
     uint8_t h[kHeaderSize];
     if (!ReadHeader(*a, DeriveKey(key_string), h) && !ReadHeader(*a, FallbackKey(), h))
         return refuse("not an archive of this game, or shorter than its header");
-    a->version = Get16(h + 2);
+    a->version = GetU16(h + 2);
     if (a->version > kMaxVersion) return refuse("an archive version this game does not know");
-    uint32_t block_size = Get32(h + 4), block_offset = Get32(h + 12);
-    a->data_offset = Get32(h + 8);
-    a->file_table = Get32(h + 16);
-    a->dir_table = Get32(h + 20);
+    uint32_t block_size = GetU32(h + 4), block_offset = GetU32(h + 12);
+    a->data_offset = GetU32(h + 8);
+    a->file_table = GetU32(h + 16);
+    a->dir_table = GetU32(h + 20);
     if (uint64_t(block_offset) + block_size > a->file_size || a->data_offset > a->file_size)
         return refuse("shorter than its header says");
     a->block.resize(block_size);
@@ -157,20 +158,20 @@ bool FindEntry(const Archive& a, const std::string& inner, EntryInfo* out) {
         uint16_t sum = NameSum(want);
         uint16_t l = uint16_t(want.size() / 4);
         const uint8_t* d = a.block.data() + a.dir_table + dir;
-        uint32_t count = Get32(d + 8), first = Get32(d + 12);
+        uint32_t count = GetU32(d + 8), first = GetU32(d + 12);
         bool found = false;
         for (uint32_t i = 0; i < count && !found; ++i) {
             const uint8_t* e = EntryAt(a, first, i);
-            const uint8_t* rec = a.block.data() + Get32(e);
-            if (Get16(rec) != l || Get16(rec + 2) != sum) continue;
+            const uint8_t* rec = a.block.data() + GetU32(e);
+            if (GetU16(rec) != l || GetU16(rec + 2) != sum) continue;
             if (memcmp(rec + 4, want.data(), want.size()) != 0) continue;
-            bool is_dir = (Get32(e + 4) & kDirAttribute) != 0;
+            bool is_dir = (GetU32(e + 4) & kDirAttribute) != 0;
             if (is_dir == last) continue;
             if (last) {
                 *out = Describe(a, e);
                 return true;
             }
-            dir = Get32(e + 32);
+            dir = GetU32(e + 32);
             found = true;
         }
         if (!found) return false;
@@ -189,8 +190,8 @@ bool ReadEntry(Archive& a, const EntryInfo& e, std::vector<uint8_t>* out) {
     // is allocated from it, and the block must decode to exactly that size.
     std::vector<uint8_t> stored(e.stored_size);
     if (!ReadAt(a, start, stored.data(), stored.size())) return false;
-    if (stored.size() < kBlockHead || Get32(stored.data()) != e.size) return false;
-    const uint32_t block_size = Get32(stored.data() + 4);
+    if (stored.size() < kBlockHead || GetU32(stored.data()) != e.size) return false;
+    const uint32_t block_size = GetU32(stored.data() + 4);
     if (block_size < kBlockHead || block_size > stored.size() || e.size > MaxExpansion(block_size)) return false;
     return Decompress(stored.data(), stored.size(), e.size, out) && out->size() == e.size;
 }
@@ -199,7 +200,7 @@ std::vector<std::pair<std::string, EntryInfo>> ListFiles(const Archive& a) {
     std::vector<std::pair<std::string, EntryInfo>> files;
     std::function<void(uint32_t, const std::string&)> walk = [&](uint32_t dir, const std::string& prefix) {
         const uint8_t* d = a.block.data() + a.dir_table + dir;
-        uint32_t count = Get32(d + 8), first = Get32(d + 12);
+        uint32_t count = GetU32(d + 8), first = GetU32(d + 12);
         for (uint32_t i = 0; i < count; ++i) {
             EntryInfo info = Describe(a, EntryAt(a, first, i));
             if (info.directory)
@@ -252,7 +253,6 @@ struct Layer::Slot {
     int archive = -1;
     EntryInfo entry;
     uint64_t pos = 0;
-    bool end = false;
     bool compressed = false;
     std::vector<uint8_t> buffer;
     ~Slot() {
@@ -445,10 +445,7 @@ int64_t Layer::Read(int handle, void* dst, int64_t count) {
         return got == size_t(count) ? count : 0;
     }
     uint64_t size = s.entry.size;
-    if (s.pos >= size) {
-        s.end = true;
-        return 0;
-    }
+    if (s.pos >= size) return 0;
     uint64_t m = std::min<uint64_t>(uint64_t(count), size - s.pos);
     if (s.compressed) {
         memcpy(dst, s.buffer.data() + s.pos, m);
@@ -458,7 +455,6 @@ int64_t Layer::Read(int handle, void* dst, int64_t count) {
             return 0;
     }
     s.pos += m;
-    s.end = false;
     return int64_t(m);
 }
 
@@ -477,7 +473,6 @@ int Layer::Seek(int handle, int64_t offset, int origin) {
     offset = std::clamp<int64_t>(offset, -(int64_t(1) << 40), int64_t(1) << 40);
     p = std::clamp<int64_t>(base + offset, 0, int64_t(s.entry.size));
     s.pos = uint64_t(p);
-    s.end = false;
     return 0;
 }
 

@@ -23,8 +23,8 @@ constexpr uint8_t kFallbackByte = 0xA7;
 
 }  // namespace
 
-uint16_t Get16(const uint8_t* p) { return uint16_t(p[0] | (p[1] << 8)); }
-uint32_t Get32(const uint8_t* p) {
+uint16_t GetU16(const uint8_t* p) { return uint16_t(p[0] | (p[1] << 8)); }
+uint32_t GetU32(const uint8_t* p) {
     return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
 }
 void Put16(uint8_t* p, uint16_t v) { p[0] = uint8_t(v); p[1] = uint8_t(v >> 8); }
@@ -82,7 +82,7 @@ uint16_t NameSum(const std::vector<uint8_t>& upper) {
 bool Decompress(const uint8_t* block, size_t block_len, size_t capacity, std::vector<uint8_t>* out) {
     out->clear();
     if (block_len < 9) return false;
-    uint32_t block_size = Get32(block + 4);
+    uint32_t block_size = GetU32(block + 4);
     if (block_size < 9 || block_size > block_len) return false;
     const uint8_t k = block[8];
     size_t p = 9;
@@ -148,7 +148,7 @@ std::vector<uint8_t> Compress(const uint8_t* data, size_t n) {
     constexpr size_t kMinMatch = 4, kMaxMatch = 8195;
     std::vector<int64_t> head(size_t(1) << kHashBits, -1), prev(n, -1);
     auto hash = [&](size_t i) {
-        uint32_t v = Get32(data + i);
+        uint32_t v = GetU32(data + i);
         return (v * 2654435761u) >> (32 - kHashBits);
     };
     auto insert = [&](size_t i) {

@@ -72,8 +72,8 @@ inline uint64_t MaxExpansion(uint32_t block_size) {
 // Encodes data as a CompressedBlock, escape code = the least frequent byte.
 std::vector<uint8_t> Compress(const uint8_t* data, size_t n);
 
-uint16_t Get16(const uint8_t* p);
-uint32_t Get32(const uint8_t* p);
+uint16_t GetU16(const uint8_t* p);
+uint32_t GetU32(const uint8_t* p);
 void Put16(uint8_t* p, uint16_t v);
 void Put32(uint8_t* p, uint32_t v);
 

@@ -1,6 +1,7 @@
 // Small truths shared by every layer above the platform: the fatal-error
 // path, byte order, the text tokens every script of the game is written in,
-// the sine table and truncation, masked values and the volume curve.
+// the sine table and truncation, masked values and the volume curve. The
+// picture table and its loader are apart, in core/pictures.h.
 //
 // Owns: the sine table (filled once at start-up, read only after) and the
 // fatal handler (set once by the engine).
@@ -10,8 +11,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
-
-#include "core/sheets.h"
 
 namespace core {
 
@@ -111,13 +110,6 @@ private:
     uint32_t key_ = 0;
     uint32_t stored_ = 0;
 };
-
-// ---- pictures -----------------------------------------------------------------------
-
-// Loads a sheet (with whatever colour key is set) and cuts a piece of it; the
-// platform's invalid handle when either fails.
-int LoadSheet(const sheets::Sheet& sheet);
-int Cut(const sheets::Piece& piece, int sheet);
 
 // ---- the volume curve -------------------------------------------------------------
 

@@ -1,4 +1,4 @@
-#include "core/core.h"
+#include "core/pictures.h"
 #include "media/media.h"
 
 namespace core {

@@ -49,8 +49,8 @@ constexpr Sheet kCatch{"data/res/game/catch.png", 720, 480};
 constexpr Piece kCaption{0, 0, 360, 240};  // caption k at ((k % 2) 360, (k / 2) 240)
 constexpr Sheet kLineH{"data/res/game/lineh.png", 640, 14};
 constexpr Sheet kLineV{"data/res/game/linev.png", 14, 480};
-constexpr Sheet kNovelText{"data/res/novel/novel.png", 512, 30 * 8 + 30};
-constexpr Piece kNovelLine{0, 0, 512, 30};  // line k at y + 30 k
+constexpr Sheet kStoryText{"data/res/novel/novel.png", 512, 30 * 8 + 30};
+constexpr Piece kStoryLine{0, 0, 512, 30};  // line k at y + 30 k
 constexpr Sheet kRoll{"data/res/roll/roll.png", 512, 1000};
 constexpr Piece kRollPart{0, 0, 256, 1000};  // part k at x + 256 k
 
@@ -80,7 +80,7 @@ constexpr Piece kListenStrip{0, 0, 256, 28};  // strip k at y + 30 k
 // Every picture the game names, with the size its pieces need.
 constexpr Sheet kAll[] = {
     kFps, kPause, kReplayBanner, kDemoBanner, kFoone, kEnemy, kTips, kScoreGlyphs, kCatch, kLineH, kLineV,
-    kNovelText, kRoll, kCircle, kTitleMenu, kScoreScreen, kConfig, kListen,
+    kStoryText, kRoll, kCircle, kTitleMenu, kScoreScreen, kConfig, kListen,
     {"data/res/system/back.jpg", 640, 480}, {"data/res/game/back0.jpg", 640, 1024},
     {"data/res/game/back1.jpg", 640, 1024}, {"data/res/game/back2.jpg", 640, 1024},
     {"data/res/game/ed.jpg", 640, 480},      {"data/res/title/title.jpg", 640, 480},

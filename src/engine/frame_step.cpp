@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "core/core.h"
+#include "core/pictures.h"
 #include "engine/music.h"
 #include "engine/pause_menu.h"
 #include "engine/report.h"
@@ -56,12 +57,12 @@ void DrawWipe(Wipe& w, const std::function<void(int, int, int, int)>& box) {
         int s = WipeStripStart(w.duration, j);
         if (w.kind == WipeKind::kClose && c >= s) {
             int width = c > s + 20 ? 40 : 2 * (c - s);
-            int right = 640 - 40 * j;
-            box(right - width, 0, right, 480);
+            int right = media::kScreenW - 40 * j;
+            box(right - width, 0, right, media::kScreenH);
         } else if (w.kind == WipeKind::kOpen && c <= s + 20) {
             int width = c < s ? 40 : 2 * (s + 20 - c);
             int left = 40 * (15 - j);
-            box(left, 0, left + width, 480);
+            box(left, 0, left + width, media::kScreenH);
         }
     }
     if (c == w.duration) w.kind = WipeKind::kNone;

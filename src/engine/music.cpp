@@ -10,7 +10,7 @@ namespace engine {
 
 Music g_music;
 
-int FadeVolume(int n) { return core::VolumeCurve(1.0f - float(n) / 66.0f); }
+int FadeVolume(int n) { return core::VolumeCurve(1.0f - float(n) / float(kMusicFadeFrames)); }
 
 void PlayMusic(const char* path) {
     if (!path || strlen(path) >= sizeof g_music.path) return;
@@ -56,7 +56,7 @@ void MusicUpdate() {
     if (g_music.state != MusicState::kFading) return;
     int n = ++g_music.fade;
     media::SetSoundVolume(g_music.handle, FadeVolume(n));
-    if (n >= 66) StopMusic();
+    if (n >= kMusicFadeFrames) StopMusic();
 }
 
 }  // namespace engine

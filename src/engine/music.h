@@ -1,12 +1,14 @@
 // Music control: one background track at a time, asked for by path, with a
-// fade-out of 66 frames driven by the frame step.
+// fade-out of kMusicFadeFrames driven by the frame step.
 #pragma once
 
 #include <string>
 
 namespace engine {
 
-// The fade-out's volume on its n-th frame (1 ... 66).
+// The fade-out's length: the track stops on its last frame.
+constexpr int kMusicFadeFrames = 66;
+// The fade-out's volume on its n-th frame (1 ... kMusicFadeFrames).
 int FadeVolume(int n);
 
 enum class MusicState { kIdle, kPlaying, kFading };

@@ -4,6 +4,7 @@
 #include <iterator>
 
 #include "core/core.h"
+#include "core/pictures.h"
 #include "engine/frame_step.h"
 #include "engine/music.h"
 #include "engine/report.h"

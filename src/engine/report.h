@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "media/media.h"
+
 namespace engine {
 
 // The automation settings the frame step acts on (from the command line).
@@ -21,8 +23,9 @@ struct Automation {
 };
 extern Automation g_automation;
 
-// The scene now running, for the report: logo, title, help, novel, game,
-// ending, results, replays, config, music, pause.
+// The scene now running, for the report: logo, title, help, novel (the story
+// scene: the report keeps its old name), game, ending, results, replays,
+// config, music, pause.
 void SetScene(const char* name);
 const char* Scene();
 // Sets the scene name for the life of a scope, restoring the previous one.
@@ -39,11 +42,10 @@ private:
 
 // What the game scene adds to the report while a game is on.
 struct GameReport {
-    bool active = false;
     int32_t score = 0, lives = 0, stage = 0;
     float player_x = 0, player_y = 0;
     int32_t objects = 0;
-    float bounds[4] = {0, 0, 640, 480};
+    float bounds[4] = {0, 0, media::kScreenW, media::kScreenH};
 };
 using GameReporter = void (*)(GameReport*);
 void SetGameReporter(GameReporter reporter);

@@ -3,6 +3,7 @@
 // black until the tune ends. Timing from "data/res/roll/roll.txt": hold
 // frames, roll frames, and roll rows (the roll travels 20 * rows + 500 pixels).
 #include "core/core.h"
+#include "core/pictures.h"
 #include "engine/engine.h"
 #include "game/game.h"
 #include "media/media.h"
@@ -46,9 +47,12 @@ void Ending() {
         media::DrawImage(x, y, image);
     };
     auto run = [&] {
-        for (int i = 0; i < 66; ++i) {
+        // The picture comes up while the stage music fades out, and goes down
+        // as slowly at the end.
+        constexpr int kFade = engine::kMusicFadeFrames;
+        for (int i = 0; i < kFade; ++i) {
             if (engine::FrameStep()) return;
-            draw(picture, 0, 0, i * 255 / 66);
+            draw(picture, 0, 0, i * 255 / kFade);
         }
         media::PlaySound(tune, false);
         for (int32_t i = 0; i < timing.hold; ++i) {
@@ -59,12 +63,12 @@ void Ending() {
             if (engine::FrameStep()) return;
             float s = RollOffset(timing, j);
             draw(picture, 0, 0, 255);
-            draw(part1, 192, 480.0f - s, 255);
+            draw(part1, 192, float(media::kScreenH) - s, 255);
             draw(part2, 192, 1480.0f - s, 255);
         }
-        for (int j = 0; j < 66; ++j) {
+        for (int j = 0; j < kFade; ++j) {
             if (engine::FrameStep()) return;
-            draw(picture, 0, 0, 255 - j * 255 / 66);
+            draw(picture, 0, 0, 255 - j * 255 / kFade);
         }
         // Black until the tune has played out, counted in the game's frames:
         // the tune's own progress runs on through a pause menu and with the
@@ -74,7 +78,7 @@ void Ending() {
             if (engine::FrameStep()) return;
             media::SetBrightness(0, 0, 0);
             media::SetBlend(media::kBlendAlpha, 255);
-            media::DrawBox(0, 0, 640, 480, 0);
+            media::DrawBox(0, 0, media::kScreenW, media::kScreenH, 0);
         }
     };
     auto release = [&] {

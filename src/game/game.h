@@ -60,8 +60,9 @@ void ReleaseCutIn(stage::GameState& g);
 // cross-fade (the outgoing one has 200 minus it).
 int CutInFade(int32_t r);
 void HudStep(stage::GameState& g);
-// The slots of the score display for a score, for tests: glyph index per slot
-// from the units digit leftwards (10 is the separator).
+// The slots of the score display, as the HUD draws them: glyph index per slot
+// from the units digit leftwards, a separator after every three digits.
+constexpr int kSeparatorGlyph = 10;
 int ScoreSlots(int32_t score, int glyphs[12]);
 
 // ---- the picture story (runs inside the game scene; its frames are replayed) ----

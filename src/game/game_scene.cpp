@@ -14,13 +14,15 @@ GameState g_game;
 
 namespace {
 
-const char* const kScripts[3] = {"data/res/game/stg0.txt", "data/res/game/stg1.txt", "data/res/game/stg2.txt"};
-const char* const kBackgrounds[3] = {"data/res/game/back0.jpg", "data/res/game/back1.jpg", "data/res/game/back2.jpg"};
-const char* const kMusic[3] = {"data/res/game/bgmstg0.ogg", "data/res/game/bgmstg1.ogg", "data/res/game/bgmstg2.ogg"};
+const char* const kScripts[kLastStage + 1] = {
+    "data/res/game/stg0.txt", "data/res/game/stg1.txt", "data/res/game/stg2.txt"};
+const char* const kBackgrounds[kLastStage + 1] = {
+    "data/res/game/back0.jpg", "data/res/game/back1.jpg", "data/res/game/back2.jpg"};
+const char* const kMusic[kLastStage + 1] = {
+    "data/res/game/bgmstg0.ogg", "data/res/game/bgmstg1.ogg", "data/res/game/bgmstg2.ogg"};
 
 void Report(engine::GameReport* r) {
     const GameState& g = g_game;
-    r->active = true;
     r->score = g.score.Get();
     r->lives = g.lives.Get();
     r->stage = g.stage;
@@ -45,10 +47,10 @@ void LoadStage(GameState& g, int32_t index) {
     if (!g.quiet) engine::PlayMusic(kMusic[index]);
     g.bg.speed = g.bg.target = 1;
     g.bg.step = 0;
-    g.bounds[kLeft] = 0;
-    g.bounds[kTop] = 0;
-    g.bounds[kRight] = 640;
-    g.bounds[kBottom] = 480;
+    g.bounds[kLeftWall] = 0;
+    g.bounds[kTopWall] = 0;
+    g.bounds[kRightWall] = media::kScreenW;
+    g.bounds[kBottomWall] = media::kScreenH;
 }
 
 FrameEnd AfterFrame(GameState& g) {
@@ -57,7 +59,7 @@ FrameEnd AfterFrame(GameState& g) {
             if (g.lives.Get() == 0) {
                 engine::StartWipe(engine::WipeKind::kClose, 32, 0, 0, 0);  // the countdown stays at 0
             } else {
-                if (g.stage != 2 && !g.stage_load) {
+                if (g.stage != kLastStage && !g.stage_load) {
                     g.stage++;
                     g.stage_load = true;
                     g.objects.clear();
@@ -74,7 +76,7 @@ FrameEnd AfterFrame(GameState& g) {
         int32_t e = --g.ending_fade;
         media::SetBrightness(255, 255, 255);
         media::SetBlend(media::kBlendAlpha, 255 - core::Trunc(float(e) * core::kFade64Step));
-        media::DrawBox(0, 0, 640, 480, media::Rgb(255, 255, 255));
+        media::DrawBox(0, 0, media::kScreenW, media::kScreenH, media::Rgb(255, 255, 255));
         media::SetBlend(media::kBlendAlpha, 255);
         if (e == 0) return FrameEnd::kCleared;
     }
@@ -91,7 +93,7 @@ FrameEnd GameFrame(GameState& g, uint8_t held) {
     PlayerUpdate(g, held);
     RunObjects(g);
     DrawPlayer(g);
-    media::SetClip(0, 0, 640, 480);
+    media::SetClip(0, 0, media::kScreenW, media::kScreenH);
     DrawBoundLines(g);
     CutInStep(g);
     HudStep(g);

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "core/core.h"
+#include "core/pictures.h"
 #include "game/game.h"
 #include "media/media.h"
 
@@ -16,7 +17,7 @@ namespace {
 void White(int opacity) {
     media::SetBrightness(255, 255, 255);
     media::SetBlend(media::kBlendAlpha, opacity);
-    media::DrawBox(0, 0, 640, 480, media::Rgb(255, 255, 255));
+    media::DrawBox(0, 0, media::kScreenW, media::kScreenH, media::Rgb(255, 255, 255));
     media::SetBlend(media::kBlendAlpha, 255);
 }
 
@@ -29,11 +30,11 @@ void BackgroundStep(GameState& g) {
     const int image = g_assets.background;
     media::SetBrightness(130, 130, 130);
     media::SetBlend(media::kBlendAlpha, 255);
-    media::DrawImage(0, float(int64_t(bg.a) + 480 - 1024), image);
-    media::DrawImage(0, float(int64_t(bg.a) + 480 - 2048), image);
+    media::DrawImage(0, float(int64_t(bg.a) + media::kScreenH - 1024), image);
+    media::DrawImage(0, float(int64_t(bg.a) + media::kScreenH - 2048), image);
     media::SetBlend(media::kBlendAdd, 255);
-    media::DrawImage(0, float(int64_t(bg.b) + 480 - 1024), image);
-    media::DrawImage(0, float(int64_t(bg.b) + 480 - 2048), image);
+    media::DrawImage(0, float(int64_t(bg.b) + media::kScreenH - 1024), image);
+    media::DrawImage(0, float(int64_t(bg.b) + media::kScreenH - 2048), image);
     media::SetBlend(media::kBlendAlpha, 255);
     if (bg.speed < bg.target) {
         bg.speed = bg.speed + bg.step;
@@ -82,7 +83,7 @@ void CutInStep(GameState& g) {
     auto band = [](int y1, int y2) {
         media::SetBrightness(0, 0, 0);
         media::SetBlend(media::kBlendAlpha, 200);
-        media::DrawBox(0, y1, 640, y2, 0);
+        media::DrawBox(0, y1, media::kScreenW, y2, 0);
         media::SetBrightness(255, 255, 255);
     };
     auto picture = [&](int k, float x, int opacity) {
@@ -114,7 +115,7 @@ int ScoreSlots(int32_t score, int glyphs[12]) {
     int slot = 0, n = 1;
     for (int pos = 8; pos >= 0 && text[pos] != ' '; --pos) {
         if (n % 4 == 0) {
-            glyphs[slot++] = 10;
+            glyphs[slot++] = kSeparatorGlyph;
             ++n;
         }
         glyphs[slot++] = text[pos] - '0';
@@ -130,7 +131,7 @@ void HudStep(GameState& g) {
         if (h.text[i] != h.previous[i]) h.jump[i] = 6;
     const bool pulse = h.jump[8] != 0;
     media::SetBrightness(255, 255, 255);
-    int l = 0, n = 1;
+    int l = 0;
     // Draws glyph `k` in slot l; `jump` is the digit's counter (none for a separator).
     auto draw = [&](int k, int32_t* jump) {
         const int glyph = g_assets.glyph[k];
@@ -162,12 +163,10 @@ void HudStep(GameState& g) {
             }
         }
         ++l;
-        ++n;
     };
-    for (int pos = 8; pos >= 0 && h.text[pos] != ' '; --pos) {
-        if (n % 4 == 0) draw(10, nullptr);
-        draw(h.text[pos] - '0', &h.jump[pos]);
-    }
+    int glyphs[12];
+    const int slots = ScoreSlots(g.score.Get(), glyphs);
+    for (int s = 0, pos = 8; s < slots; ++s) draw(glyphs[s], glyphs[s] == kSeparatorGlyph ? nullptr : &h.jump[pos--]);
     memcpy(h.previous, h.text, 9);
     const int32_t lives = g.lives.Get();
     media::SetBlend(media::kBlendAlpha, 150);

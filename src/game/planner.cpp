@@ -37,17 +37,17 @@ double Danger(const GameState& g) {
         switch (o.behaviour) {
             case Behaviour::kPellet: {
                 const PelletRec& r = o.record.pellet;
-                shot(r.x, r.y, r.vx, r.vy, 14);
+                shot(r.x, r.y, r.vx, r.vy, kPelletHitRadius);
                 break;
             }
             case Behaviour::kBall: {
                 const BallRec& r = o.record.ball;
-                shot(r.x, r.y, r.vx, r.vy, 44);
+                shot(r.x, r.y, r.vx, r.vy, kBallHitRadius);
                 break;
             }
             case Behaviour::kBurstBall: {
                 const BurstBallRec& r = o.record.burst_ball;
-                shot(r.x, r.y, r.vx, r.vy, 44);
+                shot(r.x, r.y, r.vx, r.vy, kBallHitRadius);
                 // The burst to come: keep away from where it will open.
                 float dist = std::hypot(r.x - px, r.y - py);
                 if (dist < 160) d += double(160 - dist) * double(160 - dist) * 0.3;
@@ -70,14 +70,14 @@ double Danger(const GameState& g) {
         }
     }
     // Keep room to move: the walls and the corners are traps.
-    float room_x = std::min(px - g.bounds[kLeft], g.bounds[kRight] - px);
-    float room_y = std::min(py - g.bounds[kTop], g.bounds[kBottom] - py);
+    float room_x = std::min(px - g.bounds[kLeftWall], g.bounds[kRightWall] - px);
+    float room_y = std::min(py - g.bounds[kTopWall], g.bounds[kBottomWall] - py);
     for (float room : {room_x, room_y})
         if (room < 90) d += double(90 - room) * double(90 - room) * 2.0;
-    float cx = (g.bounds[kLeft] + g.bounds[kRight]) / 2, cy = (g.bounds[kTop] + g.bounds[kBottom]) / 2;
+    float cx = (g.bounds[kLeftWall] + g.bounds[kRightWall]) / 2, cy = (g.bounds[kTopWall] + g.bounds[kBottomWall]) / 2;
     d += 0.05 * std::hypot(px - cx, py - cy);
     // Most attacks fall from above: the upper field leaves no time to react.
-    float low = (g.bounds[kTop] + 2 * g.bounds[kBottom]) / 3;
+    float low = (g.bounds[kTopWall] + 2 * g.bounds[kBottomWall]) / 3;
     d += 0.02 * double(py - low) * double(py - low);
     return d;
 }

@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "core/core.h"
+#include "core/pictures.h"
 #include "engine/engine.h"
 #include "game/game.h"
 #include "media/media.h"
@@ -21,7 +22,7 @@ namespace {
 constexpr int kFadeFrames = 33;
 constexpr int kTextDelay = 8;
 
-struct NovelAssets {
+struct StoryAssets {
     int text_sheet = -1;
     std::vector<int> lines;
     int current = -1, incoming = -1;
@@ -30,7 +31,7 @@ struct NovelAssets {
         for (int h : lines) media::DeleteImage(h);
         media::DeleteImage(current);
         media::DeleteImage(incoming);
-        *this = NovelAssets{};
+        *this = StoryAssets{};
     }
 };
 
@@ -63,12 +64,13 @@ int32_t ReadStoryScript(std::vector<StoryCommand>* commands) {
 
 namespace {
 
-void ReadScript(std::vector<StoryCommand>* commands, NovelAssets& a) {
+void ReadScript(std::vector<StoryCommand>* commands, StoryAssets& a) {
     const int32_t m = ReadStoryScript(commands);
     // Only as many lines as the text image holds.
     int w = 0, h = 0;
     media::ImageSize(a.text_sheet, &w, &h);
-    for (int32_t i = 0; i < m && i < h / 30; ++i) a.lines.push_back(core::Cut(core::sheets::kNovelLine.At(i, 0, 30), a.text_sheet));
+    for (int32_t i = 0; i < m && i < h / 30; ++i)
+        a.lines.push_back(core::Cut(core::sheets::kStoryLine.At(i, 0, 30), a.text_sheet));
 }
 
 void Draw(int image, int alpha) {
@@ -89,11 +91,13 @@ bool Advance() { return records::Pressed(records::kZ) || records::Pressed(record
 }  // namespace
 
 void StoryScene() {
+    // "novel" is the story scene's name in the --state report, which scripts
+    // and tests outside the game read: it keeps that value.
     engine::SceneScope scene("novel");
-    NovelAssets a;
+    StoryAssets a;
     engine::ExitHook hook([&] { a.Release(); });
     media::SetColorKey(255, 0, 255);
-    a.text_sheet = core::LoadSheet(core::sheets::kNovelText);
+    a.text_sheet = core::LoadSheet(core::sheets::kStoryText);
     std::vector<StoryCommand> commands;
     ReadScript(&commands, a);
     int32_t t = -1;
@@ -110,7 +114,7 @@ void StoryScene() {
                 // The script names pictures of the game's own data only.
                 a.incoming = core::IsResourcePath(path) ? media::LoadImage(path) : media::kNone;
             }
-            Box(0, 0, 640, 480, 255);
+            Box(0, 0, media::kScreenW, media::kScreenH, 255);
             int x = t * 255 / kFadeFrames;
             Draw(a.current, 255 - x);
             Draw(a.incoming, x);

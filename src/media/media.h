@@ -35,7 +35,6 @@ enum class StartResult { kOk, kFailed, kAlreadyRunning };
 StartResult Start(const Config& config);
 const std::string& StartError();
 void End();
-bool IsHeadless();
 
 // Shows the back buffer (waiting for the vertical retrace in window mode). The
 // back buffer keeps its content.

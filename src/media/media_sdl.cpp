@@ -428,7 +428,9 @@ void End() {
     Platform* p = P();
     if (p->audio) SDL_CloseAudioDevice(p->audio);
     p->audio = 0;
-    for (int i = 0; i < p->mixer.SoundCount() + 64; ++i) p->mixer.Delete(i);
+    // Sound ids are slots from 0 up: delete until none is left (the count
+    // falls as they go, so it cannot be the bound).
+    for (int i = 0; p->mixer.SoundCount() > 0; ++i) p->mixer.Delete(i);
     p->images.clear();
     ClosePads();
     if (p->target) SDL_DestroyTexture(p->target);
@@ -451,8 +453,6 @@ void End() {
 }
 
 const std::string& StartError() { return P()->start_error; }
-
-bool IsHeadless() { return P()->headless; }
 
 namespace {
 

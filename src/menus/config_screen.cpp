@@ -2,6 +2,7 @@
 // one for X, and saves both. It reads the pad and the keyboard directly, so a
 // button counts while it is held; the keyboard X key cancels.
 #include "core/core.h"
+#include "core/pictures.h"
 #include "engine/engine.h"
 #include "media/media.h"
 #include "menus/menus.h"

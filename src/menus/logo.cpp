@@ -1,10 +1,10 @@
 // The logo: four pieces flash in turn against black, white and red in time
 // with the jingle, then the last piece fades out. 115 frames, fixed in code.
 #include "core/core.h"
+#include "core/pictures.h"
 #include "engine/engine.h"
 #include "media/media.h"
 #include "menus/menus.h"
-#include "records/records.h"
 
 namespace menus {
 
@@ -34,7 +34,7 @@ void FillBackdrop(Backdrop b) {
     if (b == kRed) { r = 255; g = 100; bl = 100; }
     media::SetBrightness(r, g, bl);
     media::SetBlend(media::BlendMode(), 255);
-    media::DrawBox(0, 0, 640, 480, media::Rgb(r, g, bl));
+    media::DrawBox(0, 0, media::kScreenW, media::kScreenH, media::Rgb(r, g, bl));
 }
 
 }  // namespace

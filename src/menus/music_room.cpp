@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/core.h"
+#include "core/pictures.h"
 #include "engine/engine.h"
 #include "media/media.h"
 #include "menus/menus.h"
@@ -73,7 +74,7 @@ void MusicRoom() {
         for (;;) {
             if (engine::FrameStep()) return;
             media::SetBrightness(0, 0, 0);
-            media::DrawBox(0, 0, 640, 480, 0);
+            media::DrawBox(0, 0, media::kScreenW, media::kScreenH, 0);
             background(255);
             if (records::Pressed(records::kUp)) {
                 selected--;

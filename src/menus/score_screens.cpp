@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "core/core.h"
+#include "core/pictures.h"
 #include "engine/engine.h"
 #include "game/game.h"
 #include "media/media.h"

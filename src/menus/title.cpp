@@ -1,6 +1,7 @@
 // The title screen with its blinking prompt and five-item menu, and the two
 // help pages shown before every game.
 #include "core/core.h"
+#include "core/pictures.h"
 #include "engine/engine.h"
 #include "media/media.h"
 #include "menus/menus.h"

@@ -58,13 +58,6 @@ TableEntry TableEntryAt(int i) {
     return e;
 }
 
-void SetTableEntry(int i, const TableEntry& e) {
-    if (i < 0 || i >= kTableSize) return;
-    g_table[i].score.Set(e.score);
-    memcpy(g_table[i].name, e.name, 20);
-    g_table[i].events = e.events;
-}
-
 void LoadScoreTable() {
     for (Entry& e : g_table) e = Entry{};
     g_record = GameRecord{};

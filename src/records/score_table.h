@@ -24,7 +24,6 @@ constexpr int kTableSize = 5;
 std::string TablePath();
 
 TableEntry TableEntryAt(int i);
-void SetTableEntry(int i, const TableEntry& e);
 
 void LoadScoreTable();
 // Removes the replays of the game's own name form that no entry of the loaded

@@ -1,4 +1,5 @@
 #include "core/core.h"
+#include "core/pictures.h"
 #include "stage/stage.h"
 
 #include "media/media.h"

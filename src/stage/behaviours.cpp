@@ -54,7 +54,7 @@ void MoveBall(float& x, float& y, float& vx, float& vy) {
 
 // A ball's contact, removal and picture, after its move.
 bool FinishBall(GameState& g, float x, float y, float vx, float vy) {
-    TouchCircle(g, x, y, 44, 106);
+    TouchCircle(g, x, y, kBallHitRadius, kBallHitRadius + kGrazeMargin);
     if (IsOutOfField(x, y, vx, vy)) return true;
     DrawShot(g, x, y, g_assets.ball, 77);
     return false;
@@ -81,7 +81,7 @@ bool BurstBall(BurstBallRec& r, GameState& g) {
 bool Pellet(PelletRec& r, GameState& g) {
     r.x = r.x + r.vx;
     r.y = r.y + r.vy;
-    TouchCircle(g, r.x, r.y, 14, 76);
+    TouchCircle(g, r.x, r.y, kPelletHitRadius, kPelletHitRadius + kGrazeMargin);
     if (IsOutOfField(r.x, r.y, r.vx, r.vy)) return true;
     DrawShot(g, r.x, r.y, g_assets.pellet, 21);
     return false;
@@ -182,7 +182,7 @@ BannerLook BannerAt(int32_t t) {
 
 bool Banner(BannerRec& r, GameState& g) {
     int32_t t = Age(g, r.birth);
-    media::SetClip(0, 0, 640, 480);
+    media::SetClip(0, 0, media::kScreenW, media::kScreenH);
     BannerLook look = BannerAt(t);
     media::SetBrightness(255, 255, 255);
     media::SetBlend(media::kBlendAlpha, look.opacity);

@@ -138,7 +138,7 @@ void Crossfire(BossStep& b) {
         b.FadeOut();
     } else {
         b.Hidden();
-        int32_t s = (27 * t) % 640;
+        int32_t s = (27 * t) % media::kScreenW;
         // Slanting toward the middle: the fraction is taken in floating
         // point (as whole numbers it would be 0 for every s the state can
         // reach, and the volleys would fall straight down).

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "core/core.h"
+#include "media/media.h"
 #include "stage/assets.h"
 #include "stage/objects.h"
 #include "stage/stage_script.h"
@@ -13,7 +14,10 @@
 
 namespace stage {
 
-enum Wall { kLeft = 0, kTop = 1, kRight = 2, kBottom = 3 };
+// The stages are numbered from 0; clearing the last ends the game.
+constexpr int32_t kLastStage = 2;
+
+enum Wall { kLeftWall = 0, kTopWall = 1, kRightWall = 2, kBottomWall = 3 };
 // Direction bits of a held-button mask.
 enum HeldBit : uint8_t { kHeldDown = 1, kHeldLeft = 2, kHeldRight = 4, kHeldUp = 8 };
 
@@ -47,8 +51,8 @@ struct GameState {
     Player player;
     core::Masked lives{2};
     core::Masked score{0};
-    float bounds[4] = {0, 0, 640, 480};  // left, top, right, bottom
-    int32_t stage = 0;
+    float bounds[4] = {0, 0, media::kScreenW, media::kScreenH};  // left, top, right, bottom
+    int32_t stage = 0;  // 0 ... kLastStage
     bool stage_load = true;
     int32_t hit_countdown = -1;
     int32_t ending_fade = -1;

@@ -61,10 +61,10 @@ bool IsOutOfField(float x, float y, float vx, float vy) {
 
 ClipRect FieldClip(const float bounds[4], float x, float y) {
     int l = core::Trunc(bounds[0]), t = core::Trunc(bounds[1]), r = core::Trunc(bounds[2]), b = core::Trunc(bounds[3]);
-    if (x < -160 && x < float(l)) return {0, 0, l, 480};
-    if (y < -120 && y < float(t)) return {0, 0, 640, t};
-    if (x > 800 && x > float(r)) return {r, 0, 640, 480};
-    if (y > 600 && y > float(b)) return {0, b, 640, 480};
+    if (x < -160 && x < float(l)) return {0, 0, l, media::kScreenH};
+    if (y < -120 && y < float(t)) return {0, 0, media::kScreenW, t};
+    if (x > 800 && x > float(r)) return {r, 0, media::kScreenW, media::kScreenH};
+    if (y > 600 && y > float(b)) return {0, b, media::kScreenW, media::kScreenH};
     return {l, t, r, b};
 }
 
@@ -73,8 +73,8 @@ void SetFieldClip(const GameState& g, float x, float y) {
     media::SetClip(c.x1, c.y1, c.x2, c.y2);
 }
 
-float WrapX(float x) { return x < -160 ? x + 640 : x > 800 ? x - 640 : x; }
-float WrapY(float y) { return y < -120 ? y + 480 : y > 600 ? y - 480 : y; }
+float WrapX(float x) { return x < -160 ? x + media::kScreenW : x > 800 ? x - media::kScreenW : x; }
+float WrapY(float y) { return y < -120 ? y + media::kScreenH : y > 600 ? y - media::kScreenH : y; }
 
 void SpawnSparks(GameState& g, float x, float y) {
     uint32_t k = media::Random(3599);
@@ -90,7 +90,7 @@ bool NearPlayer(GameState& g, float x, float y, float r, bool sparks) {
     bool inside = Distance(x - p.x, y - p.y) < r;
     if (sparks && inside && p.invulnerable == 0) {
         float theta = AngleTo(p.x - x, p.y - y);
-        float edge = r - 62.0f;
+        float edge = r - kGrazeMargin;
         SpawnSparks(g, x + LibCos(theta) * edge, y + LibSin(theta) * edge);
     }
     return inside;
@@ -100,7 +100,7 @@ bool InBeam(GameState& g, int32_t kind, bool sparks, float x, float y, float r) 
     const Player& p = g.player;
     bool inside = false;
     float sx = 0, sy = 0;
-    const float edge = r - 62.0f;
+    const float edge = r - kGrazeMargin;
     switch (kind) {
         case kBeamRight: inside = x - 320 <= p.x && p.x <= x && std::fabs(p.y - y) < r; break;
         case kBeamDown: inside = y - 320 <= p.y && p.y <= y && std::fabs(p.x - x) < r; break;
@@ -144,11 +144,11 @@ void TouchCircle(GameState& g, float x, float y, float hit_radius, float graze_r
 }
 
 void TouchBeam(GameState& g, int32_t kind, float x, float y) {
-    if (InBeam(g, kind, false, x, y, 64)) {
+    if (InBeam(g, kind, false, x, y, kBeamHitHalfWidth)) {
         PlayerHit(g);
         return;
     }
-    if (InBeam(g, kind, true, x, y, 126)) Graze(g);
+    if (InBeam(g, kind, true, x, y, kBeamHitHalfWidth + kGrazeMargin)) Graze(g);
 }
 
 }  // namespace stage

@@ -27,6 +27,14 @@ float WrapY(float y);
 struct ClipRect { int x1, y1, x2, y2; };
 ClipRect FieldClip(const float bounds[4], float x, float y);
 
+// The contact radii, from the player's centre: a shot hits within its hit
+// radius and grazes within the graze margin beyond it; a beam's band hits
+// within its hit half-width across its course. The planner judges by these too.
+constexpr float kGrazeMargin = 62;
+constexpr float kBallHitRadius = 44;
+constexpr float kPelletHitRadius = 14;
+constexpr float kBeamHitHalfWidth = 64;
+
 bool NearPlayer(GameState& g, float x, float y, float r, bool sparks);
 bool InBeam(GameState& g, int32_t kind, bool sparks, float x, float y, float r);
 // The contact rule: one hit test, then (only without a hit) one graze test.

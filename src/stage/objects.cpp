@@ -1,6 +1,6 @@
-#include "core/core.h"
 #include "stage/stage.h"
 
+#include "media/media.h"
 
 namespace stage {
 
@@ -79,8 +79,8 @@ void RunStageCommand(GameState& g, char letter, int32_t count, const int32_t* ar
             bool aimed = arg(1) == -1;
             float p = Position(arg(1));
             switch (b.kind) {
-                case kBeamRight: b.x = -640; b.y = aimed ? g.player.y : p; break;
-                case kBeamDown: b.x = aimed ? g.player.x : p; b.y = -480; break;
+                case kBeamRight: b.x = -media::kScreenW; b.y = aimed ? g.player.y : p; break;
+                case kBeamDown: b.x = aimed ? g.player.x : p; b.y = -media::kScreenH; break;
                 case kBeamLeft: b.x = 1280; b.y = aimed ? g.player.y : p; break;
                 case kBeamUp: b.x = aimed ? g.player.x : p; b.y = 960; break;
                 default: break;  // never moved, drawn or removed
@@ -102,7 +102,7 @@ void RunStageCommand(GameState& g, char letter, int32_t count, const int32_t* ar
             ShowBanner(g, g.bg.target > g.bg.speed ? kBannerFaster : kBannerSlower);
             break;
         case 'C':
-            if (!g.stage_load && g.stage != 2) {
+            if (!g.stage_load && g.stage != kLastStage) {
                 g.stage++;
                 g.stage_load = true;
                 ShowBanner(g, kBannerStageClear);

@@ -1,6 +1,7 @@
 // The player: a point moving 8 pixels a frame inside the play-field bounds,
 // its lives, the hit step that shots call, and the bound lines.
 #include "core/core.h"
+#include "core/pictures.h"
 #include "stage/stage.h"
 #include "media/media.h"
 
@@ -9,6 +10,8 @@ namespace stage {
 namespace {
 constexpr int32_t kHitInvulnerable = 128;
 constexpr int32_t kBackOnField = 64;
+// The graze ring is drawn centred on the player.
+constexpr float kRingHalf = float(core::sheets::kRing.w / 2);
 }  // namespace
 
 void PlayerUpdate(GameState& g, uint8_t held) {
@@ -20,10 +23,10 @@ void PlayerUpdate(GameState& g, uint8_t held) {
         if (held & kHeldRight) p.x = p.x + p.speed;
         if (held & kHeldDown) p.y = p.y + p.speed;
         // Right and bottom last: bounds that cross leave the player on them.
-        if (p.x < g.bounds[kLeft]) p.x = g.bounds[kLeft];
-        if (p.x > g.bounds[kRight]) p.x = g.bounds[kRight];
-        if (p.y < g.bounds[kTop]) p.y = g.bounds[kTop];
-        if (p.y > g.bounds[kBottom]) p.y = g.bounds[kBottom];
+        if (p.x < g.bounds[kLeftWall]) p.x = g.bounds[kLeftWall];
+        if (p.x > g.bounds[kRightWall]) p.x = g.bounds[kRightWall];
+        if (p.y < g.bounds[kTopWall]) p.y = g.bounds[kTopWall];
+        if (p.y > g.bounds[kBottomWall]) p.y = g.bounds[kBottomWall];
     }
     if (p.invulnerable != 0) {
         if (p.invulnerable == kBackOnField) {
@@ -52,11 +55,11 @@ void ScoreStep(GameState& g) {
 void DrawPlayer(const GameState& g) {
     const Player& p = g.player;
     if (p.invulnerable != 0 && (p.invulnerable >= kBackOnField || (g.clock & 1u))) return;
-    media::SetClip(core::Trunc(g.bounds[kLeft]), core::Trunc(g.bounds[kTop]), core::Trunc(g.bounds[kRight]),
-                   core::Trunc(g.bounds[kBottom]));
+    media::SetClip(core::Trunc(g.bounds[kLeftWall]), core::Trunc(g.bounds[kTopWall]), core::Trunc(g.bounds[kRightWall]),
+                   core::Trunc(g.bounds[kBottomWall]));
     media::SetBrightness(255, 255, 255);
     media::SetBlend(media::kBlendAlpha, p.graze ? 255 : 100);
-    media::DrawImage(p.x - 62, p.y - 62, g_assets.ring);
+    media::DrawImage(p.x - kRingHalf, p.y - kRingHalf, g_assets.ring);
     media::SetBlend(media::kBlendAlpha, 100);
     for (uint32_t k = 0; k < 3; ++k) {
         int32_t a = int32_t((g.clock * 11u + 120u * k) % 360u);
@@ -67,18 +70,18 @@ void DrawPlayer(const GameState& g) {
     media::DrawImage(p.x - 48, p.y - 48, g_assets.player[(g.clock >> 2) % 3]);
     media::SetBlend(media::kBlendAlpha, 100);
     const int ix = core::Trunc(p.x), iy = core::Trunc(p.y);
-    media::DrawLine(0, iy, 640, iy, media::Rgb(255, 255, 255));
-    media::DrawLine(ix, 0, ix, 480, media::Rgb(255, 255, 255));
+    media::DrawLine(0, iy, media::kScreenW, iy, media::Rgb(255, 255, 255));
+    media::DrawLine(ix, 0, ix, media::kScreenH, media::Rgb(255, 255, 255));
     media::SetBlend(media::kBlendAlpha, 255);
 }
 
 void DrawBoundLines(const GameState& g) {
     media::SetBrightness(255, 255, 255);
     media::SetBlend(media::kBlendAlpha, 255);
-    media::DrawImage(g.bounds[kLeft] - 7, 0, g_assets.linev);
-    media::DrawImage(0, g.bounds[kTop] - 7, g_assets.lineh);
-    media::DrawImage(g.bounds[kRight] - 7, 0, g_assets.linev);
-    media::DrawImage(0, g.bounds[kBottom] - 7, g_assets.lineh);
+    media::DrawImage(g.bounds[kLeftWall] - 7, 0, g_assets.linev);
+    media::DrawImage(0, g.bounds[kTopWall] - 7, g_assets.lineh);
+    media::DrawImage(g.bounds[kRightWall] - 7, 0, g_assets.linev);
+    media::DrawImage(0, g.bounds[kBottomWall] - 7, g_assets.lineh);
 }
 
 }  // namespace stage

@@ -463,7 +463,7 @@ void Logo(Out& o, const Texts& t) {
 
 void Story(Out& o, const std::string& assets) {
     std::vector<std::string> lines = Body(assets + "/story.txt");
-    Canvas text(kNovelLine.w, kNovelLine.h * int(lines.size()));
+    Canvas text(kStoryLine.w, kStoryLine.h * int(lines.size()));
     for (size_t i = 0; i < lines.size(); ++i) {
         double size = 15;
         while (size > 10 && text.TextWidth(lines[i], size) > 500) size -= 0.5;
