@@ -62,10 +62,11 @@ constexpr Sheet kTitleMenu{"data/res/title/menu.png", 480, 505};
 constexpr Piece kTitlePrompt{0, 0, 480, 40};
 constexpr Piece kTitlePanel{0, 80, 220, 220};
 constexpr Piece kTitleCursor{0, 480, 22, 25};
-constexpr Sheet kScoreScreen{"data/res/score/score.png", 498, 376};
+constexpr Sheet kScoreScreen{"data/res/score/score.png", 498, 376 + 4 * 64};
 constexpr Piece kScoreTitle{0, 0, 375, 40};
 constexpr Piece kScoreHelp{0, 140, 498, 26};
-constexpr Piece kScoreBanner{0, 200, 379, 63};
+constexpr Piece kScoreBanner{0, 200, 379, 63};       // a new best
+constexpr Piece kScorePlaceBanner{0, 376, 379, 63};  // place k (1 ... 4) at y + 64 (k - 1)
 constexpr Piece kScoreLabel{0, 80, 55, 25};  // place k at x + 55 k
 constexpr Piece kScoreCursor{275, 80, 17, 25};
 constexpr Piece kScoreDigit{0, 110, 17, 23};  // digit d at x + 20 d
