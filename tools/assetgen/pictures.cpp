@@ -261,6 +261,10 @@ void EnemySheet(Out& o) {
     c.Disc(pellet_x, pellet_y, 14, Hex(kNight));
     c.Disc(pellet_x, pellet_y, 10.5, kWhite);
     c.Ring(pellet_x, pellet_y, 9.5, 2, Hex(kCyan));
+    // The graze mark: a small white point with a short soft fall-off; the game
+    // tints it and adds it to the screen.
+    const double spark_x = kSpark.x + kSpark.w / 2.0, spark_y = kSpark.y + kSpark.h / 2.0;
+    c.Glow(spark_x, spark_y, 8, kWhite, 0.8);
     // Beams: a band of rose light with a white core, 128 of 160 pixels thick.
     auto band = [&](bool horizontal) {
         const Piece& piece = horizontal ? kHBeam : kVBeam;
