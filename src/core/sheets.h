@@ -76,8 +76,9 @@ constexpr Piece kScoreCurrent{1, 351, 78, 25};
 constexpr Sheet kConfig{"data/res/config/config.png", 491, 148};
 constexpr Piece kConfigHeading{0, 0, 232, 45};
 constexpr Piece kConfigLine{0, 50, 491, 23};  // line k at y + 25 k
-constexpr Sheet kListen{"data/res/listen/listen.png", 256, 30 * 5 + 28};
-constexpr Piece kListenStrip{0, 0, 256, 28};  // strip k at y + 30 k
+constexpr int kListenStep = 30;
+constexpr Sheet kListen{"data/res/listen/listen.png", 256, kListenStep * 5 + 28};
+constexpr Piece kListenStrip{0, 0, 256, 28};  // strip k at y + kListenStep k
 
 // Every picture the game names, with the size its pieces need.
 constexpr Sheet kAll[] = {

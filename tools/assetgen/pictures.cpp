@@ -295,9 +295,11 @@ void EnemySheet(Out& o) {
         Warden(c, kBoss.w * f + kBoss.w / 2, kBoss.y + kBoss.h / 2, 1, f);
     // The dash: the Warden as a streak of violet light.
     cairo_t* cr = c.cr();
-    for (int k = 0; k < 6; ++k) c.Glow(288 + 40 + k * 8, 398, 34 - 4 * k, Hex(kViolet), 0.35);
-    c.Glow(288 + 40, 398, 28, Hex(kRose), 0.9);
-    c.Disc(288 + 40, 398, 12, Hex(kMoon));
+    const Piece dash = kBoss.At(3, kBoss.w, 0);
+    const double dash_x = dash.x + 40, dash_y = dash.y + dash.h / 2.0;
+    for (int k = 0; k < 6; ++k) c.Glow(dash_x + k * 8, dash_y, 34 - 4 * k, Hex(kViolet), 0.35);
+    c.Glow(dash_x, dash_y, 28, Hex(kRose), 0.9);
+    c.Disc(dash_x, dash_y, 12, Hex(kMoon));
     (void)cr;
     o.Png(c, "game/enemy.png");
 }
@@ -514,14 +516,14 @@ void CellDigits(Canvas& c, double x0, double y0, double step, double w, double h
 
 void ScoreScreens(Out& o, const Texts& t) {
     Canvas c(kScoreScreen.w, kScoreScreen.h);
-    c.GlowText(t["score.title"], 187.5, 32, 30, Hex(kMoon), Hex(kCyan), Canvas::kCentre);
+    c.GlowText(t["score.title"], kScoreTitle.x + kScoreTitle.w / 2.0, kScoreTitle.y + 32, 30, Hex(kMoon), Hex(kCyan), Canvas::kCentre);
     // Every place in one colour: the screen's dimming alone shows which row is meant.
     for (int k = 0; k < 5; ++k)
         c.Text(t["score.place" + std::to_string(k)], kScoreLabel.w * k + kScoreLabel.w / 2.0, kScoreLabel.y + 19, 18,
                Hex(kSilver), Canvas::kCentre, true);
     Cursor(c, kScoreCursor.x, kScoreCursor.y, kScoreCursor.w, kScoreCursor.h);
     CellDigits(c, kScoreDigit.x, kScoreDigit.y, kScoreDigitStep, kScoreDigit.w, kScoreDigit.h, Hex(kMoon));
-    c.Text(t["score.help"], 249, 140 + 19, 15, Hex(kSilver), Canvas::kCentre);
+    c.Text(t["score.help"], kScoreHelp.x + kScoreHelp.w / 2.0, kScoreHelp.y + 19, 15, Hex(kSilver), Canvas::kCentre);
     // The results banner, one per place: the best in gold, the others in moonlight.
     for (int k = 0; k < 5; ++k) {
         const Piece p = k == 0 ? kScoreBanner : kScorePlaceBanner.At(k - 1, 0, 64);
@@ -531,13 +533,13 @@ void ScoreScreens(Out& o, const Texts& t) {
         c.OutlinedText(line, p.x + p.w / 2.0, p.y + 44, size, Hex(k == 0 ? kGold : kMoon), Hex(kNight), Canvas::kCentre,
                        true);
     }
-    c.Text(t["score.current"], 40, 351 + 19, 18, Hex(kCyan), Canvas::kCentre, true);
+    c.Text(t["score.current"], kScoreCurrent.x + kScoreCurrent.w / 2.0, kScoreCurrent.y + 19, 18, Hex(kCyan), Canvas::kCentre, true);
     o.Png(c, "score/score.png");
     for (const char* kind : {"replay", "demo"}) {
         Canvas b(kBanner.w, kBanner.h);
         std::string k = kind;
-        b.GlowText(t[k + ".text"], 252.5, 100, 64, Hex(kMoon), Hex(kRose), Canvas::kCentre);
-        b.Text(t[k + ".hint"], 252.5, 140, 18, Hex(kSilver), Canvas::kCentre);
+        b.GlowText(t[k + ".text"], kBanner.w / 2.0, kBanner.y + 100, 64, Hex(kMoon), Hex(kRose), Canvas::kCentre);
+        b.Text(t[k + ".hint"], kBanner.w / 2.0, kBanner.y + 140, 18, Hex(kSilver), Canvas::kCentre);
         o.Png(b, "replay/" + k + ".png");
     }
 }
@@ -546,7 +548,7 @@ void Config(Out& o, const Texts& t) {
     const double lettering[4] = {64, 30, 576, 250};
     Backdrop(o, "config/back.jpg", 21, kNight, kViolet, lettering);
     Canvas c(kConfig.w, kConfig.h);
-    c.GlowText(t["config.heading"], 116, 36, 34, Hex(kMoon), Hex(kCyan), Canvas::kCentre);
+    c.GlowText(t["config.heading"], kConfigHeading.x + kConfigHeading.w / 2.0, kConfigHeading.y + 36, 34, Hex(kMoon), Hex(kCyan), Canvas::kCentre);
     for (int k = 0; k < 4; ++k)
         c.Text(t["config.line" + std::to_string(k)], kConfigLine.w / 2.0, kConfigLine.y + 25 * k + 17, 17, Hex(k < 2 ? kGold : kSilver), Canvas::kCentre, k < 2);
     o.Png(c, "config/config.png");
@@ -566,19 +568,21 @@ void MusicRoom(Out& o, const Texts& t, const std::string& assets) {
     b.Text(t["listen.hint"], 320, 440, 16, Hex(kSilver), Canvas::kCentre);
     o.Jpeg(b, "listen/back.jpg");
     std::vector<std::string> titles = Body(assets + "/tracks.txt");
-    Canvas c(kListenStrip.w, 30 * int(titles.size()));
-    for (size_t i = 0; i < titles.size(); ++i) c.Text(titles[i], kListenStrip.w / 2, 30 * double(i) + 20, 16, Hex(kMoon), Canvas::kCentre, true);
+    Canvas c(kListenStrip.w, kListenStep * int(titles.size()));
+    for (size_t i = 0; i < titles.size(); ++i)
+        c.Text(titles[i], kListenStrip.w / 2, kListenStep * double(i) + 20, 16, Hex(kMoon), Canvas::kCentre, true);
     o.Png(c, "listen/listen.png");
 }
 
 void Logo(Out& o, const Texts& t) {
     // Light pieces: plain they shine over black and red, dark they are silhouettes over white.
     Canvas c(kCircle.w, kCircle.h);
-    c.Text(t["logo0"], 256, 46, 40, kWhite, Canvas::kCentre);
-    c.Text(t["logo1"], 256, 64 + 48, 48, kWhite, Canvas::kCentre, true);
-    c.Text(t["logo2"], 256, 128 + 46, 40, kWhite, Canvas::kCentre);
-    c.Crescent(180, 192 + 64, 40, kWhite);
-    c.Text(t["logo3"], 230, 192 + 78, 36, kWhite, Canvas::kLeft, true);
+    const double middle = kLogoPiece.w / 2.0;
+    c.Text(t["logo0"], middle, kLogoPiece.At(0, 0, kLogoPiece.h).y + 46, 40, kWhite, Canvas::kCentre);
+    c.Text(t["logo1"], middle, kLogoPiece.At(1, 0, kLogoPiece.h).y + 48, 48, kWhite, Canvas::kCentre, true);
+    c.Text(t["logo2"], middle, kLogoPiece.At(2, 0, kLogoPiece.h).y + 46, 40, kWhite, Canvas::kCentre);
+    c.Crescent(180, kLogoLast.y + 64, 40, kWhite);
+    c.Text(t["logo3"], 230, kLogoLast.y + 78, 36, kWhite, Canvas::kLeft, true);
     o.Png(c, "circle/circle.png");
 }
 
@@ -588,7 +592,7 @@ void Story(Out& o, const std::string& assets) {
     for (size_t i = 0; i < lines.size(); ++i) {
         double size = 15;
         while (size > 10 && text.TextWidth(lines[i], size) > 500) size -= 0.5;
-        text.Text(lines[i], 0, 30 * double(i) + 20, size, Hex(kMoon));
+        text.Text(lines[i], 0, kNovelLine.h * double(i) + 20, size, Hex(kMoon));
     }
     o.Png(text, "novel/novel.png");
     // s0: the moon keeps watch over the valley, its Warden beside it; s1: it
