@@ -194,8 +194,9 @@ void Backdrop(Out& o, const std::string& rel, unsigned seed, unsigned top, unsig
     Canvas c(640, 480);
     c.KeepStarsOut(lettering[0], lettering[1], lettering[2], lettering[3]);
     Sky(c, seed, top, bottom, 220);
-    c.Glow(600, 52, 200, Hex(kSilver), 0.12);
-    c.Crescent(604, 52, 24, Hex(kMoon), 0.55);
+    // The moon sits below the frame-rate display's corner.
+    c.Glow(600, 80, 200, Hex(kSilver), 0.12);
+    c.Crescent(604, 80, 24, Hex(kMoon), 0.55);
     o.Jpeg(c, rel);
 }
 
