@@ -303,6 +303,27 @@ TEST_F(Shipped, TheFrameRateDisplayReadsOverWhiteAndOverNight) {
     for (int h : {label, suffix, one, zero, sheet}) media::DeleteImage(h);
 }
 
+TEST_F(Shipped, ThePauseHeadingStandsOverTheMiddleOfItsPanel) {
+    using namespace core::sheets;
+    const int sheet = core::LoadSheet(kPause);
+    const int heading = core::Cut(kPauseHeading, sheet), items = core::Cut(kPauseItems, sheet);
+    // Where the pause menu draws them.
+    Black();
+    media::DrawImage(125.5f, 90, heading);
+    media::DrawImage(278, 245, items);
+    const std::vector<double> lum = Screen();
+    auto extent = [&](int y0, int y1, double threshold) {
+        int left = 640, right = -1;
+        for (int y = y0; y < y1; ++y)
+            for (int x = 0; x < 640; ++x)
+                if (lum[size_t(y) * 640 + size_t(x)] > threshold) left = std::min(left, x), right = std::max(right, x);
+        return (left + right) / 2.0;
+    };
+    const double letters = extent(90, 147, 0.5), panel = extent(245, 405, 0.003);
+    EXPECT_NEAR(letters, panel, 3) << "the heading's letters and the panel";
+    for (int h : {heading, items, sheet}) media::DeleteImage(h);
+}
+
 TEST_F(Shipped, NoStarUnderTheLetteringTheScreensDrawOverTheirBackdrops) {
     using namespace core::sheets;
     struct Placed {
