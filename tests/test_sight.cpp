@@ -85,6 +85,7 @@ struct Watch {
     std::vector<PlayFrame> play;
     std::map<int, std::string> cutin_shots;  // cut-in step c -> presented screen
     std::string outcome;
+    bool whole_game = false;
 };
 
 Watch g_watch;
@@ -96,6 +97,11 @@ void Observe(const stage::GameState& g, const std::string& dir) {
         const std::string path = dir + "/cutin" + std::to_string(g.cutin.c - 1) + ".png";
         engine::g_automation.shots.push_back({engine::g_frame.steps, path});
         g_watch.cutin_shots[g.cutin.c - 1] = path;
+    }
+    // Watching only the cut-in: leave the game once it is over.
+    if (!g_watch.whole_game && !g.cutin.running && !g_watch.cutin_shots.empty()) {
+        engine::g_system.return_to_title = true;
+        return;
     }
     // Frames of play: the player on the field and touchable, the cut-in over.
     if (g.cutin.running || g.player.invulnerable != 0) return;
@@ -135,6 +141,13 @@ protected:
         engine::LoadFpsImages();
         core::FillSineTable();
         engine::LoadSystemAssets();
+    }
+    // Plays the recorded game once per process: through the cut-in only, or
+    // (once, for every test after it) to its end.
+    static void Play(bool whole_game) {
+        if (!g_watch.cutin_shots.empty() && (g_watch.whole_game || !whole_game)) return;
+        g_watch = {};
+        g_watch.whole_game = whole_game;
         // The replay as a player's own game would look: no playback banner.
         const std::string replay = std::string(LT_SOURCE_DIR) + "/tests/data/full-game.qv";
         records::LoadReplay(replay, records::ReplayEventsFromSize(records::FileSize(replay)));
@@ -142,6 +155,7 @@ protected:
         params.before_frame = [](const stage::GameState& g) { Observe(g, dir_); };
         const game::GameOutcome outcome = game::GameScene(params);
         records::EndPlayback();
+        engine::g_system.return_to_title = false;
         const stage::GameState& g = game::g_game;
         char line[96];
         snprintf(line, sizeof line, "score=%d lives=%d stage=%d cleared=%d", g.score.Get(), g.lives.Get(), g.stage,
@@ -155,12 +169,10 @@ protected:
 };
 std::string Sight::dir_;
 
-TEST_F(Sight, TheRecordedGameIsTheOneMeasured) {
-    EXPECT_EQ(g_watch.outcome, "score=6697 lives=2 stage=2 cleared=1");
-    EXPECT_GT(g_watch.play.size(), 10000u);
-}
-
 TEST_F(Sight, ThePointAndEveryShotNearItStandOutInNinetyNineFramesInAHundred) {
+    Play(true);
+    ASSERT_EQ(g_watch.outcome, "score=6697 lives=2 stage=2 cleared=1") << "not the recorded game";
+    ASSERT_GT(g_watch.play.size(), 10000u);
     size_t good = 0, crowded = 0, crowded_good = 0;
     std::map<int, std::pair<size_t, size_t>> by_stage;  // stage -> (good, all)
     std::vector<PlayFrame> worst;
@@ -236,6 +248,7 @@ std::vector<double> Drawn(int image, float x) {
 
 TEST_F(Sight, EachCallOfTheCutInReadsForASecond) {
     using core::sheets::kCaption;
+    Play(false);
     ASSERT_EQ(g_watch.cutin_shots.size(), 48u);
     const int sheet = core::LoadSheet(core::sheets::kCatch);
     int picture[4];
