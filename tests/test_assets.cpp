@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 
 #include "engine/engine.h"
 #include "fixtures.h"
@@ -84,11 +85,15 @@ TEST_F(Shipped, TextsParseWithTheGamesReaders) {
 // ---- legibility: contrast as WCAG measures it ---------------------------------
 
 double Luminance(const uint8_t* p) {
-    auto lin = [](uint8_t v) {
-        const double c = v / 255.0;
-        return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
-    };
-    return 0.2126 * lin(p[0]) + 0.7152 * lin(p[1]) + 0.0722 * lin(p[2]);
+    static const std::vector<double> lin = [] {
+        std::vector<double> t(256);
+        for (int v = 0; v < 256; ++v) {
+            const double c = v / 255.0;
+            t[size_t(v)] = c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+        }
+        return t;
+    }();
+    return 0.2126 * lin[p[0]] + 0.7152 * lin[p[1]] + 0.0722 * lin[p[2]];
 }
 
 double Contrast(double a, double b) { return (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05); }
@@ -360,19 +365,28 @@ TEST_F(Shipped, NoStarUnderTheLetteringTheScreensDrawOverTheirBackdrops) {
     const float line_y[4] = {128, 128, 156, 214};
     for (int k = 0; k < 4; ++k)
         placed.push_back({"data/res/config/back.jpg", kConfig, kConfigLine.At(k, 0, 25), 74.5f, line_y[k]});
+    std::map<std::string, int> sheets;
+    std::map<std::string, std::vector<double>> skies;
     for (const Placed& p : placed) {
-        const int sheet = core::LoadSheet(p.sheet), piece = core::Cut(p.piece, sheet);
-        const int backdrop = media::LoadImage(p.backdrop);
+        if (!sheets.count(p.sheet.path)) sheets[p.sheet.path] = core::LoadSheet(p.sheet);
+        const int piece = core::Cut(p.piece, sheets[p.sheet.path]);
+        if (!skies.count(p.backdrop)) {
+            const int backdrop = media::LoadImage(p.backdrop);
+            Black();
+            media::DrawImage(0, 0, backdrop);
+            skies[p.backdrop] = Screen();
+            media::DeleteImage(backdrop);
+        }
+        const std::vector<double>& sky = skies[p.backdrop];
         Black();
         media::DrawImage(p.x, p.y, piece);
         const std::vector<double> ink = Screen();
-        Black();
-        media::DrawImage(0, 0, backdrop);
-        const std::vector<double> sky = Screen();
         // A star is a point brighter than the sky a few pixels around it.
         int stars = 0;
-        for (int y = 4; y < 476; ++y)
-            for (int x = 4; x < 636; ++x) {
+        const int x0 = std::max(4, int(p.x) - 4), x1 = std::min(636, int(p.x) + p.piece.w + 4);
+        const int y0 = std::max(4, int(p.y) - 4), y1 = std::min(476, int(p.y) + p.piece.h + 4);
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x) {
                 bool inked = false;
                 for (int dy = -2; dy <= 2 && !inked; ++dy)
                     for (int dx = -2; dx <= 2 && !inked; ++dx) inked = ink[size_t(y + dy) * 640 + size_t(x + dx)] > 0.05;
@@ -383,8 +397,9 @@ TEST_F(Shipped, NoStarUnderTheLetteringTheScreensDrawOverTheirBackdrops) {
                 stars += sky[size_t(y) * 640 + size_t(x)] - around > 0.03;
             }
         EXPECT_EQ(stars, 0) << p.backdrop << " under the piece at " << p.x << "," << p.y;
-        for (int h : {piece, sheet, backdrop}) media::DeleteImage(h);
+        media::DeleteImage(piece);
     }
+    for (const auto& [path, h] : sheets) media::DeleteImage(h);
 }
 
 TEST_F(Shipped, TheResultsBannerSaysANewBestOrWhichPlaceTheGameTook) {

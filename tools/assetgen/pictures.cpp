@@ -427,7 +427,7 @@ void CutIn(Out& o, const Texts& t) {
 }
 
 // Where the title's menu box opens: (175, 128) to (465, 352). The picture
-// keeps that area calm, plain sky, so the menu reads over it.
+// keeps that area open sky, faint stars only, so the menu reads over it.
 constexpr double kMenuBox[4] = {175, 128, 465, 352};
 
 void Title(Out& o, const Texts& t) {
