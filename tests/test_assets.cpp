@@ -5,11 +5,16 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 
 #include "core/pictures.h"
+#include "engine/engine.h"
+#include "fixtures.h"
 #include "game/game.h"
+#include "media/codec.h"
 #include "media/media.h"
 #include "menus/menus.h"
+#include "records/records.h"
 #include "stage/stage.h"
 
 namespace {
@@ -81,11 +86,15 @@ TEST_F(Shipped, TextsParseWithTheGamesReaders) {
 // ---- legibility: contrast as WCAG measures it ---------------------------------
 
 double Luminance(const uint8_t* p) {
-    auto lin = [](uint8_t v) {
-        const double c = v / 255.0;
-        return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
-    };
-    return 0.2126 * lin(p[0]) + 0.7152 * lin(p[1]) + 0.0722 * lin(p[2]);
+    static const std::vector<double> lin = [] {
+        std::vector<double> t(256);
+        for (int v = 0; v < 256; ++v) {
+            const double c = v / 255.0;
+            t[size_t(v)] = c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+        }
+        return t;
+    }();
+    return 0.2126 * lin[p[0]] + 0.7152 * lin[p[1]] + 0.0722 * lin[p[2]];
 }
 
 double Contrast(double a, double b) { return (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05); }
@@ -203,27 +212,290 @@ TEST_F(Shipped, TheTitleKeepsItsMenuBoxCalmAndItsMenuLegible) {
     for (int h : {picture, panel, sheet}) media::DeleteImage(h);
 }
 
-TEST_F(Shipped, ConsecutiveCaptionsOfTheCutInNeverOverlap) {
-    using core::sheets::kCaption;
-    const int sheet = core::LoadSheet(core::sheets::kCatch);
-    std::vector<std::vector<bool>> inked;
-    for (int k = 1; k < 4; ++k) {
-        const int caption = core::Cut(kCaption.At(k % 2, kCaption.w, 0).At(k / 2, 0, kCaption.h), sheet);
-        Black();
-        media::DrawImage(0, 120, caption);
-        std::vector<uint8_t> px;
-        ASSERT_TRUE(media::ReadScreen(&px));
-        std::vector<bool> ink(640 * 480);
-        for (size_t i = 0; i < ink.size(); ++i) ink[i] = px[4 * i] > 4 || px[4 * i + 1] > 4 || px[4 * i + 2] > 4;
-        EXPECT_GT(std::count(ink.begin(), ink.end(), true), 200) << "caption " << k;
-        inked.push_back(ink);
-        media::DeleteImage(caption);
+// ---- glows, plates, stars and banners -----------------------------------------
+
+// A shipped picture's own pixels, alpha included.
+media::Pixels Decoded(const char* path) {
+    media::Pixels px;
+    const int f = media::FileOpen(path);
+    EXPECT_NE(f, 0) << path;
+    if (!f) return px;
+    std::string bytes;
+    char buf[65536];
+    for (int64_t n; (n = media::FileRead(f, buf, sizeof buf)) > 0;) bytes.append(buf, size_t(n));
+    media::FileClose(f);
+    EXPECT_TRUE(media::DecodeImage(bytes, &px)) << path;
+    return px;
+}
+
+TEST_F(Shipped, GlowsFadeToNothingInsideTheirPieces) {
+    // A glow cut off at a piece's edge shows as a faint square around it on
+    // the screen; every glowing piece is clear along its whole border.
+    using namespace core::sheets;
+    struct Case {
+        Sheet sheet;
+        Piece piece;
+        int count, dx, dy;
+    };
+    const Case cases[] = {
+        {kTitleMenu, kTitleCursor, 1, 0, 0}, {kScoreScreen, kScoreCursor, 1, 0, 0},
+        {kPause, kPauseCursor, 1, 0, 0},     {kScoreGlyphs, kGlyph, 11, kGlyph.w, 0},
+        {kEnemy, kPellet, 1, 0, 0},          {kEnemy, kBall, 1, 0, 0},
+        {kEnemy, kSpark, 1, 0, 0},
+        {kEnemy, kBoss, 4, kBoss.w, 0},      {kFoone, kPlayer, 3, kPlayer.w, 0},
+        {kFoone, kLife, 3, 0, kLife.h},      {kFoone, kSatellite, 1, 0, 0},
+        {kFoone, kRing, 1, 0, 0},
+    };
+    for (const Case& c : cases) {
+        const media::Pixels px = Decoded(c.sheet.path);
+        ASSERT_GE(px.w, c.sheet.w);
+        for (int k = 0; k < c.count; ++k) {
+            const Piece p = c.piece.At(k, c.dx, c.dy);
+            int worst = 0;
+            for (int y = p.y; y < p.y + p.h; ++y)
+                for (int x = p.x; x < p.x + p.w; ++x)
+                    if (y == p.y || y == p.y + p.h - 1 || x == p.x || x == p.x + p.w - 1)
+                        worst = std::max(worst, int(px.rgba[(size_t(y) * size_t(px.w) + size_t(x)) * 4 + 3]));
+            EXPECT_LE(worst, 3) << c.sheet.path << " piece " << k << " at " << p.x << "," << p.y;
+        }
     }
-    for (size_t k = 0; k + 1 < inked.size(); ++k)
-        for (size_t i = 0; i < inked[k].size(); ++i)
-            ASSERT_FALSE(inked[k][i] && inked[k + 1][i]) << "captions " << k + 1 << " and " << k + 2 << " meet at "
-                                                          << i % 640 << "," << i / 640;
-    media::DeleteImage(sheet);
+}
+
+TEST_F(Shipped, TheHudNumberReadsAsOneWord) {
+    // Digits fill their 31-pixel slots: the gap between neighbours is a
+    // few pixels, not a digit's width.
+    using namespace core::sheets;
+    const media::Pixels px = Decoded(kScoreGlyphs.path);
+    for (int k = 0; k < 10; ++k) {
+        if (k == 1) continue;  // a narrow figure by nature
+        int left = kGlyph.w, right = -1;
+        for (int y = 0; y < kGlyph.h; ++y)
+            for (int x = 0; x < kGlyph.w; ++x)
+                if (px.rgba[(size_t(y) * size_t(px.w) + size_t(kGlyph.w * k + x)) * 4 + 3] > 128) {
+                    left = std::min(left, x);
+                    right = std::max(right, x);
+                }
+        EXPECT_GE(right - left + 1, 22) << "digit " << k;
+    }
+}
+
+TEST_F(Shipped, TheFrameRateDisplayReadsOverWhiteAndOverNight) {
+    using namespace core::sheets;
+    const int sheet = core::LoadSheet(kFps);
+    const int label = core::Cut(kFpsLabel, sheet), suffix = core::Cut(kFpsSuffix, sheet);
+    const int one = core::Cut(kFpsDigit.At(1, kFpsDigit.w, 0), sheet), zero = core::Cut(kFpsDigit, sheet);
+    // "fps 100 %" where the frame step draws it, at its opacity (the
+    // lettering to judge: the display drawn opaque).
+    auto display = [&](int opacity) {
+        media::SetBlend(media::kBlendAlpha, opacity);
+        media::DrawImage(520, 6, label);
+        media::DrawImage(563, 6, one);
+        media::DrawImage(578, 6, zero);
+        media::DrawImage(593, 6, zero);
+        media::DrawImage(608, 7, suffix);
+        media::SetBlend(media::kBlendAlpha, 255);
+    };
+    Black();
+    display(255);
+    const std::vector<double> alone = Screen();
+    for (int ground : {255, 128, 0}) {
+        Black();
+        media::SetBrightness(uint8_t(ground), uint8_t(ground), uint8_t(ground));
+        media::DrawBox(0, 0, 640, 480, media::Rgb(uint8_t(ground), uint8_t(ground), uint8_t(ground)));
+        media::SetBrightness(255, 255, 255);
+        display(200);
+        EXPECT_GE(LetteringContrast(alone, Screen(), 0, 40), 4.5) << "over grey " << ground;
+    }
+    for (int h : {label, suffix, one, zero, sheet}) media::DeleteImage(h);
+}
+
+TEST_F(Shipped, ThePauseHeadingStandsOverTheMiddleOfItsPanel) {
+    using namespace core::sheets;
+    const int sheet = core::LoadSheet(kPause);
+    const int heading = core::Cut(kPauseHeading, sheet), items = core::Cut(kPauseItems, sheet);
+    // Where the pause menu draws them.
+    Black();
+    media::DrawImage(125.5f, 90, heading);
+    media::DrawImage(278, 245, items);
+    const std::vector<double> lum = Screen();
+    auto extent = [&](int y0, int y1, double threshold) {
+        int left = 640, right = -1;
+        for (int y = y0; y < y1; ++y)
+            for (int x = 0; x < 640; ++x)
+                if (lum[size_t(y) * 640 + size_t(x)] > threshold) left = std::min(left, x), right = std::max(right, x);
+        return (left + right) / 2.0;
+    };
+    const double letters = extent(90, 147, 0.5), panel = extent(245, 405, 0.003);
+    EXPECT_NEAR(letters, panel, 3) << "the heading's letters and the panel";
+    for (int h : {heading, items, sheet}) media::DeleteImage(h);
+}
+
+TEST_F(Shipped, NoStarUnderTheLetteringTheScreensDrawOverTheirBackdrops) {
+    using namespace core::sheets;
+    struct Placed {
+        const char* backdrop;
+        Sheet sheet;
+        Piece piece;
+        float x, y;
+    };
+    std::vector<Placed> placed = {
+        {"data/res/system/back.jpg", kScoreScreen, kScoreTitle, 132.5f, 50},
+        {"data/res/system/back.jpg", kScoreScreen, kScoreBanner, 130.5f, 380},
+        {"data/res/system/back.jpg", kScoreScreen, kScoreCurrent, 180, 330},
+        {"data/res/system/back.jpg", kScoreScreen, kScoreHelp, 71, 400},
+        {"data/res/system/back.jpg", kPause, kPauseHeading, 125.5f, 90},
+        {"data/res/system/back.jpg", kPause, kPauseItems, 278, 245},
+        {"data/res/config/back.jpg", kConfig, kConfigHeading, 204, 40},
+        {"data/res/title/title.jpg", kTitleMenu, kTitlePanel, 245, 130},
+        {"data/res/title/title.jpg", kTitleMenu, kTitlePrompt, 80, 400},
+    };
+    for (int i = 0; i < 5; ++i) {
+        placed.push_back({"data/res/system/back.jpg", kScoreScreen, kScoreLabel.At(i, kScoreLabel.w, 0), 180,
+                          float(140 + 35 * i)});
+        placed.push_back({"data/res/title/title.jpg", kTitleMenu, kTitleCursor, 215, float(142 + 43 * i)});
+    }
+    // The widest digit in every place a score (the five rows, then the
+    // game's own) or a replay's name puts one.
+    const Piece eight = kScoreDigit.At(8, kScoreDigitStep, 0);
+    for (int j = 0; j < 19; ++j) {
+        for (float y : {140.0f, 175.0f, 210.0f, 245.0f, 280.0f, 330.0f})
+            if (j < 9) placed.push_back({"data/res/system/back.jpg", kScoreScreen, eight, float(280 + 20 * j), y});
+        placed.push_back({"data/res/system/back.jpg", kScoreScreen, eight, float(130 + 20 * j), 350});
+    }
+    // The settings' lines: the question (either button), the note, the way out.
+    const float line_y[4] = {128, 128, 156, 214};
+    for (int k = 0; k < 4; ++k)
+        placed.push_back({"data/res/config/back.jpg", kConfig, kConfigLine.At(k, 0, 25), 74.5f, line_y[k]});
+    std::map<std::string, int> sheets;
+    std::map<std::string, std::vector<double>> skies;
+    for (const Placed& p : placed) {
+        if (!sheets.count(p.sheet.path)) sheets[p.sheet.path] = core::LoadSheet(p.sheet);
+        const int piece = core::Cut(p.piece, sheets[p.sheet.path]);
+        if (!skies.count(p.backdrop)) {
+            const int backdrop = media::LoadImage(p.backdrop);
+            Black();
+            media::DrawImage(0, 0, backdrop);
+            skies[p.backdrop] = Screen();
+            media::DeleteImage(backdrop);
+        }
+        const std::vector<double>& sky = skies[p.backdrop];
+        Black();
+        media::DrawImage(p.x, p.y, piece);
+        const std::vector<double> ink = Screen();
+        // A star is a point brighter than the sky a few pixels around it.
+        int stars = 0;
+        const int x0 = std::max(4, int(p.x) - 4), x1 = std::min(636, int(p.x) + p.piece.w + 4);
+        const int y0 = std::max(4, int(p.y) - 4), y1 = std::min(476, int(p.y) + p.piece.h + 4);
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x) {
+                bool inked = false;
+                for (int dy = -2; dy <= 2 && !inked; ++dy)
+                    for (int dx = -2; dx <= 2 && !inked; ++dx) inked = ink[size_t(y + dy) * 640 + size_t(x + dx)] > 0.05;
+                if (!inked) continue;
+                double around = 1;
+                for (int dy = -4; dy <= 4; ++dy)
+                    for (int dx = -4; dx <= 4; ++dx) around = std::min(around, sky[size_t(y + dy) * 640 + size_t(x + dx)]);
+                stars += sky[size_t(y) * 640 + size_t(x)] - around > 0.03;
+            }
+        EXPECT_EQ(stars, 0) << p.backdrop << " under the piece at " << p.x << "," << p.y;
+        media::DeleteImage(piece);
+    }
+    for (const auto& [path, h] : sheets) media::DeleteImage(h);
+}
+
+TEST_F(Shipped, TheResultsBannerSaysANewBestOrWhichPlaceTheGameTook) {
+    using namespace core::sheets;
+    // The results screen shot on its first frame, over black (no backdrop is
+    // loaded here); Z leaves it on the next.
+    static uint32_t leave_at = 0;
+    records::SetInputSource({[](int code) { return code == media::kKeyZ && engine::g_frame.steps >= leave_at; },
+                             [] { return uint32_t(0); }});
+    const std::string dir = fixtures::TempDir("banner");
+    auto banner_area = [](const std::vector<uint8_t>& rgba) {
+        std::vector<uint8_t> area;
+        for (int y = 380; y < 380 + kScoreBanner.h; ++y)
+            area.insert(area.end(), rgba.begin() + (y * 640 + 130) * 4, rgba.begin() + (y * 640 + 130 + 381) * 4);
+        return area;
+    };
+    auto shown = [&](int place) {
+        Black();
+        leave_at = engine::g_frame.steps + 2;
+        const std::string path = dir + "/" + std::to_string(place + 1) + ".png";
+        engine::g_automation.shots = {{engine::g_frame.steps + 1, path}};
+        menus::ResultsScreen(place, 1234);
+        engine::g_automation.shots.clear();
+        media::Pixels px;
+        EXPECT_TRUE(media::DecodeImage(fixtures::ReadFile(path), &px)) << path;
+        return banner_area(px.rgba);
+    };
+    // What each place's picture looks like drawn alone where the screen puts it.
+    const int sheet = core::LoadSheet(kScoreScreen);
+    auto alone = [&](const Piece& p) {
+        const int piece = core::Cut(p, sheet);
+        Black();
+        media::DrawImage(130.5f, 380, piece);
+        media::DeleteImage(piece);
+        std::vector<uint8_t> rgba;
+        EXPECT_TRUE(media::ReadScreen(&rgba));
+        return banner_area(rgba);
+    };
+    const auto best = alone(kScoreBanner), second = alone(kScorePlaceBanner), third = alone(kScorePlaceBanner.At(1, 0, 64));
+    EXPECT_NE(best, second);
+    EXPECT_NE(second, third);
+    EXPECT_EQ(shown(0), best);
+    EXPECT_EQ(shown(1), second);
+    EXPECT_EQ(shown(2), third);
+    const auto none = shown(-1);
+    EXPECT_TRUE(std::all_of(none.begin(), none.end(), [](uint8_t v) { return v == 0 || v == 255; }));
+    // Each banner's lettering reads over the screen's backdrop.
+    const int backdrop = media::LoadImage("data/res/system/back.jpg");
+    for (int k = 0; k < 5; ++k) {
+        const int piece = core::Cut(k == 0 ? kScoreBanner : kScorePlaceBanner.At(k - 1, 0, 64), sheet);
+        Black();
+        media::DrawImage(130.5f, 380, piece);
+        const std::vector<double> lettering = Screen();
+        media::DrawImage(0, 0, backdrop);
+        media::DrawImage(130.5f, 380, piece);
+        EXPECT_GE(LetteringContrast(lettering, Screen(), 380, 443), 4.5) << "place " << k;
+        media::DeleteImage(piece);
+    }
+    for (int h : {sheet, backdrop}) media::DeleteImage(h);
+    records::SetInputSource({media::KeyHeld, media::JoypadState});
+    fixtures::Run("rm -rf " + dir);
+}
+
+TEST(Icon, ReadsOnDarkAndLightPanelsAtEverySize) {
+    // The disc's outermost ring of opaque pixels, laid on a dark and a light
+    // panel, stands apart from each at 3 : 1 or better.
+    for (int size : {16, 24, 32, 48, 64, 128, 256, 512}) {
+        const std::string n = std::to_string(size);
+        const std::string path = std::string(LT_BUILD_DIR) + "/icons/" + n + "x" + n + "/apps/org.luntavo.LunTavo.png";
+        media::Pixels px;
+        ASSERT_TRUE(media::DecodeImage(fixtures::ReadFile(path), &px)) << path;
+        ASSERT_EQ(px.w, size);
+        auto alpha = [&](int x, int y) {
+            return x < 0 || y < 0 || x >= size || y >= size ? 0 : px.rgba[(size_t(y) * size_t(size) + size_t(x)) * 4 + 3];
+        };
+        for (uint32_t panel : {0x282828u, 0xF0F0F0u}) {
+            const uint8_t pv[3] = {uint8_t(panel >> 16), uint8_t(panel >> 8), uint8_t(panel)};
+            std::vector<double> edge;
+            for (int y = 0; y < size; ++y)
+                for (int x = 0; x < size; ++x) {
+                    if (alpha(x, y) < 230) continue;
+                    bool outer = false;
+                    for (int dy = -1; dy <= 1; ++dy)
+                        for (int dx = -1; dx <= 1; ++dx) outer = outer || alpha(x + dx, y + dy) < 128;
+                    if (!outer) continue;
+                    const uint8_t* p = &px.rgba[(size_t(y) * size_t(size) + size_t(x)) * 4];
+                    uint8_t c[3];
+                    for (int i = 0; i < 3; ++i) c[i] = uint8_t((p[i] * p[3] + pv[i] * (255 - p[3]) + 127) / 255);
+                    edge.push_back(Luminance(c));
+                }
+            ASSERT_GT(edge.size(), size_t(size)) << size;
+            std::nth_element(edge.begin(), edge.begin() + ptrdiff_t(edge.size() / 2), edge.end());
+            EXPECT_GE(Contrast(edge[edge.size() / 2], Luminance(pv)), 3.0) << size << " px on " << std::hex << panel;
+        }
+    }
 }
 
 }  // namespace

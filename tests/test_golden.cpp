@@ -21,25 +21,25 @@ const uint32_t kSteps[] = {5,    40,   70,   400,  900,  1000, 1030, 1500, 2500,
 // Recorded from the game as it stands; a deliberate change to what the game
 // shows updates this table.
 const uint64_t kHashes[] = {
-    0x70af91c12f87e672ull,  // 5
-    0x7493f881db14c0a0ull,  // 40
-    0x5dcd898e962c9b41ull,  // 70
-    0x83ac306bc5b195f0ull,  // 400
-    0x3345b78eed056961ull,  // 900
-    0x5ede4a88ff28ceabull,  // 1000
-    0x8dce49b70e9e8500ull,  // 1030
-    0x390ce275494a7eb9ull,  // 1500
-    0x3f7a5cdd0580ea65ull,  // 2500
-    0x58cf215ea7c28fc8ull,  // 3700
-    0x0c63c721bf65890cull,  // 5000
-    0xd20741677deef3a7ull,  // 7000
-    0x6d4004410c60e51eull,  // 8800
-    0x840b0c447b4c0bc3ull,  // 10000
-    0x21101c7e2e3ec70eull,  // 11500
-    0xd44dbff40bd7f272ull,  // 12700
-    0x4c4fb9d3eb981409ull,  // 13500
-    0x8d190c529a4a5801ull,  // 14100
-    0x4cad3f19ae6f3b61ull,  // 14600
+    0xb9e378cff281b35eull,  // 5
+    0xafb9bc220db64174ull,  // 40
+    0x02938545f2584c4eull,  // 70
+    0x2f1762b1465791dfull,  // 400
+    0x8a0b614093bdd8d4ull,  // 900
+    0x14ded36e414d41f1ull,  // 1000
+    0x1dab5d9371ef33ffull,  // 1030
+    0x982de2d0cdc88e70ull,  // 1500
+    0xbe6b4ae60a5628c3ull,  // 2500
+    0xe7b035242a12b60cull,  // 3700
+    0x0c04d66c01098b15ull,  // 5000
+    0x2d42e84875e1d29full,  // 7000
+    0x8fd288fc7de47596ull,  // 8800
+    0x79df30b02770981eull,  // 10000
+    0xfb1fc42e9115cd73ull,  // 11500
+    0x615ea2381b5e68bfull,  // 12700
+    0x6f33ee4e730649c4ull,  // 13500
+    0xe8873661bf0bc4c0ull,  // 14100
+    0xb80e1d653ba2ff14ull,  // 14600
 };
 
 uint64_t Hash(const std::vector<uint8_t>& bytes) {

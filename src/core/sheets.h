@@ -38,6 +38,7 @@ constexpr Piece kSatellite{200, 100, 32, 32};
 constexpr Sheet kEnemy{"data/res/game/enemy.png", 384, 446};
 constexpr Piece kBall{1, 1, 153, 154};
 constexpr Piece kPellet{256, 1, 42, 42};
+constexpr Piece kSpark{320, 1, 30, 30};  // the graze mark, drawn in the spark's box
 constexpr Piece kHBeam{0, 155, 160, 160};
 constexpr Piece kVBeam{160, 155, 160, 160};
 constexpr Piece kBoss{0, 350, 96, 96};  // frame k at x + 96 k; 3 is the dash
@@ -62,10 +63,11 @@ constexpr Sheet kTitleMenu{"data/res/title/menu.png", 480, 505};
 constexpr Piece kTitlePrompt{0, 0, 480, 40};
 constexpr Piece kTitlePanel{0, 80, 220, 220};
 constexpr Piece kTitleCursor{0, 480, 22, 25};
-constexpr Sheet kScoreScreen{"data/res/score/score.png", 498, 376};
+constexpr Sheet kScoreScreen{"data/res/score/score.png", 498, 376 + 4 * 64};
 constexpr Piece kScoreTitle{0, 0, 375, 40};
 constexpr Piece kScoreHelp{0, 140, 498, 26};
-constexpr Piece kScoreBanner{0, 200, 379, 63};
+constexpr Piece kScoreBanner{0, 200, 379, 63};       // a new best
+constexpr Piece kScorePlaceBanner{0, 376, 379, 63};  // place k (1 ... 4) at y + 64 (k - 1)
 constexpr Piece kScoreLabel{0, 80, 55, 25};  // place k at x + 55 k
 constexpr Piece kScoreCursor{275, 80, 17, 25};
 constexpr Piece kScoreDigit{0, 110, 17, 23};  // digit d at x + 20 d
@@ -74,8 +76,9 @@ constexpr Piece kScoreCurrent{1, 351, 78, 25};
 constexpr Sheet kConfig{"data/res/config/config.png", 491, 148};
 constexpr Piece kConfigHeading{0, 0, 232, 45};
 constexpr Piece kConfigLine{0, 50, 491, 23};  // line k at y + 25 k
-constexpr Sheet kListen{"data/res/listen/listen.png", 256, 30 * 5 + 28};
-constexpr Piece kListenStrip{0, 0, 256, 28};  // strip k at y + 30 k
+constexpr int kListenStep = 30;
+constexpr Sheet kListen{"data/res/listen/listen.png", 256, kListenStep * 5 + 28};
+constexpr Piece kListenStrip{0, 0, 256, 28};  // strip k at y + kListenStep k
 
 // Every picture the game names, with the size its pieces need.
 constexpr Sheet kAll[] = {

@@ -23,7 +23,9 @@ void EndOfGame(int32_t score) {
 namespace {
 
 struct ScoreImages {
-    int sheet = -1, title = -1, help = -1, banner = -1, cursor = -1, current = -1;
+    int sheet = -1, title = -1, help = -1, cursor = -1, current = -1;
+    // The banner for each place: a new best, or which place the game took.
+    int banner[5] = {-1, -1, -1, -1, -1};
     int label[5] = {-1, -1, -1, -1, -1}, digit[10] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
     void Load() {
         media::SetColorKey(255, 0, 255);
@@ -31,14 +33,16 @@ struct ScoreImages {
         sheet = core::LoadSheet(kScoreScreen);
         title = core::Cut(kScoreTitle, sheet);
         help = core::Cut(kScoreHelp, sheet);
-        banner = core::Cut(kScoreBanner, sheet);
+        banner[0] = core::Cut(kScoreBanner, sheet);
+        for (int k = 1; k < 5; ++k) banner[k] = core::Cut(kScorePlaceBanner.At(k - 1, 0, 64), sheet);
         for (int k = 0; k < 5; ++k) label[k] = core::Cut(kScoreLabel.At(k, kScoreLabel.w, 0), sheet);
         cursor = core::Cut(kScoreCursor, sheet);
         for (int d = 0; d < 10; ++d) digit[d] = core::Cut(kScoreDigit.At(d, kScoreDigitStep, 0), sheet);
         current = core::Cut(kScoreCurrent, sheet);
     }
     void Release() {
-        for (int* h : {&sheet, &title, &help, &banner, &cursor, &current}) media::DeleteImage(*h);
+        for (int* h : {&sheet, &title, &help, &cursor, &current}) media::DeleteImage(*h);
+        for (int h : banner) media::DeleteImage(h);
         for (int h : label) media::DeleteImage(h);
         for (int h : digit) media::DeleteImage(h);
         *this = ScoreImages{};
@@ -94,7 +98,7 @@ void ResultsScreen(int place, int32_t score) {
             break;
         }
         media::DrawImage(132.5f, 50, im.title);
-        if (place != -1) media::DrawImage(130.5f, 380, im.banner);
+        if (place >= 0 && place < kTableSize) media::DrawImage(130.5f, 380, im.banner[place]);
         Rows(im, true, place);
         media::DrawImage(180, 330, im.current);
         im.Number(score, 280, 330);

@@ -34,6 +34,7 @@ void LoadGameAssets() {
     a.enemy = core::LoadSheet(kEnemy);
     a.ball = Cut(kBall, a.enemy);
     a.pellet = Cut(kPellet, a.enemy);
+    a.spark = Cut(kSpark, a.enemy);
     a.hbeam = Cut(kHBeam, a.enemy);
     a.vbeam = Cut(kVBeam, a.enemy);
     for (int k = 0; k < 4; ++k) a.boss[k] = Cut(kBoss.At(k, kBoss.w, 0), a.enemy);
@@ -52,7 +53,7 @@ void LoadGameAssets() {
 
 void ReleaseGameAssets() {
     GameAssets& a = g_assets;
-    int* images[] = {&a.foone, &a.ring, &a.satellite, &a.enemy, &a.ball, &a.pellet, &a.hbeam, &a.vbeam,
+    int* images[] = {&a.foone, &a.ring, &a.satellite, &a.enemy, &a.ball, &a.pellet, &a.spark, &a.hbeam, &a.vbeam,
                      &a.lineh, &a.linev, &a.tips, &a.score, &a.background, &a.catch_sheet};
     for (int* h : images) media::DeleteImage(*h);
     for (int h : a.player) media::DeleteImage(h);

@@ -214,7 +214,16 @@ bool Shard(ShardRec& r, GameState& g) {
 bool Spark(SparkRec& r, GameState& g) {
     int32_t t = Age(g, r.birth);
     Drift(r.x, r.y, r.vx, r.vy, 0.9f);
-    GlowBox(g, r.x, r.y, 15, 255, 150, 50, 100 - core::Trunc(3.125f * float(t)));
+    // The mark's picture fills the spark's box, tinted and added like the box
+    // itself: a small soft point, so the marks of a long graze do not pile up
+    // into a glare that hides the shots around the player.
+    if (!media::DrawingDisabled()) {
+        SetFieldClip(g, r.x, r.y);
+        media::SetBlend(media::kBlendAdd, 100 - core::Trunc(3.125f * float(t)));
+        media::SetBrightness(255, 150, 50);
+        media::DrawImage(float(core::Trunc(r.x - 15)), float(core::Trunc(r.y - 15)), g_assets.spark);
+        media::SetBlend(media::kBlendAlpha, 255);
+    }
     return t == 32;
 }
 

@@ -87,6 +87,9 @@ void Canvas::Stars(unsigned seed, int count, double y0, double height, bool wrap
         double a = (0.25 + 0.75 * d.Next()) * brightness;
         for (int copy = wrap ? -1 : 0; copy <= (wrap ? 1 : 0); ++copy) {
             double yy = y0 + y + copy * height;
+            const bool bright = size > 0.93;
+            if (In(keep_out_, x, yy, bright ? 6 + 6 * size : 1.5) || (bright && In(keep_bright_out_, x, yy, 6 + 6 * size)))
+                continue;
             if (size > 0.93) {
                 Glow(x, yy, 6 + 6 * size, c, a * 0.6);
                 Disc(x, yy, 1.4, c, a);
@@ -95,6 +98,12 @@ void Canvas::Stars(unsigned seed, int count, double y0, double height, bool wrap
             }
         }
     }
+}
+
+bool Canvas::In(const std::vector<Box>& boxes, double x, double y, double r) {
+    for (const Box& b : boxes)
+        if (x + r > b.x0 && x - r < b.x1 && y + r > b.y0 && y - r < b.y1) return true;
+    return false;
 }
 
 void Canvas::Crescent(double x, double y, double r, Colour c, double alpha) {

@@ -6,6 +6,7 @@
 
 #include <map>
 #include <string>
+#include <vector>
 
 namespace assetgen {
 
@@ -40,6 +41,11 @@ public:
     void Disc(double x, double y, double r, Colour c, double alpha = 1);
     void Ring(double x, double y, double r, double width, Colour c, double alpha = 1);
     // Scattered stars, wrapping vertically within [y0, y0 + height) when wrap.
+    // No star (nor its glow) lands in a box given to KeepStarsOut: lettering
+    // goes there, on this picture or drawn over it by the game.
+    void KeepStarsOut(double x0, double y0, double x1, double y1) { keep_out_.push_back({x0, y0, x1, y1}); }
+    // Only faint stars (no glow) land in a box given here.
+    void KeepBrightStarsOut(double x0, double y0, double x1, double y1) { keep_bright_out_.push_back({x0, y0, x1, y1}); }
     void Stars(unsigned seed, int count, double y0, double height, bool wrap, double brightness = 1);
     void Crescent(double x, double y, double r, Colour c, double alpha = 1);
 
@@ -70,9 +76,15 @@ private:
     void StrokeText(const std::string& s, double left, double y, double size, bool bold, double width, Colour c,
                     double alpha);
 
+    struct Box {
+        double x0, y0, x1, y1;
+    };
+    static bool In(const std::vector<Box>& boxes, double x, double y, double r);
+
     cairo_surface_t* surface_;
     cairo_t* cr_;
     int w_, h_;
+    std::vector<Box> keep_out_, keep_bright_out_;
 };
 
 // A small deterministic generator for placing stars and clouds.

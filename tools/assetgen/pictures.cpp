@@ -114,7 +114,8 @@ void Panel(Canvas& c, double x, double y, double w, double h, double alpha = 0.7
 
 // A small crescent pointing right: the cursor of every menu.
 void Cursor(Canvas& c, double x, double y, double w, double h) {
-    c.Glow(x + w / 2, y + h / 2, std::min(w, h) * 0.7, Hex(kGold), 0.6);
+    // The glow ends a pixel inside the piece: no halo cut square at its edge.
+    c.Glow(x + w / 2, y + h / 2, std::min(w, h) / 2 - 1, Hex(kGold), 0.6);
     c.Crescent(x + w * 0.42, y + h / 2, std::min(w, h) * 0.36, Hex(kGold));
 }
 
@@ -122,7 +123,7 @@ void Cursor(Canvas& c, double x, double y, double w, double h) {
 // is the frame of its slow breath (0 to 2).
 void Warden(Canvas& c, double cx, double cy, double scale, int f) {
     const double pulse = 1 + 0.06 * std::sin(f * 2 * M_PI / 3);
-    c.Glow(cx, cy, 46 * pulse * scale, Hex(kViolet), 0.9);
+    c.Glow(cx, cy, 44 * pulse * scale, Hex(kViolet), 0.9);
     c.Disc(cx, cy, 30 * scale, Hex(kSilver));
     c.Crescent(cx - 4 * scale, cy, 30 * scale, Hex(kMoon));
     c.Disc(cx - 10 * scale, cy - 4 * scale, 4 * scale, Hex(kNight));
@@ -141,25 +142,70 @@ struct Out {
     }
 };
 
+// A dark plate filling x0 ... x1 of a piece's rows y0 ... y1, rounded at the
+// ends that are the display's own ends.
+void Plate(Canvas& c, double x0, double y0, double x1, double y1, bool round_left, bool round_right) {
+    cairo_t* cr = c.cr();
+    const double r = 6;
+    cairo_save(cr);
+    cairo_new_sub_path(cr);
+    if (round_right) {
+        cairo_arc(cr, x1 - r, y0 + r, r, -M_PI / 2, 0);
+        cairo_arc(cr, x1 - r, y1 - r, r, 0, M_PI / 2);
+    } else {
+        cairo_line_to(cr, x1, y0);
+        cairo_line_to(cr, x1, y1);
+    }
+    if (round_left) {
+        cairo_arc(cr, x0 + r, y1 - r, r, M_PI / 2, M_PI);
+        cairo_arc(cr, x0 + r, y0 + r, r, M_PI, 3 * M_PI / 2);
+    } else {
+        cairo_line_to(cr, x0, y1);
+        cairo_line_to(cr, x0, y0);
+    }
+    cairo_close_path(cr);
+    const Colour n = Hex(kNight);
+    cairo_set_source_rgb(cr, n.r, n.g, n.b);
+    cairo_fill(cr);
+    cairo_restore(cr);
+}
+
 void Fps(Out& o, const Texts& t) {
     Canvas c(kFps.w, kFps.h);
-    for (int d = 0; d < 10; ++d) c.Text(std::to_string(d), kFpsDigit.w * d + kFpsDigit.w / 2, 22, 20, Hex(kCyan), Canvas::kCentre, true);
-    c.Text(t["fps.label"], 22, 54, 17, Hex(kSilver), Canvas::kCentre, true);
-    c.Text(t["fps.suffix"], 71, 54, 18, Hex(kSilver), Canvas::kCentre, true);
+    // The display carries its own dark plate, so it reads over the logo's
+    // white as well as over the night. The game draws the label at x 520, the
+    // digits 15 apart from 563 and the suffix at 608, a pixel lower: each
+    // piece's plate covers just its share of that row, so the plates meet
+    // into one without overlapping.
+    for (int d = 0; d < 10; ++d) Plate(c, kFpsDigit.w * d + 2, 0, kFpsDigit.w * d + 17, kFpsDigit.h, false, false);
+    Plate(c, kFpsLabel.x, kFpsLabel.y, kFpsLabel.x + kFpsLabel.w, kFpsLabel.y + kFpsLabel.h, true, false);
+    Plate(c, kFpsSuffix.x + 2, kFpsSuffix.y, kFpsSuffix.x + kFpsSuffix.w, kFpsSuffix.y + kFpsSuffix.h, false, true);
+    for (int d = 0; d < 10; ++d) c.OutlinedText(std::to_string(d), kFpsDigit.w * d + 9.5, 22, 20, Hex(kMoon), Hex(kNight), Canvas::kCentre, true);
+    // A dark edge on every letter keeps even their soft rims off the ground.
+    c.OutlinedText(t["fps.label"], 23, 52, 17, Hex(kCyan), Hex(kNight), Canvas::kCentre, true);
+    c.OutlinedText(t["fps.suffix"], 71, 53, 18, Hex(kMoon), Hex(kNight), Canvas::kCentre, true);
     o.Png(c, "fps/fps.png");
 }
 
-void Backdrop(Out& o, const std::string& rel, unsigned seed, unsigned top, unsigned bottom) {
+// A calm backdrop the game draws its own lettering over (the score screens
+// and the pause menu over the system one, the settings over the config one):
+// stars only outside `lettering`, the moon in the corner.
+void Backdrop(Out& o, const std::string& rel, unsigned seed, unsigned top, unsigned bottom, const double lettering[4]) {
     Canvas c(640, 480);
+    c.KeepStarsOut(lettering[0], lettering[1], lettering[2], lettering[3]);
     Sky(c, seed, top, bottom, 220);
-    c.Glow(520, 90, 260, Hex(kSilver), 0.12);
-    c.Crescent(520, 90, 34, Hex(kMoon), 0.55);
+    // The moon sits below the frame-rate display's corner.
+    c.Glow(600, 80, 200, Hex(kSilver), 0.12);
+    c.Crescent(604, 80, 24, Hex(kMoon), 0.55);
     o.Jpeg(c, rel);
 }
 
 void Pause(Out& o, const Texts& t) {
     Canvas c(kPause.w, kPause.h);
-    c.GlowText(t["pause.heading"], kPauseHeading.w / 2.0, 44, 40, Hex(kMoon), Hex(kCyan), Canvas::kCentre);
+    // The menu draws the heading at x 125.5 and the items' panel at 278: the
+    // heading's lettering stands over the panel's middle, not the piece's.
+    const double panel_middle = 278 + kPauseItems.w / 2.0 - 125.5;
+    c.GlowText(t["pause.heading"], panel_middle, 44, 40, Hex(kMoon), Hex(kCyan), Canvas::kCentre);
     Panel(c, kPauseItems.x, kPauseItems.y, kPauseItems.w, kPauseItems.h, 0.6);
     for (int k = 0; k < 3; ++k)
         c.Text(t["pause.item" + std::to_string(k)], 20, kPauseItems.y + 28 + 58 * k, 20, Hex(kMoon));
@@ -171,24 +217,29 @@ void PlayerSheet(Out& o) {
     Canvas c(kFoone.w, kFoone.h);
     for (int f = 0; f < 3; ++f) {
         double cx = kPlayer.w * f + kPlayer.w / 2, cy = kPlayer.h / 2, pulse = 1 + 0.12 * std::sin(f * 2 * M_PI / 3);
-        c.Glow(cx, cy, 40 * pulse, Hex(kCyan), 0.55);
+        // The player is drawn over the shots around it: its light stays close,
+        // so it veils no shot that comes near.
+        c.Glow(cx, cy, 24 * pulse, Hex(kCyan), 0.5);
         // Four petals of light turning with the frame.
         for (int k = 0; k < 4; ++k) {
             double a = k * M_PI / 2 + f * M_PI / 6;
-            c.Glow(cx + std::cos(a) * 16, cy + std::sin(a) * 16, 12, Hex(kMoon), 0.55);
+            c.Glow(cx + std::cos(a) * 12, cy + std::sin(a) * 12, 7, Hex(kMoon), 0.5);
         }
-        c.Disc(cx, cy, 7, Hex(kMoon));
-        c.Disc(cx, cy, 3, kWhite);  // the point that can be hit
+        // The point that can be hit: white in a dark ring in a lit rim, so it
+        // stands out of its own glow and out of any sparks around it.
+        c.Disc(cx, cy, 8.5, Hex(kMoon));
+        c.Disc(cx, cy, 6.5, Hex(kNight));
+        c.Disc(cx, cy, 3, kWhite);
     }
     const double ring_x = kRing.x + kRing.w / 2, ring_y = kRing.y + kRing.h / 2;
     c.Ring(ring_x, ring_y, 58, 2, Hex(kCyan), 0.9);
     c.Ring(ring_x, ring_y, 54, 1, Hex(kMoon), 0.5);
     const double sat_x = kSatellite.x + kSatellite.w / 2, sat_y = kSatellite.y + kSatellite.h / 2;
-    c.Glow(sat_x, sat_y, 16, Hex(kGold), 0.8);
+    c.Glow(sat_x, sat_y, kSatellite.w / 2.0 - 1, Hex(kGold), 0.8);
     c.Disc(sat_x, sat_y, 4, kWhite);
     for (int f = 0; f < 3; ++f) {
         double cy = kLife.h * f + kLife.h / 2, cx = kLife.x + kLife.w / 2;
-        c.Glow(cx, cy, 28 + 2 * f, Hex(kCyan), 0.5);
+        c.Glow(cx, cy, 26 + 2 * f, Hex(kCyan), 0.5);
         c.Crescent(cx - 2, cy, 16, Hex(kMoon));
     }
     o.Png(c, "game/foone.png");
@@ -196,15 +247,25 @@ void PlayerSheet(Out& o) {
 
 void EnemySheet(Out& o) {
     Canvas c(kEnemy.w, kEnemy.h);
+    // Shots carry a dark rim of their own: the sparks of a graze pile up
+    // bright around the player, and a shot must still stand out of them.
     // The big ball: a shard of the moon's core, gold with a white heart.
-    c.Glow(77.5, 78, 76, Hex(kAmber), 0.9);
-    c.Disc(77.5, 78, 46, Hex(kGold));
-    c.Glow(77.5, 78, 44, kWhite, 0.9);
-    c.Ring(77.5, 78, 46, 3, kWhite, 0.9);
-    // The pellet: a cold cyan spark with a white rim.
-    c.Glow(277, 22, 21, Hex(kCyan), 0.9);
-    c.Disc(277, 22, 11, kWhite);
-    c.Ring(277, 22, 11, 2.5, Hex(kCyan));
+    const double ball_x = kBall.x + kBall.w / 2.0, ball_y = kBall.y + kBall.h / 2.0;
+    c.Glow(ball_x, ball_y, kBall.w / 2.0 - 4, Hex(kAmber), 0.9);
+    c.Disc(ball_x, ball_y, 51, Hex(kNight));
+    c.Disc(ball_x, ball_y, 46, Hex(kGold));
+    c.Glow(ball_x, ball_y, 44, kWhite, 0.9);
+    c.Ring(ball_x, ball_y, 44.5, 3, kWhite, 0.9);
+    // The pellet: a white spark in a cyan rim, ringed in night.
+    const double pellet_x = kPellet.x + kPellet.w / 2.0, pellet_y = kPellet.y + kPellet.h / 2.0;
+    c.Glow(pellet_x, pellet_y, kPellet.w / 2.0 - 2, Hex(kCyan), 0.9);
+    c.Disc(pellet_x, pellet_y, 14, Hex(kNight));
+    c.Disc(pellet_x, pellet_y, 10.5, kWhite);
+    c.Ring(pellet_x, pellet_y, 9.5, 2, Hex(kCyan));
+    // The graze mark: a small white point with a short soft fall-off; the game
+    // tints it and adds it to the screen.
+    const double spark_x = kSpark.x + kSpark.w / 2.0, spark_y = kSpark.y + kSpark.h / 2.0;
+    c.Glow(spark_x, spark_y, 8, kWhite, 0.8);
     // Beams: a band of rose light with a white core, 128 of 160 pixels thick.
     auto band = [&](bool horizontal) {
         const Piece& piece = horizontal ? kHBeam : kVBeam;
@@ -235,9 +296,11 @@ void EnemySheet(Out& o) {
         Warden(c, kBoss.w * f + kBoss.w / 2, kBoss.y + kBoss.h / 2, 1, f);
     // The dash: the Warden as a streak of violet light.
     cairo_t* cr = c.cr();
-    for (int k = 0; k < 6; ++k) c.Glow(288 + 30 + k * 8, 398, 34 - 4 * k, Hex(kViolet), 0.35);
-    c.Glow(288 + 40, 398, 28, Hex(kRose), 0.9);
-    c.Disc(288 + 40, 398, 12, Hex(kMoon));
+    const Piece dash = kBoss.At(3, kBoss.w, 0);
+    const double dash_x = dash.x + 40, dash_y = dash.y + dash.h / 2.0;
+    for (int k = 0; k < 6; ++k) c.Glow(dash_x + k * 8, dash_y, 34 - 4 * k, Hex(kViolet), 0.35);
+    c.Glow(dash_x, dash_y, 28, Hex(kRose), 0.9);
+    c.Disc(dash_x, dash_y, 12, Hex(kMoon));
     (void)cr;
     o.Png(c, "game/enemy.png");
 }
@@ -270,12 +333,41 @@ void Banners(Out& o, const Texts& t) {
     o.Png(c, "game/tips.png");
 }
 
+// The HUD's number: every glyph stands in its own 31-pixel slot, so the
+// digits are drawn as wide as the slot allows (the bold "0" stretched to
+// 25 x 24) and a number reads as one word. A dark edge, not a glow, keeps them
+// legible over the field and ends well inside the slot.
 void ScoreGlyphs(Out& o) {
     Canvas c(kScoreGlyphs.w, kScoreGlyphs.h);
+    cairo_t* cr = c.cr();
+    cairo_save(cr);
+    cairo_select_font_face(cr, "DejaVu Sans", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_BOLD);
+    cairo_set_font_size(cr, 40);
+    cairo_text_extents_t zero;
+    cairo_text_extents(cr, "0", &zero);
+    const double sx = 25 / zero.width, sy = 24 / zero.height;
+    const Colour moon = Hex(kMoon), night = Hex(kNight);
     for (int k = 0; k < 11; ++k) {
-        std::string s = k < 10 ? std::to_string(k) : ",";
-        c.GlowText(s, kGlyph.w * k + kGlyph.w / 2.0, 25, 26, Hex(kMoon), Hex(kCyan), Canvas::kCentre);
+        const std::string s = k < 10 ? std::to_string(k) : ",";
+        cairo_text_extents_t e;
+        cairo_text_extents(cr, s.c_str(), &e);
+        // Digits stand on the slot's baseline (y 28); the separator's tail
+        // ends there instead.
+        const double baseline = k < 10 ? 28 : 28 - (e.y_bearing + e.height) * sy;
+        cairo_save(cr);
+        cairo_translate(cr, kGlyph.w * k + kGlyph.w / 2.0 - (e.x_bearing + e.width / 2) * sx, baseline);
+        cairo_scale(cr, sx, sy);
+        cairo_move_to(cr, 0, 0);
+        cairo_text_path(cr, s.c_str());
+        cairo_restore(cr);
+        cairo_set_line_width(cr, 2);
+        cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+        cairo_set_source_rgb(cr, night.r, night.g, night.b);
+        cairo_stroke_preserve(cr);
+        cairo_set_source_rgb(cr, moon.r, moon.g, moon.b);
+        cairo_fill(cr);
     }
+    cairo_restore(cr);
     o.Png(c, "game/score.png");
 }
 
@@ -307,31 +399,48 @@ void StageBackground(Out& o, int stage) {
     o.Jpeg(c, rel);
 }
 
+// The opening cut-in cross-fades picture 1 into 2 and 2 into 3 while the
+// frame (picture 0) holds still, all sliding under the opening wipe. A line
+// that lived in one picture alone would be legible for a handful of frames,
+// so the three calls all stand in the frame, where nothing fades them, and
+// the cross-fading pictures carry only the light that moves from call to
+// call: the same line again in gold, over the very same letters, with a gold
+// crescent before it. Lines start 56 pixels in, where the wipe has cleared
+// them a few frames into the slide.
 void CutIn(Out& o, const Texts& t) {
     Canvas c(kCatch.w, kCatch.h);
-    // Picture 0: the frame every caption sits in.
-    Panel(c, 4, 60, 352, 120, 0.55);
-    c.Crescent(40, 120, 22, Hex(kMoon));
-    // Captions cross-fade in turn (1 into 2, 2 into 3), so consecutive ones
-    // take the frame's two rows and never overlap: 1 and 3 above, 2 below.
+    const double left = 56, right = kCaption.w - 12, first = 74, pitch = 62;
+    double size = 22;
+    for (int k = 1; k < 4; ++k)
+        while (size > 14 && c.TextWidth(t["catch" + std::to_string(k)], size, true) > right - left) size -= 0.5;
+    Panel(c, 4, 12, kCaption.w - 8, kCaption.h - 24, 0.6);
+    const Colour night = Hex(kNight);
     for (int k = 1; k < 4; ++k) {
-        double x = (k % 2) * kCaption.w, y = (k / 2) * kCaption.h;
-        const std::string line = t["catch" + std::to_string(k)];
-        double size = 20;
-        while (size > 12 && c.TextWidth(line, size, true) > 268) size -= 0.5;
-        const double baseline = k == 2 ? 156 : 104;
-        c.GlowText(line, x + 76, y + baseline, size, Hex(k == 3 ? kGold : kMoon), Hex(k == 3 ? kAmber : kCyan),
-                   Canvas::kLeft);
+        const double y = first + pitch * (k - 1);
+        c.Crescent(36, y - size * 0.35, size * 0.4, Hex(kSilver));
+        c.OutlinedText(t["catch" + std::to_string(k)], left, y, size, Hex(kMoon), night, Canvas::kLeft, true);
+        const double x0 = (k % 2) * kCaption.w, y0 = (k / 2) * kCaption.h;
+        c.Crescent(x0 + 36, y0 + y - size * 0.35, size * 0.4, Hex(kGold));
+        c.OutlinedText(t["catch" + std::to_string(k)], x0 + left, y0 + y, size, Hex(kGold), night, Canvas::kLeft, true);
     }
     o.Png(c, "game/catch.png");
 }
 
 // Where the title's menu box opens: (175, 128) to (465, 352). The picture
-// keeps that area calm, plain sky, so the menu reads over it.
+// keeps that area open sky, faint stars only, so the menu reads over it.
 constexpr double kMenuBox[4] = {175, 128, 465, 352};
 
 void Title(Out& o, const Texts& t) {
     Canvas c(640, 480);
+    // No star where lettering goes: the name, the tagline, the blinking
+    // prompt, and the rows the menu's items and cursor take once it opens.
+    c.KeepStarsOut(20, 30, 620, 110);
+    c.KeepStarsOut(170, 364, 470, 394);
+    c.KeepStarsOut(80, 400, 560, 440);
+    for (int k = 0; k < 5; ++k) c.KeepStarsOut(210, 141 + 43 * k, 405, 171 + 43 * k);
+    // Faint stars only over the menu's box: it reads as the same sky, and the
+    // box's darkening leaves nothing bright behind the menu.
+    c.KeepBrightStarsOut(kMenuBox[0], kMenuBox[1], kMenuBox[2], kMenuBox[3]);
     Sky(c, 11, kNight, kDusk, 320);
     // The cracked moon rises at the right, clear of the box; light falls at the sides.
     Moon(c, 548, 196, 58, 1);
@@ -339,21 +448,11 @@ void Title(Out& o, const Texts& t) {
     for (int i = 0; i < 60; ++i) {
         const double x = d.Range(0, 640), y = d.Range(150, 470), len = d.Range(20, 60);
         if (x > kMenuBox[0] - 12 && x < kMenuBox[2] + 12 && y > kMenuBox[1] - 8 && y - len < kMenuBox[3] + 8) continue;
+        if (x > 70 && x < 570 && y > 360 && y - len < 444) continue;  // the tagline and the prompt
         c.Streak(x, y, len, Hex(d.Next() < 0.5 ? kGold : kCyan), 0.7);
     }
-    // The box's area: the stars there dimmed to a calm sky, the dimming
-    // fading out over its edge in steps.
-    cairo_t* cr = c.cr();
-    const Colour n = Hex(kNight);
-    for (int k = 0; k < 6; ++k) {
-        const double grow = 18 - 4 * k;
-        cairo_save(cr);
-        RoundedRect(cr, kMenuBox[0] - grow, kMenuBox[1] - grow, kMenuBox[2] - kMenuBox[0] + 2 * grow,
-                    kMenuBox[3] - kMenuBox[1] + 2 * grow, 14 + grow);
-        cairo_set_source_rgba(cr, n.r, n.g, n.b, 0.1);
-        cairo_fill(cr);
-        cairo_restore(cr);
-    }
+    // The box's area stays open sky, the same as around it: the game darkens
+    // it itself when the menu opens.
     c.GlowText(t["title.name"], 320, 92, 60, Hex(kMoon), Hex(kCyan), Canvas::kCentre);
     c.Text(t["title.tagline"], 320, 384, 18, Hex(kSilver), Canvas::kCentre);
     o.Jpeg(c, "title/title.jpg");
@@ -365,17 +464,27 @@ void Title(Out& o, const Texts& t) {
     o.Png(m, "title/menu.png");
 }
 
+// Keeps the stars off a line of lettering centred at x with its baseline at y.
+void KeepOffLine(Canvas& c, const std::string& s, double x, double y, double size, bool bold) {
+    if (s.empty()) return;
+    const double w = c.TextWidth(s, size, bold);
+    c.KeepStarsOut(x - w / 2 - 6, y - size - 4, x + w / 2 + 6, y + size * 0.35 + 4);
+}
+
 void TextPage(Out& o, const std::string& rel, const std::string& heading, const std::string& text, unsigned seed) {
     Canvas c(640, 480);
+    const std::vector<std::string> lines = Split(text, '|');
+    std::vector<double> ys;
+    for (double y = 140; ys.size() < lines.size(); y += lines[ys.size()].empty() ? 14 : 26) ys.push_back(y);
+    auto size = [&](size_t i) { return i + 1 == lines.size() ? 18 : 19; };
+    KeepOffLine(c, heading, 320, 80, 36, true);
+    for (size_t i = 0; i < lines.size(); ++i) KeepOffLine(c, lines[i], 320, ys[i], size(i), i + 1 == lines.size());
     Sky(c, seed, kNight, kDeep, 160);
     c.Crescent(560, 70, 26, Hex(kMoon), 0.8);
     c.GlowText(heading, 320, 80, 36, Hex(kMoon), Hex(kCyan), Canvas::kCentre);
-    std::vector<std::string> lines = Split(text, '|');
-    double y = 140;
     for (size_t i = 0; i < lines.size(); ++i) {
-        bool last = i + 1 == lines.size();
-        c.Text(lines[i], 320, y, last ? 18 : 19, Hex(last ? kGold : kMoon), Canvas::kCentre, last);
-        y += lines[i].empty() ? 14 : 26;
+        const bool last = i + 1 == lines.size();
+        c.Text(lines[i], 320, ys[i], size(i), Hex(last ? kGold : kMoon), Canvas::kCentre, last);
     }
     o.Jpeg(c, rel);
 }
@@ -408,56 +517,73 @@ void CellDigits(Canvas& c, double x0, double y0, double step, double w, double h
 
 void ScoreScreens(Out& o, const Texts& t) {
     Canvas c(kScoreScreen.w, kScoreScreen.h);
-    c.GlowText(t["score.title"], 187.5, 32, 30, Hex(kMoon), Hex(kCyan), Canvas::kCentre);
+    c.GlowText(t["score.title"], kScoreTitle.x + kScoreTitle.w / 2.0, kScoreTitle.y + 32, 30, Hex(kMoon), Hex(kCyan), Canvas::kCentre);
     // Every place in one colour: the screen's dimming alone shows which row is meant.
     for (int k = 0; k < 5; ++k)
         c.Text(t["score.place" + std::to_string(k)], kScoreLabel.w * k + kScoreLabel.w / 2.0, kScoreLabel.y + 19, 18,
                Hex(kSilver), Canvas::kCentre, true);
     Cursor(c, kScoreCursor.x, kScoreCursor.y, kScoreCursor.w, kScoreCursor.h);
     CellDigits(c, kScoreDigit.x, kScoreDigit.y, kScoreDigitStep, kScoreDigit.w, kScoreDigit.h, Hex(kMoon));
-    c.Text(t["score.help"], 249, 140 + 19, 15, Hex(kSilver), Canvas::kCentre);
-    c.GlowText(t["score.banner"], 189.5, 200 + 44, 34, Hex(kGold), Hex(kAmber), Canvas::kCentre);
-    c.Text(t["score.current"], 40, 351 + 19, 18, Hex(kCyan), Canvas::kCentre, true);
+    c.Text(t["score.help"], kScoreHelp.x + kScoreHelp.w / 2.0, kScoreHelp.y + 19, 15, Hex(kSilver), Canvas::kCentre);
+    // The results banner, one per place: the best in gold, the others in moonlight.
+    for (int k = 0; k < 5; ++k) {
+        const Piece p = k == 0 ? kScoreBanner : kScorePlaceBanner.At(k - 1, 0, 64);
+        const std::string line = t["score.banner" + std::to_string(k)];
+        double size = 34;
+        while (size > 16 && c.TextWidth(line, size, true) > p.w - 40) size -= 0.5;
+        c.OutlinedText(line, p.x + p.w / 2.0, p.y + 44, size, Hex(k == 0 ? kGold : kMoon), Hex(kNight), Canvas::kCentre,
+                       true);
+    }
+    c.Text(t["score.current"], kScoreCurrent.x + kScoreCurrent.w / 2.0, kScoreCurrent.y + 19, 18, Hex(kCyan), Canvas::kCentre, true);
     o.Png(c, "score/score.png");
     for (const char* kind : {"replay", "demo"}) {
         Canvas b(kBanner.w, kBanner.h);
         std::string k = kind;
-        b.GlowText(t[k + ".text"], 252.5, 100, 64, Hex(kMoon), Hex(kRose), Canvas::kCentre);
-        b.Text(t[k + ".hint"], 252.5, 140, 18, Hex(kSilver), Canvas::kCentre);
+        b.GlowText(t[k + ".text"], kBanner.w / 2.0, kBanner.y + 100, 64, Hex(kMoon), Hex(kRose), Canvas::kCentre);
+        b.Text(t[k + ".hint"], kBanner.w / 2.0, kBanner.y + 140, 18, Hex(kSilver), Canvas::kCentre);
         o.Png(b, "replay/" + k + ".png");
     }
 }
 
 void Config(Out& o, const Texts& t) {
-    Backdrop(o, "config/back.jpg", 21, kNight, kViolet);
+    const double lettering[4] = {64, 30, 576, 250};
+    Backdrop(o, "config/back.jpg", 21, kNight, kViolet, lettering);
     Canvas c(kConfig.w, kConfig.h);
-    c.GlowText(t["config.heading"], 116, 36, 34, Hex(kMoon), Hex(kCyan), Canvas::kCentre);
+    c.GlowText(t["config.heading"], kConfigHeading.x + kConfigHeading.w / 2.0, kConfigHeading.y + 36, 34, Hex(kMoon), Hex(kCyan), Canvas::kCentre);
     for (int k = 0; k < 4; ++k)
         c.Text(t["config.line" + std::to_string(k)], kConfigLine.w / 2.0, kConfigLine.y + 25 * k + 17, 17, Hex(k < 2 ? kGold : kSilver), Canvas::kCentre, k < 2);
     o.Png(c, "config/config.png");
 }
 
+// Where the music room draws its strips: at x 192, rows 30 apart around y 228.
+constexpr double kListenX = 192;
+
 void MusicRoom(Out& o, const Texts& t, const std::string& assets) {
     Canvas b(640, 480);
+    KeepOffLine(b, t["listen.heading"], 320, 80, 34, true);
+    KeepOffLine(b, t["listen.hint"], 320, 440, 16, false);
+    b.KeepStarsOut(kListenX - 8, 228 - 2 * 30 - 4, kListenX + kListenStrip.w + 8, 228 + 3 * 30 + 4);
     Sky(b, 31, kNight, kDeep, 200);
     b.Crescent(100, 90, 40, Hex(kMoon), 0.7);
     b.GlowText(t["listen.heading"], 320, 80, 34, Hex(kMoon), Hex(kCyan), Canvas::kCentre);
     b.Text(t["listen.hint"], 320, 440, 16, Hex(kSilver), Canvas::kCentre);
     o.Jpeg(b, "listen/back.jpg");
     std::vector<std::string> titles = Body(assets + "/tracks.txt");
-    Canvas c(kListenStrip.w, 30 * int(titles.size()));
-    for (size_t i = 0; i < titles.size(); ++i) c.Text(titles[i], kListenStrip.w / 2, 30 * double(i) + 20, 16, Hex(kMoon), Canvas::kCentre, true);
+    Canvas c(kListenStrip.w, kListenStep * int(titles.size()));
+    for (size_t i = 0; i < titles.size(); ++i)
+        c.Text(titles[i], kListenStrip.w / 2, kListenStep * double(i) + 20, 16, Hex(kMoon), Canvas::kCentre, true);
     o.Png(c, "listen/listen.png");
 }
 
 void Logo(Out& o, const Texts& t) {
     // Light pieces: plain they shine over black and red, dark they are silhouettes over white.
     Canvas c(kCircle.w, kCircle.h);
-    c.Text(t["logo0"], 256, 46, 40, kWhite, Canvas::kCentre);
-    c.Text(t["logo1"], 256, 64 + 48, 48, kWhite, Canvas::kCentre, true);
-    c.Text(t["logo2"], 256, 128 + 46, 40, kWhite, Canvas::kCentre);
-    c.Crescent(180, 192 + 64, 40, kWhite);
-    c.Text(t["logo3"], 230, 192 + 78, 36, kWhite, Canvas::kLeft, true);
+    const double middle = kLogoPiece.w / 2.0;
+    c.Text(t["logo0"], middle, kLogoPiece.At(0, 0, kLogoPiece.h).y + 46, 40, kWhite, Canvas::kCentre);
+    c.Text(t["logo1"], middle, kLogoPiece.At(1, 0, kLogoPiece.h).y + 48, 48, kWhite, Canvas::kCentre, true);
+    c.Text(t["logo2"], middle, kLogoPiece.At(2, 0, kLogoPiece.h).y + 46, 40, kWhite, Canvas::kCentre);
+    c.Crescent(180, kLogoLast.y + 64, 40, kWhite);
+    c.Text(t["logo3"], 230, kLogoLast.y + 78, 36, kWhite, Canvas::kLeft, true);
     o.Png(c, "circle/circle.png");
 }
 
@@ -467,7 +593,7 @@ void Story(Out& o, const std::string& assets) {
     for (size_t i = 0; i < lines.size(); ++i) {
         double size = 15;
         while (size > 10 && text.TextWidth(lines[i], size) > 500) size -= 0.5;
-        text.Text(lines[i], 0, 30 * double(i) + 20, size, Hex(kMoon));
+        text.Text(lines[i], 0, kNovelLine.h * double(i) + 20, size, Hex(kMoon));
     }
     o.Png(text, "novel/novel.png");
     // s0: the moon keeps watch over the valley, its Warden beside it; s1: it
@@ -475,6 +601,7 @@ void Story(Out& o, const std::string& assets) {
     // comes down for the falling light, Lun below.
     for (int s = 0; s < 4; ++s) {
         Canvas c(640, 480);
+        c.KeepStarsOut(50, 405, 590, 450);  // the story's line of text
         Sky(c, 40 + unsigned(s), kNight, s == 3 ? kViolet : kDusk, 260);
         if (s < 3) Moon(c, 320 + (s == 2 ? 120 : 0), 150, s == 2 ? 60 : 90, s >= 1 ? 1 : 0);
         if (s == 0) Warden(c, 450, 110, 0.5, 0);
@@ -555,14 +682,31 @@ void Ending(Out& o, const std::string& assets) {
 int DrawIcons(const std::string& dir, const std::string& name) {
     int written = 0;
     for (int size : {16, 24, 32, 48, 64, 128, 256, 512}) {
-        // The game's mark: the cracked moon's crescent over a night disc, with
-        // the point of light that is the player.
-        const double u = size / 64.0;
+        // The game's mark: the cracked moon over a night disc, with the point
+        // of light that is the player. A desktop panel may be dark or light,
+        // so the disc's rim is a mid-tone that stands apart from both (about
+        // 3.5 : 1 against near-black and near-white alike).
+        const double u = size / 64.0, rim = std::max(2.5, 3 * u), radius = 31.5 * u;
         Canvas c(size, size);
-        c.Disc(32 * u, 32 * u, 31 * u, Hex(kNight));
-        c.Ring(32 * u, 32 * u, 30 * u, std::max(1.0, 1.5 * u), Hex(kViolet), 0.9);
-        c.Glow(30 * u, 30 * u, 26 * u, Hex(kSilver), 0.35);
-        c.Crescent(28 * u, 30 * u, 19 * u, Hex(kMoon));
+        c.Disc(32 * u, 32 * u, radius, Hex(kNight));
+        c.Ring(32 * u, 32 * u, radius - rim / 2, rim, Hex(0x6A78C0));
+        c.Glow(28 * u, 30 * u, 24 * u, Hex(kSilver), 0.3);
+        const double mx = 28 * u, my = 30 * u, mr = 19 * u;
+        c.Crescent(mx, my, mr, Hex(kMoon));
+        // The crack runs down the crescent's broad side, as on the moon of the story.
+        cairo_t* cr = c.cr();
+        const Colour night = Hex(kNight);
+        cairo_save(cr);
+        cairo_set_source_rgb(cr, night.r, night.g, night.b);
+        cairo_set_line_width(cr, std::max(1.0, 1.8 * u));
+        cairo_set_line_join(cr, CAIRO_LINE_JOIN_MITER);
+        cairo_move_to(cr, mx - 0.45 * mr, my - 0.85 * mr);
+        cairo_line_to(cr, mx - 0.55 * mr, my - 0.3 * mr);
+        cairo_line_to(cr, mx - 0.8 * mr, my + 0.05 * mr);
+        cairo_line_to(cr, mx - 0.5 * mr, my + 0.45 * mr);
+        cairo_line_to(cr, mx - 0.6 * mr, my + 0.8 * mr);
+        cairo_stroke(cr);
+        cairo_restore(cr);
         c.Glow(44 * u, 44 * u, 9 * u, Hex(kCyan), 0.9);
         c.Disc(44 * u, 44 * u, std::max(1.0, 2.5 * u), kWhite);
         const std::string folder = dir + "/" + std::to_string(size) + "x" + std::to_string(size);
@@ -581,7 +725,8 @@ int DrawAllPictures(const std::string& root, const std::string& assets) {
     }
     Out o{root};
     Fps(o, t);
-    Backdrop(o, "system/back.jpg", 1, kNight, kDeep);
+    const double lettering[4] = {64, 40, 576, 456};
+    Backdrop(o, "system/back.jpg", 1, kNight, kDeep, lettering);
     Pause(o, t);
     PlayerSheet(o);
     EnemySheet(o);
