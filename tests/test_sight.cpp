@@ -11,6 +11,7 @@
 #include <map>
 
 #include "core/core.h"
+#include "core/pictures.h"
 #include "engine/engine.h"
 #include "fixtures.h"
 #include "game/game.h"

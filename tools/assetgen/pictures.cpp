@@ -593,7 +593,7 @@ void Story(Out& o, const std::string& assets) {
     for (size_t i = 0; i < lines.size(); ++i) {
         double size = 15;
         while (size > 10 && text.TextWidth(lines[i], size) > 500) size -= 0.5;
-        text.Text(lines[i], 0, kNovelLine.h * double(i) + 20, size, Hex(kMoon));
+        text.Text(lines[i], 0, kStoryLine.h * double(i) + 20, size, Hex(kMoon));
     }
     o.Png(text, "novel/novel.png");
     // s0: the moon keeps watch over the valley, its Warden beside it; s1: it
