@@ -4,7 +4,7 @@ BUILD ?= build
 ASAN_BUILD ?= build-asan
 JOBS ?= $(shell nproc)
 
-.PHONY: setup configure game build run test install test-asan fuzz bench soak clean
+.PHONY: setup configure game build run test install deb test-asan fuzz bench soak clean
 
 setup:
 	./scripts/setup.sh
@@ -25,10 +25,24 @@ run: game
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
-# Installs under PREFIX (default /usr/local; PREFIX=~/.local needs no root).
+# Installs under PREFIX (default /usr/local; PREFIX=~/.local needs no root),
+# the program stripped. The desktop entry names the installed program by its
+# full path, so a launcher finds it whatever the session's PATH.
 PREFIX ?= /usr/local
 install: build
-	cmake --install $(BUILD) --prefix $(PREFIX)
+	cmake --install $(BUILD) --prefix $(PREFIX) --strip
+
+# The Debian package (CPack: dependencies from dpkg-shlibdeps, stripped, the
+# install layout under /usr), checked by lintian, then unpacked into a scratch
+# tree and started headless from there.
+deb: configure
+	cmake --build $(BUILD) -j $(JOBS) --target lun-tavo assets icons dist_files
+	cd $(BUILD) && cpack -G DEB
+	lintian --fail-on error $(BUILD)/lun-tavo_*.deb
+	rm -rf $(BUILD)/deb-root && dpkg -x $(BUILD)/lun-tavo_*.deb $(BUILD)/deb-root
+	cd /tmp && $(CURDIR)/$(BUILD)/deb-root/usr/bin/lun-tavo --headless --frames 100 \
+	  --save-dir $(CURDIR)/$(BUILD)/deb-root/saves
+	@echo "built: $$(ls $(BUILD)/lun-tavo_*.deb)"
 
 test-asan: setup
 	cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DLUNTAVO_SANITIZE=ON
