@@ -33,16 +33,20 @@ install: build
 	cmake --install $(BUILD) --prefix $(PREFIX) --strip
 
 # The Debian package (CPack: dependencies from dpkg-shlibdeps, stripped, the
-# install layout under /usr), checked by lintian, then unpacked into a scratch
-# tree and started headless from there.
-deb: configure
-	cmake --build $(BUILD) -j $(JOBS) --target lun-tavo assets icons dist_files
-	cd $(BUILD) && cpack -G DEB
-	lintian --fail-on error $(BUILD)/lun-tavo_*.deb
-	rm -rf $(BUILD)/deb-root && dpkg -x $(BUILD)/lun-tavo_*.deb $(BUILD)/deb-root
-	cd /tmp && $(CURDIR)/$(BUILD)/deb-root/usr/bin/lun-tavo --headless --frames 100 \
-	  --save-dir $(CURDIR)/$(BUILD)/deb-root/saves
-	@echo "built: $$(ls $(BUILD)/lun-tavo_*.deb)"
+# install layout under /usr with the program in /usr/games, as Debian keeps
+# games), built in its own folder, checked by lintian, then unpacked into a
+# scratch tree and started headless from there.
+DEB_BUILD ?= build-deb
+deb: setup
+	cmake -S . -B $(DEB_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_INSTALL_BINDIR=games
+	cmake --build $(DEB_BUILD) -j $(JOBS) --target lun-tavo assets icons dist_files
+	rm -f $(DEB_BUILD)/lun-tavo_*.deb
+	cd $(DEB_BUILD) && cpack -G DEB
+	lintian --fail-on error $(DEB_BUILD)/lun-tavo_*.deb
+	rm -rf $(DEB_BUILD)/deb-root && dpkg -x $(DEB_BUILD)/lun-tavo_*.deb $(DEB_BUILD)/deb-root
+	cd /tmp && $(CURDIR)/$(DEB_BUILD)/deb-root/usr/games/lun-tavo --headless --frames 100 \
+	  --save-dir $(CURDIR)/$(DEB_BUILD)/deb-root/saves
+	@echo "built: $$(ls $(DEB_BUILD)/lun-tavo_*.deb)"
 
 test-asan: setup
 	cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DLUNTAVO_SANITIZE=ON
@@ -76,4 +80,4 @@ bench: build
 	$(BUILD)/bench_verify
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) build-fuzz
+	rm -rf $(BUILD) $(ASAN_BUILD) $(DEB_BUILD) build-fuzz
