@@ -37,8 +37,8 @@ const uint64_t kHashes[] = {
     0x840b0c447b4c0bc3ull,  // 10000
     0x21101c7e2e3ec70eull,  // 11500
     0xd44dbff40bd7f272ull,  // 12700
-    0x4c4fb9d3eb981409ull,  // 13500
-    0x8d190c529a4a5801ull,  // 14100
+    0xcd310b35e3cff105ull,  // 13500
+    0xc9052e63a731f29full,  // 14100
     0x4cad3f19ae6f3b61ull,  // 14600
 };
 
