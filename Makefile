@@ -36,9 +36,14 @@ install: build
 # install layout under /usr with the program in /usr/games, as Debian keeps
 # games), built in its own folder, checked by lintian, then unpacked into a
 # scratch tree and started headless from there.
+# It is compiled with Debian's hardening flags, and the packaged program must
+# replay the recorded full game to the very line the tests expect.
 DEB_BUILD ?= build-deb
+DEB_FLAGS = DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --get
 deb: setup
-	cmake -S . -B $(DEB_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_INSTALL_BINDIR=games
+	cmake -S . -B $(DEB_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_INSTALL_BINDIR=games \
+	  -DCMAKE_CXX_FLAGS="$$($(DEB_FLAGS) CPPFLAGS) $$($(DEB_FLAGS) CXXFLAGS)" \
+	  -DCMAKE_EXE_LINKER_FLAGS="$$($(DEB_FLAGS) LDFLAGS)"
 	cmake --build $(DEB_BUILD) -j $(JOBS) --target lun-tavo assets icons dist_files
 	rm -f $(DEB_BUILD)/lun-tavo_*.deb
 	cd $(DEB_BUILD) && cpack -G DEB
@@ -46,6 +51,10 @@ deb: setup
 	rm -rf $(DEB_BUILD)/deb-root && dpkg -x $(DEB_BUILD)/lun-tavo_*.deb $(DEB_BUILD)/deb-root
 	cd /tmp && $(CURDIR)/$(DEB_BUILD)/deb-root/usr/games/lun-tavo --headless --frames 100 \
 	  --save-dir $(CURDIR)/$(DEB_BUILD)/deb-root/saves
+	@want="$$(sed -n 's/.*EXPECT_EQ(out, "\(frames=[^\\]*\)\\n");/\1/p' tests/test_golden.cpp)"; \
+	got="$$($(DEB_BUILD)/deb-root/usr/games/lun-tavo --headless --nodraw --replay tests/data/full-game.qv)"; \
+	echo "full game replayed by the package: $$got"; \
+	[ -n "$$want" ] && [ "$$got" = "$$want" ] || { echo "expected (tests/test_golden.cpp): $$want" >&2; exit 1; }
 	@echo "built: $$(ls $(DEB_BUILD)/lun-tavo_*.deb)"
 
 test-asan: setup
