@@ -4,7 +4,7 @@ BUILD ?= build
 ASAN_BUILD ?= build-asan
 JOBS ?= $(shell nproc)
 
-.PHONY: setup configure game build run test install test-asan fuzz bench soak replay-property clean
+.PHONY: setup configure game build run test install deb test-asan fuzz bench soak replay-property clean
 
 setup:
 	./scripts/setup.sh
@@ -25,10 +25,37 @@ run: game
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
-# Installs under PREFIX (default /usr/local; PREFIX=~/.local needs no root).
+# Installs under PREFIX (default /usr/local; PREFIX=~/.local needs no root),
+# the program stripped. The desktop entry names the installed program by its
+# full path, so a launcher finds it whatever the session's PATH.
 PREFIX ?= /usr/local
 install: build
-	cmake --install $(BUILD) --prefix $(PREFIX)
+	cmake --install $(BUILD) --prefix $(PREFIX) --strip
+
+# The Debian package (CPack: dependencies from dpkg-shlibdeps, stripped, the
+# install layout under /usr with the program in /usr/games, as Debian keeps
+# games), built in its own folder, checked by lintian, then unpacked into a
+# scratch tree and started headless from there.
+# It is compiled with Debian's hardening flags, and the packaged program must
+# replay the recorded full game to the very line the tests expect.
+DEB_BUILD ?= build-deb
+DEB_FLAGS = DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --get
+deb: setup
+	cmake -S . -B $(DEB_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_INSTALL_BINDIR=games \
+	  -DCMAKE_CXX_FLAGS="$$($(DEB_FLAGS) CPPFLAGS) $$($(DEB_FLAGS) CXXFLAGS)" \
+	  -DCMAKE_EXE_LINKER_FLAGS="$$($(DEB_FLAGS) LDFLAGS)"
+	cmake --build $(DEB_BUILD) -j $(JOBS) --target lun-tavo assets icons dist_files
+	rm -f $(DEB_BUILD)/lun-tavo_*.deb
+	cd $(DEB_BUILD) && cpack -G DEB
+	lintian --fail-on error $(DEB_BUILD)/lun-tavo_*.deb
+	rm -rf $(DEB_BUILD)/deb-root && dpkg -x $(DEB_BUILD)/lun-tavo_*.deb $(DEB_BUILD)/deb-root
+	cd /tmp && $(CURDIR)/$(DEB_BUILD)/deb-root/usr/games/lun-tavo --headless --frames 100 \
+	  --save-dir $(CURDIR)/$(DEB_BUILD)/deb-root/saves
+	@want="$$(sed -n 's/.*EXPECT_EQ(out, "\(frames=[^\\]*\)\\n");/\1/p' tests/test_golden.cpp)"; \
+	got="$$($(DEB_BUILD)/deb-root/usr/games/lun-tavo --headless --nodraw --replay tests/data/full-game.qv)"; \
+	echo "full game replayed by the package: $$got"; \
+	[ -n "$$want" ] && [ "$$got" = "$$want" ] || { echo "expected (tests/test_golden.cpp): $$want" >&2; exit 1; }
+	@echo "built: $$(ls $(DEB_BUILD)/lun-tavo_*.deb)"
 
 test-asan: setup
 	cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DLUNTAVO_SANITIZE=ON
@@ -67,4 +94,4 @@ bench: build
 	$(BUILD)/bench_verify
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) build-fuzz
+	rm -rf $(BUILD) $(ASAN_BUILD) $(DEB_BUILD) build-fuzz

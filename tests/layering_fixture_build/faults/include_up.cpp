@@ -1,0 +1,3 @@
+// records reaching up to engine's header.
+#include <engine/engine.h>
+int RecordsPeeksAtFrames() { return engine::FrameCount(); }

@@ -1,0 +1,4 @@
+#pragma once
+namespace records {
+int Best();
+}
