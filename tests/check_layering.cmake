@@ -1,7 +1,8 @@
 cmake_minimum_required(VERSION 3.25)
 # The source folders are layers: a folder includes only itself and the folders
 # listed for it below (never upward, no cycles), and from another folder only
-# its face header, <folder>/<folder>.h. Only src/media sees SDL or a codec.
+# its face header, <folder>/<folder>.h, or a data table it offers on its own
+# (core/sounds.h). Only src/media sees SDL or a codec.
 # Fails naming every include that breaks a rule.
 set(allowed_app     menus game engine stage records core media archive)
 set(allowed_menus   game engine stage records core media)
@@ -35,7 +36,7 @@ foreach(f ${sources})
     endif()
     if(NOT to IN_LIST allowed_${folder})
       list(APPEND bad "${rel}: includes ${target} (${folder} may not use ${to})")
-    elseif(NOT target STREQUAL "${to}/${to}.h")
+    elseif(NOT target STREQUAL "${to}/${to}.h" AND NOT target STREQUAL "core/sounds.h")
       list(APPEND bad "${rel}: includes ${target} (only ${to}/${to}.h faces the layers above)")
     endif()
   endforeach()

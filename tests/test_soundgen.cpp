@@ -35,6 +35,17 @@ TEST(Score, RefusesWhatCannotBePlayedAsWritten) {
         {"bars 2\nchords C\nsection 1\nmelody lead b5:8\n", "tune: bar 1: note b5 is held a semitone from the chord C"},
         {"bars 1\nmelody solo c5:8\n", "tune: bar 0: a melody for no voice: solo"},
         {"bars 1\nwobble 3\n", "tune: unknown word wobble"},
+        // Lengths and pitches that are not what the language writes are
+        // named with their bar, never thrown.
+        {"bars 2\nsection 1\nmelody lead c5:4 e5:x\n", "tune: bar 1: note e5 has a bad length: x"},
+        {"bars 1\nmelody lead c5:\n", "tune: bar 0: note c5 has a bad length: "},
+        {"bars 1\nmelody lead c5:0\n", "tune: bar 0: note c5 has a bad length: 0"},
+        {"bars 1\nmelody lead r:-2\n", "tune: bar 0: note r has a bad length: -2"},
+        {"bars 1\nmelody lead c5:2.5q\n", "tune: bar 0: note c5 has a bad length: 2.5q"},
+        {"bars 1\nmelody lead c5\n", "tune: bar 0: note without a length: c5"},
+        {"bars 1\nmelody lead c99999999999:2\n", "tune: bar 0: bad pitch c99999999999"},
+        {"bars 1\nmelody lead h5:2\n", "tune: bar 0: bad pitch h5"},
+        {"bars 1\nchords C Hm\n", "tune: section 0: unknown chord Hm"},
     };
     for (const Case& c : kCases) {
         soundgen::Piece p;

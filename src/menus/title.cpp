@@ -1,6 +1,7 @@
 // The title screen with its blinking prompt and five-item menu, and the two
 // help pages shown before every game.
 #include "core/core.h"
+#include "core/sounds.h"
 #include "engine/engine.h"
 #include "media/media.h"
 #include "menus/menus.h"
@@ -107,7 +108,7 @@ int TitleScreen() {
     TitleImages im;
     im.Load();
     engine::ExitHook hook([&] { im.Release(); });
-    engine::PlayMusic("data/res/title/title.ogg");
+    engine::PlayMusic(core::sounds::kTitleMusic.path);
     auto leave = [&](int result) {
         im.Release();
         return result;

@@ -1,0 +1,381 @@
+// The game's sound as a player hears it in the recorded full game
+// (tests/data/full-game.qv): each stage's piece against the stage it plays
+// under, the music's level against the action, and the effects mixed over the
+// music the way the game mixes them (the game's own mixer, the volumes of the
+// sound table, each effect on the frames the game played it).
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <map>
+#include <numeric>
+
+#include "core/core.h"
+#include "core/sounds.h"
+#include "fixtures.h"
+#include "game/game.h"
+#include "loudness.h"
+#include "media/media.h"
+#include "media/mixer.h"
+#include "records/records.h"
+
+namespace {
+
+using core::sounds::kEffectCount;
+namespace sounds = core::sounds;
+
+constexpr double kFrameSeconds = 0.031;  // one frame step of the game
+
+// One game frame of the recorded game, as it stands before the frame runs.
+struct Frame {
+    int32_t stage;
+    bool load;  // the frame loads its stage (and starts its music)
+    int32_t objects;
+    bool boss;
+    int32_t se[kEffectCount];  // effects asked for so far
+};
+
+// A stage as the recorded game played it: its frames, and per frame the live
+// objects and the effects played on it.
+struct Stage {
+    std::vector<int32_t> objects;
+    std::vector<bool> boss;  // the Warden is on the field
+    std::vector<std::array<int32_t, kEffectCount>> played;
+    double Seconds() const { return double(objects.size()) * kFrameSeconds; }
+};
+
+// Plays the recorded full game in this process, undrawn and unheard, as the
+// program's --replay does, and cuts it into its stages.
+const std::vector<Stage>& RecordedGame() {
+    static std::vector<Stage> stages;
+    if (!stages.empty()) return stages;
+    const std::string replay = std::string(LT_SOURCE_DIR) + "/tests/data/full-game.qv";
+    EXPECT_EQ(chdir(LT_BUILD_DIR), 0);
+    records::SetSaveDir(fixtures::TempDir("soundmix"));
+    media::SetArchiveEnabled(true);
+    media::Config config;
+    config.headless = true;
+    EXPECT_EQ(media::Start(config), media::StartResult::kOk);
+    media::SetArchiveExtension("qv");
+    media::SetArchiveKey(core::kArchiveKey);
+    media::SetDrawingDisabled(true);
+    media::SetMixingDisabled(true);
+    core::FillSineTable();
+    records::LoadReplay(replay, records::ReplayEventsFromSize(records::FileSize(replay)));
+    std::vector<Frame> frames;
+    game::GameParams params;
+    params.before_frame = [&frames](const stage::GameState& g) {
+        bool boss = false;
+        for (const stage::LiveObject& o : g.objects) boss = boss || o.behaviour == stage::Behaviour::kBoss;
+        Frame f{g.stage, g.stage_load, int32_t(g.objects.size()), boss, {}};
+        std::copy(g.se_count, g.se_count + kEffectCount, f.se);
+        frames.push_back(f);
+    };
+    EXPECT_EQ(game::GameScene(params), game::GameOutcome::kCleared);
+    records::EndPlayback();
+    // The effects of frame i are those counted by the start of frame i + 1.
+    for (size_t i = 0; i < frames.size(); ++i) {
+        if (frames[i].load) stages.emplace_back();
+        if (stages.empty()) continue;
+        std::array<int32_t, kEffectCount> played{};
+        if (i + 1 < frames.size())
+            for (int k = 0; k < kEffectCount; ++k) played[size_t(k)] = frames[i + 1].se[k] - frames[i].se[k];
+        stages.back().objects.push_back(frames[i].objects);
+        stages.back().boss.push_back(frames[i].boss);
+        stages.back().played.push_back(played);
+    }
+    return stages;
+}
+
+std::string Built(const sounds::Sound& s) {
+    return std::string(LT_BUILD_DIR) + "/stage/res/" + std::string(s.path).substr(std::string("data/res/").size());
+}
+
+soundgen::Audio Decode(const sounds::Sound& s) {
+    soundgen::Audio a;
+    EXPECT_TRUE(soundgen::DecodeOgg(Built(s), &a)) << s.path;
+    return a;
+}
+
+TEST(RecordedGame, EveryStagePlaysUnderOnePassOfItsPiece) {
+    const auto& stages = RecordedGame();
+    ASSERT_EQ(stages.size(), 3u);
+    for (size_t k = 0; k < 3; ++k) {
+        const double piece = double(Decode(sounds::kStageMusic[k]).frames()) / soundgen::kRate;
+        printf("stage %zu: %.1f s, its piece %.1f s\n", k, stages[k].Seconds(), piece);
+        EXPECT_GE(piece, stages[k].Seconds()) << "stage " << k << " restarts its loop";
+    }
+}
+
+// The staff roll's tune starts as the ending picture has faded in, and the
+// screen stays black after the picture has faded out until the tune is over:
+// the tune ends with the pictures, at most half a second after them.
+TEST(Sounds, TheRollTuneEndsWithTheEndingPictures) {
+    const std::string timing = fixtures::ReadFile(std::string(LT_SOURCE_DIR) + "/assets/res/roll/roll.txt");
+    int hold = 0, duration = 0, rows = 0;
+    ASSERT_EQ(sscanf(timing.c_str(), "%d %d %d", &hold, &duration, &rows), 3);
+    constexpr int kFadeOut = 66;  // frames of the picture's fade to black
+    const double pictures = (hold + duration + kFadeOut) * kFrameSeconds;
+    const double tune = double(Decode(sounds::kRollTune).frames()) / soundgen::kRate;
+    printf("the roll: pictures %.2f s, tune %.2f s\n", pictures, tune);
+    EXPECT_LE(tune, pictures + 0.5);
+    // ... and does not stop before the pictures are nearly gone.
+    EXPECT_GE(tune, pictures - 0.5);
+}
+
+// A part of a sound as a sound of its own.
+soundgen::Audio Cut(const soundgen::Audio& a, double from, double seconds) {
+    soundgen::Audio out;
+    const size_t f = std::min(a.frames(), size_t(from * soundgen::kRate));
+    const size_t t = std::min(a.frames(), f + size_t(seconds * soundgen::kRate));
+    out.lr.assign(a.lr.begin() + ptrdiff_t(2 * f), a.lr.begin() + ptrdiff_t(2 * t));
+    return out;
+}
+
+// Ranks with ties sharing their mean rank; then Spearman's coefficient.
+std::vector<double> Ranks(const std::vector<double>& v) {
+    std::vector<size_t> order(v.size());
+    std::iota(order.begin(), order.end(), 0);
+    std::sort(order.begin(), order.end(), [&](size_t a, size_t b) { return v[a] < v[b]; });
+    std::vector<double> r(v.size());
+    for (size_t i = 0; i < order.size();) {
+        size_t j = i;
+        while (j + 1 < order.size() && v[order[j + 1]] == v[order[i]]) ++j;
+        for (size_t k = i; k <= j; ++k) r[order[k]] = 0.5 * double(i + j);
+        i = j + 1;
+    }
+    return r;
+}
+double Spearman(const std::vector<double>& a, const std::vector<double>& b) {
+    const std::vector<double> x = Ranks(a), y = Ranks(b);
+    const double mx = std::accumulate(x.begin(), x.end(), 0.0) / double(x.size());
+    const double my = std::accumulate(y.begin(), y.end(), 0.0) / double(y.size());
+    double sxy = 0, sxx = 0, syy = 0;
+    for (size_t i = 0; i < x.size(); ++i) {
+        sxy += (x[i] - mx) * (y[i] - my);
+        sxx += (x[i] - mx) * (x[i] - mx);
+        syy += (y[i] - my) * (y[i] - my);
+    }
+    return sxy / std::sqrt(sxx * syy);
+}
+
+constexpr double kWindow = 3.0;  // seconds: the short-term loudness window
+
+// The music's loudness (LUFS) and the mean count of live objects, window by
+// window over a stage, the piece starting with the stage.
+void LevelsAndAction(size_t k, std::vector<double>* level, std::vector<double>* action) {
+    const Stage& st = RecordedGame()[k];
+    const soundgen::Audio piece = Decode(sounds::kStageMusic[k]);
+    const size_t per = size_t(kWindow / kFrameSeconds);
+    for (size_t w = 0; (w + 1) * per <= st.objects.size(); ++w) {
+        level->push_back(soundgen::Measure(Cut(piece, double(w * per) * kFrameSeconds, kWindow)).integrated);
+        double sum = 0;
+        for (size_t i = w * per; i < (w + 1) * per; ++i) sum += st.objects[i];
+        action->push_back(sum / double(per));
+    }
+}
+
+TEST(RecordedGame, TheMusicRisesWithTheAction) {
+    for (size_t k = 0; k < 3; ++k) {
+        std::vector<double> level, action;
+        LevelsAndAction(k, &level, &action);
+        const double rho = Spearman(level, action);
+        for (size_t w = 0; w < level.size(); ++w) printf("TMP %zu %5.0f s %6.1f %6.1f\n", k, double(w) * kWindow, level[w], action[w]);
+        printf("stage %zu: rank correlation of the music's level with live objects %.2f\n", k, rho);
+        EXPECT_GT(rho, 0.4) << "stage " << k;
+    }
+}
+
+// The Warden's part of the last stage (from the frame it enters to the end)
+// carries the piece's loudest stretch.
+TEST(RecordedGame, TheWardenEntersOnTheClimax) {
+    const Stage& st = RecordedGame()[2];
+    const size_t enters = size_t(std::find(st.boss.begin(), st.boss.end(), true) - st.boss.begin());
+    ASSERT_LT(enters, st.boss.size());
+    std::vector<double> level, action;
+    LevelsAndAction(2, &level, &action);
+    const size_t loudest = size_t(std::max_element(level.begin(), level.end()) - level.begin());
+    const double at = double(loudest) * kWindow, from = double(enters) * kFrameSeconds;
+    printf("the Warden enters at %.1f s; the music's loudest %.0f s from %.1f s\n", from, kWindow, at);
+    EXPECT_GE(at + kWindow, from);
+    // The Warden's part is louder than what comes before it.
+    double before = 0, during = 0;
+    size_t n_before = 0, n_during = 0;
+    for (size_t w = 0; w < level.size(); ++w)
+        (double(w) * kWindow >= from ? (during += level[w], n_during++) : (before += level[w], n_before++));
+    EXPECT_GT(during / double(n_during), before / double(n_before) + 1.0);
+}
+
+// A stage as the game mixes it: its music (streamed, looping, full volume)
+// and the given effects on the frames the game played them (each decoded
+// whole, at its volume), through the game's own mixer pulled 31 ms at a time
+// as the headless clock pulls it. `lowest`: the limiter's least gain per frame.
+soundgen::Audio MixStage(size_t k, bool music, std::vector<int> effects, std::vector<float>* lowest = nullptr) {
+    const Stage& st = RecordedGame()[k];
+    media::Mixer m;
+    if (music) m.Play(m.LoadStream(fixtures::ReadFile(Built(sounds::kStageMusic[k])), 3), true);
+    int handle[kEffectCount];
+    for (int e : effects) {
+        const sounds::Sound& s = sounds::kEffects[e];
+        handle[e] = m.LoadMemory(fixtures::ReadFile(Built(s)), s.buffers);
+        m.SetVolume(handle[e], core::VolumeCurve(s.loudness));
+    }
+    soundgen::Audio out;
+    double carry = 0;
+    for (size_t f = 0; f < st.objects.size(); ++f) {
+        for (int e : effects)
+            for (int n = 0; n < st.played[f][size_t(e)]; ++n) m.Play(handle[e], false);
+        carry += kFrameSeconds * media::kMixRate;
+        const int n = int(carry);
+        carry -= n;
+        const size_t at = out.lr.size();
+        out.lr.resize(at + 2 * size_t(n));
+        m.Mix(out.lr.data() + at, n);
+        if (lowest) lowest->push_back(m.LimiterLowest());
+    }
+    return out;
+}
+
+// The graze tick sounds on every grazing frame: summed as the game plays it,
+// it stays well under the music in every stage.
+TEST(RecordedGame, TheGrazeTicksStayUnderTheMusic) {
+    for (size_t k = 0; k < 3; ++k) {
+        const soundgen::Loudness ticks = soundgen::Measure(MixStage(k, false, {sounds::kSeGraze}));
+        const soundgen::Loudness music = soundgen::Measure(MixStage(k, true, {}));
+        printf("stage %zu: graze ticks %.1f LUFS, music %.1f LUFS\n", k, ticks.integrated, music.integrated);
+        EXPECT_LE(ticks.integrated, music.integrated - 8) << "stage " << k;
+    }
+}
+
+// A second-order section (the cookbook's filters, Q = 0.707).
+struct Biquad {
+    double b0, b1, b2, a1, a2, x1 = 0, x2 = 0, y1 = 0, y2 = 0;
+    Biquad(double hz, bool high) {
+        const double w = 2 * M_PI * hz / soundgen::kRate, alpha = std::sin(w) / (2 * 0.7071), c = std::cos(w);
+        const double a0 = 1 + alpha;
+        b0 = (high ? (1 + c) / 2 : (1 - c) / 2) / a0;
+        b1 = (high ? -(1 + c) : 1 - c) / a0;
+        b2 = b0;
+        a1 = -2 * c / a0;
+        a2 = (1 - alpha) / a0;
+    }
+    double operator()(double x) {
+        const double y = b0 * x + b1 * x1 + b2 * x2 - a1 * y1 - a2 * y2;
+        x2 = x1, x1 = x, y2 = y1, y1 = y;
+        return y;
+    }
+};
+
+// The loudest `window` seconds of a sound's level (dB, RMS of both sides) in
+// the octave around `centre`, at `gain`.
+double LoudestInBand(const soundgen::Audio& a, double centre, double window, double gain) {
+    std::vector<double> power(a.frames());
+    for (int ch = 0; ch < 2; ++ch) {
+        Biquad h1(centre / M_SQRT2, true), h2(centre / M_SQRT2, true), l1(centre * M_SQRT2, false),
+            l2(centre * M_SQRT2, false);
+        for (size_t i = 0; i < a.frames(); ++i) {
+            const double y = l2(l1(h2(h1(gain * a.lr[2 * i + size_t(ch)]))));
+            power[i] += 0.5 * y * y;
+        }
+    }
+    const size_t n = std::min(power.size(), size_t(window * soundgen::kRate)), step = soundgen::kRate / 20;
+    double sum = std::accumulate(power.begin(), power.begin() + ptrdiff_t(n), 0.0), best = sum;
+    for (size_t from = 0; from + n + step <= power.size(); from += step) {
+        for (size_t i = from; i < from + step; ++i) sum += power[i + n] - power[i];
+        best = std::max(best, sum);
+    }
+    return 10 * std::log10(std::max(best / double(n), 1e-20));
+}
+
+// A warning (a beam, a wall on the move, a banner) played as the game plays
+// it stands 6 dB over the loudest stage music in its own octave above
+// 250 Hz, where a laptop's speakers still play.
+TEST(Sounds, WarningsStandOverTheLoudestStageMusicInTheirOwnBand) {
+    const double kCentres[] = {500, 1000, 2000, 4000, 8000};
+    soundgen::Audio music[3];
+    for (int k = 0; k < 3; ++k) music[k] = Decode(sounds::kStageMusic[k]);
+    for (int e : {sounds::kSeBeam, sounds::kSeWall, sounds::kSeBanner}) {
+        const sounds::Sound& s = sounds::kEffects[e];
+        const soundgen::Audio warning = Decode(s);
+        const double gain = media::Mixer::Gain(core::VolumeCurve(s.loudness));
+        double best = -200, centre = 0;
+        for (double c : kCentres) {
+            const double level = LoudestInBand(warning, c, 0.4, gain);
+            if (level > best) best = level, centre = c;
+        }
+        double loudest_music = -200;
+        for (const soundgen::Audio& m : music) loudest_music = std::max(loudest_music, LoudestInBand(m, centre, kWindow, 1));
+        printf("%s: %.1f dB in the octave at %.0f Hz, the loudest stage music %.1f dB\n", s.path, best, centre,
+               loudest_music);
+        EXPECT_GE(best, loudest_music + 6) << s.path;
+    }
+}
+
+std::vector<int> AllEffects() {
+    std::vector<int> all(kEffectCount);
+    std::iota(all.begin(), all.end(), 0);
+    return all;
+}
+
+// Every stage mixed whole, music and every effect as the game played them:
+// nothing reaches full scale, and the limiter seldom has work to do, and
+// never much.
+TEST(RecordedGame, TheWholeMixNeverClipsAndTheLimiterSeldomWorks) {
+    for (size_t k = 0; k < 3; ++k) {
+        std::vector<float> lowest;
+        const soundgen::Audio mix = MixStage(k, true, AllEffects(), &lowest);
+        float peak = 0;
+        for (float v : mix.lr) peak = std::max(peak, std::fabs(v));
+        const size_t limited = size_t(std::count_if(lowest.begin(), lowest.end(), [](float g) { return g < 0.944f; }));
+        const float least = *std::min_element(lowest.begin(), lowest.end());
+        printf("stage %zu: peak %.3f, %zu of %zu frames turned down 0.5 dB or more, least gain %.1f dB\n", k, peak,
+               limited, lowest.size(), 20 * std::log10(least));
+        EXPECT_LT(peak, 1.0f) << "stage " << k;
+        EXPECT_LE(double(limited), 0.01 * double(lowest.size())) << "stage " << k;
+        EXPECT_GE(least, 0.5f) << "stage " << k;
+    }
+}
+
+// The loudest moment of each stage's piece with the hit and a banner on it
+// at once: the limiter holds the sum under full scale, turns it down only so
+// far, and gives the music back within a third of a second.
+TEST(Sounds, TheLimiterHoldsTheLoudestMomentsWithoutPumping) {
+    for (int k = 0; k < 3; ++k) {
+        const soundgen::Audio piece = Decode(sounds::kStageMusic[k]);
+        // The loudest 400 ms, in steps of 100 ms.
+        double best = -100, at = 0;
+        for (double t = 0; t + 0.4 < double(piece.frames()) / soundgen::kRate; t += 0.1) {
+            const double l = soundgen::Measure(Cut(piece, t, 0.4)).integrated;
+            if (l > best) best = l, at = t;
+        }
+        const soundgen::Audio around = Cut(piece, std::max(0.0, at - 0.2), 2.0);
+        media::Mixer m;
+        m.Play(m.LoadMemory(soundgen::EncodeOgg(around.lr, 2, soundgen::kRate, 0.6f), 1), false);
+        std::vector<float> out(2 * 2 * soundgen::kRate);
+        m.Mix(out.data(), soundgen::kRate / 5);
+        for (int e : {sounds::kSeHit, sounds::kSeBanner}) {
+            const sounds::Sound& s = sounds::kEffects[e];
+            const int h = m.LoadMemory(fixtures::ReadFile(Built(s)), s.buffers);
+            m.SetVolume(h, core::VolumeCurve(s.loudness));
+            m.Play(h, false);
+        }
+        m.LimiterLowest();
+        m.Mix(out.data() + 2 * soundgen::kRate / 5, soundgen::kRate);  // the hit's second
+        const float least = m.LimiterLowest();
+        m.Mix(out.data() + 2 * (soundgen::kRate / 5 + soundgen::kRate), soundgen::kRate / 3);
+        m.LimiterLowest();
+        m.Mix(out.data() + 2 * (soundgen::kRate / 5 + soundgen::kRate + soundgen::kRate / 3), soundgen::kRate / 10);
+        const float back = m.LimiterLowest();
+        float peak = 0;
+        for (float v : out) peak = std::max(peak, std::fabs(v));
+        printf("stage %d's loudest moment (%.1f s) with the hit: peak %.3f, least gain %.1f dB\n", k, at, peak,
+               20 * std::log10(least));
+        EXPECT_LT(peak, 1.0f) << k;
+        EXPECT_GE(least, 0.6f) << k;
+        EXPECT_GE(back, 0.99f) << k;
+    }
+}
+
+}  // namespace
