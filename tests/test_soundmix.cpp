@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <complex>
 #include <map>
 #include <numeric>
 
@@ -182,7 +183,6 @@ TEST(RecordedGame, TheMusicRisesWithTheAction) {
         std::vector<double> level, action;
         LevelsAndAction(k, &level, &action);
         const double rho = Spearman(level, action);
-        for (size_t w = 0; w < level.size(); ++w) printf("TMP %zu %5.0f s %6.1f %6.1f\n", k, double(w) * kWindow, level[w], action[w]);
         printf("stage %zu: rank correlation of the music's level with live objects %.2f\n", k, rho);
         EXPECT_GT(rho, 0.4) << "stage " << k;
     }
@@ -249,65 +249,94 @@ TEST(RecordedGame, TheGrazeTicksStayUnderTheMusic) {
     }
 }
 
-// A second-order section (the cookbook's filters, Q = 0.707).
-struct Biquad {
-    double b0, b1, b2, a1, a2, x1 = 0, x2 = 0, y1 = 0, y2 = 0;
-    Biquad(double hz, bool high) {
-        const double w = 2 * M_PI * hz / soundgen::kRate, alpha = std::sin(w) / (2 * 0.7071), c = std::cos(w);
-        const double a0 = 1 + alpha;
-        b0 = (high ? (1 + c) / 2 : (1 - c) / 2) / a0;
-        b1 = (high ? -(1 + c) : 1 - c) / a0;
-        b2 = b0;
-        a1 = -2 * c / a0;
-        a2 = (1 - alpha) / a0;
+// In-place radix-2 FFT of a power-of-two length.
+void Fft(std::vector<std::complex<double>>& x) {
+    const size_t n = x.size();
+    for (size_t i = 1, j = 0; i < n; ++i) {
+        size_t bit = n >> 1;
+        for (; j & bit; bit >>= 1) j ^= bit;
+        j ^= bit;
+        if (i < j) std::swap(x[i], x[j]);
     }
-    double operator()(double x) {
-        const double y = b0 * x + b1 * x1 + b2 * x2 - a1 * y1 - a2 * y2;
-        x2 = x1, x1 = x, y2 = y1, y1 = y;
-        return y;
-    }
-};
-
-// The loudest `window` seconds of a sound's level (dB, RMS of both sides) in
-// the octave around `centre`, at `gain`.
-double LoudestInBand(const soundgen::Audio& a, double centre, double window, double gain) {
-    std::vector<double> power(a.frames());
-    for (int ch = 0; ch < 2; ++ch) {
-        Biquad h1(centre / M_SQRT2, true), h2(centre / M_SQRT2, true), l1(centre * M_SQRT2, false),
-            l2(centre * M_SQRT2, false);
-        for (size_t i = 0; i < a.frames(); ++i) {
-            const double y = l2(l1(h2(h1(gain * a.lr[2 * i + size_t(ch)]))));
-            power[i] += 0.5 * y * y;
+    for (size_t len = 2; len <= n; len <<= 1) {
+        const std::complex<double> w = std::polar(1.0, -2 * M_PI / double(len));
+        for (size_t i = 0; i < n; i += len) {
+            std::complex<double> wk = 1;
+            for (size_t k = 0; k < len / 2; ++k, wk *= w) {
+                const std::complex<double> u = x[i + k], v = x[i + k + len / 2] * wk;
+                x[i + k] = u + v;
+                x[i + k + len / 2] = u - v;
+            }
         }
     }
-    const size_t n = std::min(power.size(), size_t(window * soundgen::kRate)), step = soundgen::kRate / 20;
-    double sum = std::accumulate(power.begin(), power.begin() + ptrdiff_t(n), 0.0), best = sum;
-    for (size_t from = 0; from + n + step <= power.size(); from += step) {
-        for (size_t i = from; i < from + step; ++i) sum += power[i + n] - power[i];
-        best = std::max(best, sum);
+}
+
+// The thirds of an octave from 315 Hz to 8 kHz: critical bands, roughly,
+// so what masks a sound lies in its own.
+std::vector<double> Thirds() {
+    std::vector<double> centres;
+    for (int k = 1; k <= 15; ++k) centres.push_back(250 * std::pow(2.0, k / 3.0));
+    return centres;
+}
+
+// A sound's mean square in each third (both sides averaged), block by block:
+// Hann-windowed blocks of 4096 samples every 2048, at `gain`.
+constexpr size_t kBlock = 4096, kHop = 2048;
+std::vector<std::vector<double>> BandBlocks(const soundgen::Audio& a, double gain) {
+    const std::vector<double> centres = Thirds();
+    const double edge = std::pow(2.0, 1.0 / 6), hz = double(soundgen::kRate) / kBlock;
+    std::vector<std::vector<double>> blocks;
+    std::vector<std::complex<double>> x(kBlock);
+    for (size_t at = 0; at + kBlock <= a.frames() || (at == 0 && a.frames() > 0); at += kHop) {
+        std::vector<double> bands(centres.size());
+        for (int ch = 0; ch < 2; ++ch) {
+            for (size_t i = 0; i < kBlock; ++i) {
+                const double w = 0.5 - 0.5 * std::cos(2 * M_PI * double(i) / kBlock);
+                x[i] = at + i < a.frames() ? gain * w * a.lr[2 * (at + i) + size_t(ch)] : 0.0;
+            }
+            Fft(x);
+            // Mean square of a band: its bins on both sides of zero, over the
+            // window's own mean square (3/8).
+            for (size_t b = 0; b < centres.size(); ++b)
+                for (size_t k = size_t(centres[b] / edge / hz) + 1; double(k) * hz < centres[b] * edge; ++k)
+                    bands[b] += 0.5 * 2 * std::norm(x[k]) / (double(kBlock) * kBlock * 0.375);
+        }
+        blocks.push_back(bands);
     }
-    return 10 * std::log10(std::max(best / double(n), 1e-20));
+    return blocks;
+}
+
+// The loudest `window` seconds of band `b` (dB).
+double LoudestInBand(const std::vector<std::vector<double>>& blocks, size_t b, double window) {
+    const size_t n = std::max<size_t>(1, std::min(blocks.size(), size_t(window * soundgen::kRate / kHop)));
+    double best = 0;
+    for (size_t from = 0; from + n <= blocks.size(); ++from) {
+        double sum = 0;
+        for (size_t i = from; i < from + n; ++i) sum += blocks[i][b];
+        best = std::max(best, sum / double(n));
+    }
+    return 10 * std::log10(std::max(best, 1e-20));
 }
 
 // A warning (a beam, a wall on the move, a banner) played as the game plays
-// it stands 6 dB over the loudest stage music in its own octave above
-// 250 Hz, where a laptop's speakers still play.
+// it stands 6 dB over the loudest stage music (its loudest 3 s) in its own
+// band above 250 Hz, where a laptop's speakers still play.
 TEST(Sounds, WarningsStandOverTheLoudestStageMusicInTheirOwnBand) {
-    const double kCentres[] = {500, 1000, 2000, 4000, 8000};
-    soundgen::Audio music[3];
-    for (int k = 0; k < 3; ++k) music[k] = Decode(sounds::kStageMusic[k]);
+    const std::vector<double> centres = Thirds();
+    std::vector<std::vector<double>> music[3];
+    for (int k = 0; k < 3; ++k) music[k] = BandBlocks(Decode(sounds::kStageMusic[k]), 1);
     for (int e : {sounds::kSeBeam, sounds::kSeWall, sounds::kSeBanner}) {
         const sounds::Sound& s = sounds::kEffects[e];
-        const soundgen::Audio warning = Decode(s);
-        const double gain = media::Mixer::Gain(core::VolumeCurve(s.loudness));
-        double best = -200, centre = 0;
-        for (double c : kCentres) {
-            const double level = LoudestInBand(warning, c, 0.4, gain);
-            if (level > best) best = level, centre = c;
+        const auto warning = BandBlocks(Decode(s), media::Mixer::Gain(core::VolumeCurve(s.loudness)));
+        double best = -200;
+        size_t band = 0;
+        for (size_t b = 0; b < centres.size(); ++b) {
+            const double level = LoudestInBand(warning, b, 0.4);
+            if (level > best) best = level, band = b;
         }
         double loudest_music = -200;
-        for (const soundgen::Audio& m : music) loudest_music = std::max(loudest_music, LoudestInBand(m, centre, kWindow, 1));
-        printf("%s: %.1f dB in the octave at %.0f Hz, the loudest stage music %.1f dB\n", s.path, best, centre,
+        for (const auto& m : music) loudest_music = std::max(loudest_music, LoudestInBand(m, band, kWindow));
+        printf("%s: %.1f dB in the band at %.0f Hz, the loudest stage music %.1f dB\n", s.path, best, centres[band],
                loudest_music);
         EXPECT_GE(best, loudest_music + 6) << s.path;
     }
@@ -377,5 +406,4 @@ TEST(Sounds, TheLimiterHoldsTheLoudestMomentsWithoutPumping) {
         EXPECT_GE(back, 0.99f) << k;
     }
 }
-
 }  // namespace

@@ -107,21 +107,22 @@ std::vector<Effect> MakeEffects() {
                       }),
                       -24});
     }
-    // se1: a beam - a rising sweep of two detuned saws spread wide, through a
-    // filter that opens with it, and a shimmer on top.
+    // se1: a beam - a rising zap: two detuned tones slide up a third (3.6 to
+    // 4.3 kHz, where small speakers play best and the music leaves room),
+    // spread wide, over a body of detuned saws whose filter opens with them.
     {
-        Osc a, b, s;
+        Osc a, b, za, zb;
         Filter fl(800, 2), fr(800, 2);
-        fx.push_back({&kEffects[kSeBeam], Make(0.5, [a, b, s, fl, fr](double t) mutable {
-                          const double hz = 180 + 900 * std::pow(std::min(t / 0.35, 1.0), 2);
-                          const double env = Rise(t, 0.04) * Decay(t, 0.2);
+        fx.push_back({&kEffects[kSeBeam], Make(0.5, [a, b, za, zb, fl, fr](double t) mutable {
+                          const double rise = std::min(t / 0.35, 1.0);
+                          const double hz = 180 + 900 * rise * rise, zap = 3600 + 700 * std::min(t / 0.2, 1.0);
+                          const double env = Rise(t, 0.03) * Decay(t, 0.25);
                           fl.Tune(600 + 5000 * t);
                           fr.Tune(600 + 5000 * t);
-                          const double shimmer = 0.15 * s.Sine(hz * 4) * Decay(t, 0.12);
-                          return std::pair<double, double>{(fl.Low(a.Saw(hz * 0.995)) + shimmer) * env,
-                                                           (fr.Low(b.Saw(hz * 1.005)) + shimmer) * env};
+                          return std::pair<double, double>{(0.2 * fl.Low(a.Saw(hz * 0.995)) + za.Sine(zap * 0.997)) * env,
+                                                           (0.2 * fr.Low(b.Saw(hz * 1.005)) + zb.Sine(zap * 1.003)) * env};
                       }),
-                      -21});
+                      -14.5});
     }
     // se2: enemies fire - heard many times a second: a short, soft pop.
     {
@@ -159,19 +160,20 @@ std::vector<Effect> MakeEffects() {
                       }),
                       -13});
     }
-    // se4: a wall starts moving - a grinding slide that drifts from side to side.
+    // se4: a wall starts moving - a grinding scrape around 4 kHz with a
+    // judder, a low hum beneath, drifting from side to side.
     {
         Noise n(4);
-        Filter grind(480, 3), grit(1600, 1);
+        Filter grind(4000, 5), narrow(4000, 5), grit(2600, 2);
         Osc o;
-        fx.push_back({&kEffects[kSeWall], Make(0.65, [n, grind, grit, o](double t) mutable {
+        fx.push_back({&kEffects[kSeWall], Make(0.65, [n, grind, narrow, grit, o](double t) mutable {
                           const double noise = n.Next();
                           const double trem = 0.65 + 0.35 * std::sin(kTau * 16 * t);
-                          const double v = (0.8 * grind.Band(noise) + 0.25 * grit.Band(noise) + 0.3 * o.Sine(110)) * trem *
-                                           Rise(t, 0.04) * Decay(t, 0.3);
+                          const double v = (0.8 * std::tanh(2 * narrow.Band(grind.Band(noise))) + 0.1 * grit.Band(noise) + 0.1 * o.Sine(110)) * trem *
+                                           Rise(t, 0.04) * Decay(t, 0.35);
                           return Pan(v, 0.6 * std::sin(kTau * 1.2 * t));
                       }),
-                      -23});
+                      -13.5});
     }
     // se5: a graze - may sound every frame, so a tiny, soft, round tick:
     // shorter than a frame, no click, nothing harsh above it.
@@ -179,14 +181,15 @@ std::vector<Effect> MakeEffects() {
                       const double env = Rise(t, 0.002) * Decay(t, 0.006);
                       return Mono((std::sin(kTau * 2350 * t) + 0.2 * std::sin(kTau * 4700 * t)) * env * 0.5);
                   }),
-                  -30});
-    // se6: a banner - two bell notes, the second answering from the other side.
+                  -38});
+    // se6: a banner - a signal bell struck twice on one high note (4 kHz),
+    // the second strike answering from the other side.
     fx.push_back({&kEffects[kSeBanner], Make(1.0, [](double t) {
-                      auto [al, ar] = Pan(Bell(t, 1318.5, 0.28), -0.4);
-                      auto [bl, br] = t > 0.12 ? Pan(Bell(t - 0.12, 1975.5, 0.32), 0.4) : std::pair<double, double>{0, 0};
+                      auto [al, ar] = Pan(Bell(t, 3951.1, 0.45), -0.4);
+                      auto [bl, br] = t > 0.14 ? Pan(Bell(t - 0.14, 3951.1, 0.5), 0.4) : std::pair<double, double>{0, 0};
                       return std::pair<double, double>{0.3 * (al + bl), 0.3 * (ar + br)};
                   }),
-                  -21});
+                  -14.5});
     // se7: a life lost - a falling glide over a low swell, with a fading echo.
     {
         Osc o;
