@@ -1,8 +1,9 @@
 // The sound effects, synthesised here from oscillators, noise, filters and
-// envelopes. Each has a character of its own: what warns (a beam, a wall) is
-// broad and moving, what happens often (a shot, a graze) is short and soft,
-// and the hit is the loudest and brightest thing the game makes, with most of
-// its energy between 1 and 5 kHz, where small speakers play.
+// envelopes. Each has a character of its own: what warns (a beam, a wall, a
+// banner) moves and sits around 4 kHz, where small speakers play well and the
+// music leaves room; what happens often (a shot, a graze) is short and soft;
+// and the hit is the loudest thing the game makes, a bright crack over a
+// thump (a good third of its energy between 1 and 5 kHz).
 #include "effects.h"
 
 #include <cmath>
