@@ -188,24 +188,26 @@ TEST(RecordedGame, TheMusicRisesWithTheAction) {
     }
 }
 
-// The Warden's part of the last stage (from the frame it enters to the end)
-// carries the piece's loudest stretch.
-TEST(RecordedGame, TheWardenEntersOnTheClimax) {
+// The last stage's piece marks the Warden's entrance (the 12 s after it are
+// louder than the 12 s before), and its loudest stretch falls on the Warden's
+// last volleys, the most crowded stretch of the stage.
+TEST(RecordedGame, TheWardensEntranceAndLastVolleysAreTheClimax) {
     const Stage& st = RecordedGame()[2];
     const size_t enters = size_t(std::find(st.boss.begin(), st.boss.end(), true) - st.boss.begin());
     ASSERT_LT(enters, st.boss.size());
     std::vector<double> level, action;
     LevelsAndAction(2, &level, &action);
-    const size_t loudest = size_t(std::max_element(level.begin(), level.end()) - level.begin());
-    const double at = double(loudest) * kWindow, from = double(enters) * kFrameSeconds;
-    printf("the Warden enters at %.1f s; the music's loudest %.0f s from %.1f s\n", from, kWindow, at);
-    EXPECT_GE(at + kWindow, from);
-    // The Warden's part is louder than what comes before it.
-    double before = 0, during = 0;
-    size_t n_before = 0, n_during = 0;
-    for (size_t w = 0; w < level.size(); ++w)
-        (double(w) * kWindow >= from ? (during += level[w], n_during++) : (before += level[w], n_before++));
-    EXPECT_GT(during / double(n_during), before / double(n_before) + 1.0);
+    const size_t at = size_t(std::lround(double(enters) * kFrameSeconds / kWindow));
+    ASSERT_TRUE(at >= 4 && at + 4 <= level.size());
+    const double before = (level[at - 4] + level[at - 3] + level[at - 2] + level[at - 1]) / 4;
+    const double after = (level[at] + level[at + 1] + level[at + 2] + level[at + 3]) / 4;
+    const auto loudest = std::max_element(level.begin(), level.end()) - level.begin();
+    const auto crowded = std::max_element(action.begin(), action.end()) - action.begin();
+    printf("the Warden enters at %.1f s: %.1f LUFS before, %.1f after; the loudest music at %.0f s, the most "
+           "objects at %.0f s\n",
+           double(enters) * kFrameSeconds, before, after, double(loudest) * kWindow, double(crowded) * kWindow);
+    EXPECT_GT(after, before + 1.5);
+    EXPECT_LE(std::abs(loudest - crowded), 2);
 }
 
 // A stage as the game mixes it: its music (streamed, looping, full volume)
