@@ -243,7 +243,8 @@ TEST(Mixer, TheLimiterLeavesQuietSumsAsTheyAreAndTurnsLoudOnesDownSmoothly) {
     // The gain moves smoothly: no step from one frame to the next is larger
     // than the waveform's own.
     double largest = 0;
-    for (size_t i = 2; i < during.size(); i += 2) largest = std::max(largest, double(std::fabs(during[i] - during[i - 2])));
+    for (size_t i = 2; i < during.size(); i += 2)
+        largest = std::max(largest, double(std::fabs(during[i] - during[i - 2])));
     EXPECT_LT(largest, 0.1);
 }
 

@@ -103,7 +103,8 @@ TEST(Render, ALoopJoinsItsStartWithoutAStep) {
 TEST(Built, TheSoundsKeepTheirLoudnessPeaksAndSeams) {
     namespace sounds = core::sounds;
     auto decode = [](const sounds::Sound& s, soundgen::Audio* a) {
-        return soundgen::DecodeOgg(std::string(LT_BUILD_DIR) + "/stage/res/" + (s.path + std::string("data/res/").size()), a);
+        const std::string under_res = s.path + std::string("data/res/").size();
+        return soundgen::DecodeOgg(std::string(LT_BUILD_DIR) + "/stage/res/" + under_res, a);
     };
     for (const sounds::Sound* s : sounds::kAll) {
         soundgen::Audio a;
@@ -152,8 +153,10 @@ TEST(Built, EffectsAreLevelledThroughTheGamesVolumeCurve) {
         double db;
     };
     // volume(0.6) = 9744, volume(0.7) = 9918, volume(0.55) = 9589, volume(1) = 10000, volume(0.5) = 9375
-    const Case kCases[] = {{&sounds::kEffects[sounds::kSeBall], -2.56},    {&sounds::kEffects[sounds::kSeBeam], -0.82},
-                           {&sounds::kEffects[sounds::kSeGraze], -4.11},   {&sounds::kEffects[sounds::kSeBanner], 0},
+    const Case kCases[] = {{&sounds::kEffects[sounds::kSeBall], -2.56},
+                           {&sounds::kEffects[sounds::kSeBeam], -0.82},
+                           {&sounds::kEffects[sounds::kSeGraze], -4.11},
+                           {&sounds::kEffects[sounds::kSeBanner], 0},
                            {&sounds::kMenuSounds[sounds::kSelect], -6.25}};
     for (const Case& c : kCases) EXPECT_DOUBLE_EQ(soundgen::PlaybackDb(*c.sound), c.db) << c.sound->path;
 }

@@ -4,6 +4,8 @@
 // sound tests. A sound the game names and this table lacks has no file.
 #pragma once
 
+#include <cstddef>
+
 namespace core::sounds {
 
 struct Sound {
@@ -55,8 +57,7 @@ inline constexpr const Sound* kAll[] = {
     &kStageMusic[2],  &kRollTune,       &kJingle,
 };
 
-namespace detail {
-// True when every entry of `list` has a path and buffers, and `all` names it.
+// True when every entry of `list` has a path and buffers, and kAll names it.
 template <int N>
 constexpr bool Listed(const Sound (&list)[N]) {
     for (const Sound& s : list) {
@@ -67,11 +68,11 @@ constexpr bool Listed(const Sound (&list)[N]) {
     }
     return true;
 }
-}  // namespace detail
-static_assert(detail::Listed(kEffects) && detail::Listed(kMenuSounds) && detail::Listed(kStageMusic),
+static_assert(Listed(kEffects) && Listed(kMenuSounds) && Listed(kStageMusic),
               "every sound has a file and buffers, and kAll lists it");
-static_assert(sizeof kAll / sizeof kAll[0] == int(kEffectCount) + int(kMenuSoundCount) + sizeof kStageMusic / sizeof(Sound) + 4,
-              "kAll lists each sound once");
+// The effects, the menus' sounds, the stage music and four more.
+constexpr size_t kSoundTotal = size_t(kEffectCount) + kMenuSoundCount + sizeof kStageMusic / sizeof(Sound) + 4;
+static_assert(sizeof kAll / sizeof kAll[0] == kSoundTotal, "kAll lists each sound once");
 
 // Loads a sound as its entry says (streamed or whole, its buffers) and sets
 // the volume it is played at; -1 when it cannot be loaded.

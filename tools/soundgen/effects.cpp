@@ -120,8 +120,9 @@ std::vector<Effect> MakeEffects() {
                           const double env = Rise(t, 0.03) * Decay(t, 0.25);
                           fl.Tune(600 + 5000 * t);
                           fr.Tune(600 + 5000 * t);
-                          return std::pair<double, double>{(0.2 * fl.Low(a.Saw(hz * 0.995)) + za.Sine(zap * 0.997)) * env,
-                                                           (0.2 * fr.Low(b.Saw(hz * 1.005)) + zb.Sine(zap * 1.003)) * env};
+                          const double l = 0.2 * fl.Low(a.Saw(hz * 0.995)) + za.Sine(zap * 0.997);
+                          const double r = 0.2 * fr.Low(b.Saw(hz * 1.005)) + zb.Sine(zap * 1.003);
+                          return std::pair<double, double>{l * env, r * env};
                       }),
                       -14.5});
     }
@@ -170,7 +171,10 @@ std::vector<Effect> MakeEffects() {
         fx.push_back({&kEffects[kSeWall], Make(0.65, [n, grind, narrow, grit, o](double t) mutable {
                           const double noise = n.Next();
                           const double trem = 0.65 + 0.35 * std::sin(kTau * 16 * t);
-                          const double v = (0.8 * std::tanh(2 * narrow.Band(grind.Band(noise))) + 0.1 * grit.Band(noise) + 0.1 * o.Sine(110)) * trem *
+                          // Saturated, so its crest stays low and walls that start
+                          // together sum without spiking.
+                          const double scrape = std::tanh(2 * narrow.Band(grind.Band(noise)));
+                          const double v = (0.8 * scrape + 0.1 * grit.Band(noise) + 0.1 * o.Sine(110)) * trem *
                                            Rise(t, 0.04) * Decay(t, 0.35);
                           return Pan(v, 0.6 * std::sin(kTau * 1.2 * t));
                       }),
@@ -187,7 +191,8 @@ std::vector<Effect> MakeEffects() {
     // the second strike answering from the other side.
     fx.push_back({&kEffects[kSeBanner], Make(1.0, [](double t) {
                       auto [al, ar] = Pan(Bell(t, 3951.1, 0.45), -0.4);
-                      auto [bl, br] = t > 0.14 ? Pan(Bell(t - 0.14, 3951.1, 0.5), 0.4) : std::pair<double, double>{0, 0};
+                      auto [bl, br] =
+                          t > 0.14 ? Pan(Bell(t - 0.14, 3951.1, 0.5), 0.4) : std::pair<double, double>{0, 0};
                       return std::pair<double, double>{0.3 * (al + bl), 0.3 * (ar + br)};
                   }),
                   -14.5});

@@ -105,7 +105,8 @@ bool Piece::Load(const std::string& path, std::string* error) {
             std::string c;
             while (w >> c) {
                 const char root = char(std::tolower(uint8_t(c[0])));
-                if (root < 'a' || root > 'g') return fail("section " + std::to_string(now.s.bar) + ": unknown chord " + c);
+                if (root < 'a' || root > 'g')
+                    return fail("section " + std::to_string(now.s.bar) + ": unknown chord " + c);
                 now.s.chords.push_back(c);
             }
         } else if (key == "part") {
