@@ -19,7 +19,7 @@ int main(int argc, char** argv) {
         fprintf(stderr, "replay_property: cannot read the recorded full game\n");
         return 1;
     }
-    const uint32_t story_frames = 3000, game_frames = 14688 + 300;
+    const uint32_t story_frames = property::kStoryFrames, game_frames = property::kFullGameFrames + 300;
     const std::string dir = fixtures::TempDir("replay-property");
     const uint32_t first = property::FindFirstGameStep(exe, game_dir, dir);
     std::mt19937_64 rng(seed);
@@ -41,7 +41,7 @@ int main(int argc, char** argv) {
         }
         if (trial.clean) {
             clean++;
-            clean_exact += o.replayed == "frames=14688 score=6697 lives=2 stage=2 cleared=1";
+            clean_exact += o.replayed == property::kFullGameLine;
         }
     }
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();

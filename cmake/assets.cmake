@@ -46,8 +46,11 @@ add_library(lt_oggenc STATIC tools/soundgen/audio.cpp)
 target_include_directories(lt_oggenc PUBLIC tools/soundgen)
 target_link_libraries(lt_oggenc PUBLIC PkgConfig::VORBISENC_TOOL)
 pkg_check_modules(EBUR128 REQUIRED IMPORTED_TARGET libebur128)
+# The game's sound table and its volume curve are compiled in, so every file
+# is levelled for the volume the game plays it at.
 add_library(lt_soundgen STATIC tools/soundgen/music.cpp tools/soundgen/render.cpp tools/soundgen/effects.cpp
-  tools/soundgen/loudness.cpp)
+  tools/soundgen/loudness.cpp src/core/volume.cpp)
+target_include_directories(lt_soundgen PUBLIC ${CMAKE_SOURCE_DIR}/src)
 target_link_libraries(lt_soundgen PUBLIC lt_oggenc PkgConfig::FLUIDSYNTH PkgConfig::EBUR128 PkgConfig::VORBIS)
 add_executable(soundgen tools/soundgen/main.cpp)
 target_link_libraries(soundgen PRIVATE lt_soundgen)

@@ -1,7 +1,8 @@
 cmake_minimum_required(VERSION 3.25)
 # The source folders are layers: a folder includes only itself and the folders
 # listed for it below (never upward, no cycles), and from another folder only
-# its face header, <folder>/<folder>.h. Only src/media sees SDL or a codec.
+# its face header, <folder>/<folder>.h, or a data table it offers on its own
+# (core/pictures.h, core/sounds.h). Only src/media sees SDL or a codec.
 # Reads both include forms, "..." and <...>. Fails naming every include that
 # breaks a rule. The build holds the same line (cmake/layers.cmake): a layer's
 # include path and link check hold only the layers below it.
@@ -17,7 +18,7 @@ set(allowed_archive "")
 set(folders app menus game engine stage records core media archive)
 # core's second face: the picture table and its loader, apart so that only the
 # files that draw from the table compile it.
-set(extra_faces core/pictures.h)
+set(extra_faces core/pictures.h core/sounds.h)
 
 file(GLOB_RECURSE sources ${SRC}/*.cpp ${SRC}/*.h)
 set(bad "")

@@ -10,6 +10,8 @@
 
 namespace property {
 
+const char* const kFullGameLine = "frames=14565 score=6697 lives=2 stage=2 cleared=1";
+
 // Title (Z), the menu's first item (Z), the two help pages (Z, Z).
 const char* const kToGame = "130 z\n131 -\n145 z\n146 -\n185 z\n186 -\n200 z\n201 -\n";
 

@@ -59,6 +59,13 @@ std::string Describe(const Trial& trial);
 std::string MakeScript(const std::vector<Change>& base, uint32_t story_frames, uint32_t first_game_step,
                        uint32_t game_frames, const Trial& trial, uint32_t* steps);
 
+// The recorded full game (tests/data/full-game.qv): its summary line, its
+// length in frames, and how long its story lasts (it presses Z and X only
+// there).
+extern const char* const kFullGameLine;
+constexpr uint32_t kFullGameFrames = 14565;
+constexpr uint32_t kStoryFrames = 3000;
+
 // The keys that open a game from the title ("130 z ..."), as script lines.
 extern const char* const kToGame;
 

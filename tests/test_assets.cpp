@@ -8,6 +8,7 @@
 #include <map>
 
 #include "core/pictures.h"
+#include "core/sounds.h"
 #include "engine/engine.h"
 #include "fixtures.h"
 #include "game/game.h"
@@ -47,13 +48,9 @@ TEST_F(Shipped, EveryPictureCoversItsPieces) {
 }
 
 TEST_F(Shipped, EverySoundDecodes) {
-    const char* sounds[] = {"data/res/system/seselect.ogg", "data/res/system/seok.ogg", "data/res/system/secancel.ogg",
-                            "data/res/game/se0.ogg", "data/res/game/se1.ogg", "data/res/game/se2.ogg",
-                            "data/res/game/se3.ogg", "data/res/game/se4.ogg", "data/res/game/se5.ogg",
-                            "data/res/game/se6.ogg", "data/res/game/se7.ogg", "data/res/circle/circle.ogg"};
-    for (const char* s : sounds) {
-        int h = media::LoadSound(s, 3);
-        EXPECT_NE(h, media::kNone) << s;
+    for (const core::sounds::Sound* s : core::sounds::kAll) {
+        int h = core::sounds::Load(*s);
+        EXPECT_NE(h, media::kNone) << s->path;
         media::DeleteSound(h);
     }
     media::SetSoundMode(media::SoundMode::kStream);

@@ -16,7 +16,7 @@ namespace {
 // story, the cut-in (with the rate display's first windows), each stage, the
 // boss and the ending.
 const uint32_t kSteps[] = {5,    40,   70,   400,  900,  1000, 1030, 1500, 2500, 3700,
-                           5000, 7000, 8800, 10000, 11500, 12700, 13500, 14100, 14600};
+                           5000, 7000, 8800, 10000, 11500, 12700, 13500, 14100, 14562};
 
 // Recorded from the game as it stands; a deliberate change to what the game
 // shows updates this table.
@@ -55,8 +55,9 @@ TEST(Golden, AFullGameReplaysToTheSameLineAndTheSameScreens) {
     std::string out;
     ASSERT_EQ(fixtures::Run(cmd, &out), 0);
     // The last frames wait for the staff roll's tune to end, so the frame
-    // count follows the rendered tune's length (58.6 s).
-    EXPECT_EQ(out, "frames=14688 score=6697 lives=2 stage=2 cleared=1\n");
+    // count follows the rendered tune's length (54.8 s: a few frames of black
+    // after the pictures, the last step in the list).
+    EXPECT_EQ(out, "frames=14565 score=6697 lives=2 stage=2 cleared=1\n");
     std::string table;
     bool same = sizeof kHashes / sizeof kHashes[0] == sizeof kSteps / sizeof kSteps[0];
     for (size_t i = 0; i < sizeof kSteps / sizeof kSteps[0]; ++i) {

@@ -160,9 +160,12 @@ TEST(Mixer, AdvancingLeavesEveryVoiceWhereMixingWould) {
     // One mixer mixes throughout; the other only advances, and now and then
     // mixes a block too: its sound must be the first one's to the sample, so
     // each voice stands on the very source frame, loops included.
-    const std::string a = fixtures::SineOgg(441, 0.05, kAmp);          // 2205 frames
-    const std::string b = fixtures::SineOgg(300, 0.03, kAmp, 32000);   // a step that is not exact
-    const std::string c = fixtures::SineOgg(500, 0.04, kAmp, 22050);
+    // Four voices at most, their sum under the limiter's ceiling: the limiter,
+    // whose state only a mix moves, leaves both mixers' sound as it is.
+    const double amp = 0.2;
+    const std::string a = fixtures::SineOgg(441, 0.05, amp);          // 2205 frames
+    const std::string b = fixtures::SineOgg(300, 0.03, amp, 32000);   // a step that is not exact
+    const std::string c = fixtures::SineOgg(500, 0.04, amp, 22050);
     Mixer mixed, advanced;
     std::vector<int> ids;
     for (Mixer* m : {&mixed, &advanced}) {
@@ -194,7 +197,55 @@ TEST(Mixer, ManySoundsTogetherNeverClip) {
     int s = m.LoadMemory(fixtures::SineOgg(440, 0.2, 0.9), 3);
     int t = m.LoadMemory(fixtures::SineOgg(440, 0.2, 0.9), 3);
     for (int i = 0; i < 3; ++i) m.Play(s, false), m.Play(t, false);
-    for (float v : Render(m, 4000)) EXPECT_LE(std::fabs(v), 1.0f);
+    for (float v : Render(m, 4000)) EXPECT_LT(std::fabs(v), 1.0f);
+}
+
+TEST(Mixer, TheLimiterLeavesQuietSumsAsTheyAreAndTurnsLoudOnesDownSmoothly) {
+    // Under the ceiling the sum is exact: two plays are twice one play.
+    const std::string tone = fixtures::SineOgg(220, 0.3, 0.4);
+    std::vector<float> one, two;
+    for (int plays : {1, 2}) {
+        Mixer m;
+        int s = m.LoadMemory(tone, 2);
+        for (int i = 0; i < plays; ++i) m.Play(s, false);
+        (plays == 1 ? one : two) = Render(m, 8820);
+        EXPECT_EQ(m.LimiterLowest(), 1.0f);
+    }
+    for (size_t i = 0; i < one.size(); ++i) ASSERT_EQ(two[i], 2 * one[i]) << i;
+
+    // A steady bed at 0.6 with a burst of 0.7 on top for 0.2 s: the sum would
+    // reach 1.3.
+    Mixer m;
+    const int bed = m.LoadMemory(fixtures::SineOgg(110, 2.0, 0.6), 1);
+    const int burst = m.LoadMemory(fixtures::SineOgg(500, 0.2, 0.7), 1);
+    m.Play(bed, false);
+    const std::vector<float> before = Render(m, 22050);
+    EXPECT_EQ(m.LimiterLowest(), 1.0f);
+    m.Play(burst, false);
+    const std::vector<float> during = Render(m, 8820);
+    const float lowest = m.LimiterLowest();
+    const std::vector<float> after = Render(m, 22050);
+    // Never past full scale; 5 ms in, the gain does the work: the knee
+    // above the ceiling only bends the odd new crest before the gain has it.
+    size_t over = 0;
+    for (size_t i = 0; i < during.size(); ++i) {
+        ASSERT_LT(std::fabs(during[i]), 1.0f) << i;
+        over += i >= 2 * 220 && std::fabs(during[i]) > Mixer::Limiter::kCeiling;
+    }
+    EXPECT_LT(over, during.size() / 20);  // with no gain at all, a fifth of them
+    // Turned down no further than the burst needs (1.3 to 0.89: -3.3 dB),
+    // and back to full within a third of a second after it: the bed
+    // underneath does not pump.
+    EXPECT_GT(lowest, 0.6f);
+    EXPECT_LT(lowest, 0.75f);
+    EXPECT_NEAR(Rms(after, 2 * 13230, 2 * 22050), 0.6 / std::sqrt(2.0), 0.005);
+    EXPECT_NEAR(Rms(before, 2 * 13230, 2 * 22050), 0.6 / std::sqrt(2.0), 0.005);
+    // The gain moves smoothly: no step from one frame to the next is larger
+    // than the waveform's own.
+    double largest = 0;
+    for (size_t i = 2; i < during.size(); i += 2)
+        largest = std::max(largest, double(std::fabs(during[i] - during[i - 2])));
+    EXPECT_LT(largest, 0.1);
 }
 
 }  // namespace

@@ -12,10 +12,9 @@ namespace {
 const std::string kExe = LT_GAME_EXE;
 const std::string kGameDir = LT_BUILD_DIR;  // the built game: data/res.qv
 const std::string kFullGame = std::string(LT_SOURCE_DIR) + "/tests/data/full-game.qv";
-const char* const kFullGameLine = "frames=14688 score=6697 lives=2 stage=2 cleared=1";
-// The recorded full game presses Z and X only in its story.
-constexpr uint32_t kStoryFrames = 3000;
-constexpr uint32_t kGameFrames = 14688 + 300;
+using property::kFullGameLine;
+using property::kStoryFrames;
+constexpr uint32_t kGameFrames = property::kFullGameFrames + 300;
 
 // Random games with random pauses (opened and left with any key held, in the
 // story, the stages, at the boss and in the ending), each recorded by the real

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+#include "core/sounds.h"
+#include "effects.h"
 #include "fixtures.h"
 #include "loudness.h"
 #include "music.h"
@@ -35,6 +37,17 @@ TEST(Score, RefusesWhatCannotBePlayedAsWritten) {
         {"bars 2\nchords C\nsection 1\nmelody lead b5:8\n", "tune: bar 1: note b5 is held a semitone from the chord C"},
         {"bars 1\nmelody solo c5:8\n", "tune: bar 0: a melody for no voice: solo"},
         {"bars 1\nwobble 3\n", "tune: unknown word wobble"},
+        // Lengths and pitches that are not what the language writes are
+        // named with their bar, never thrown.
+        {"bars 2\nsection 1\nmelody lead c5:4 e5:x\n", "tune: bar 1: note e5 has a bad length: x"},
+        {"bars 1\nmelody lead c5:\n", "tune: bar 0: note c5 has a bad length: "},
+        {"bars 1\nmelody lead c5:0\n", "tune: bar 0: note c5 has a bad length: 0"},
+        {"bars 1\nmelody lead r:-2\n", "tune: bar 0: note r has a bad length: -2"},
+        {"bars 1\nmelody lead c5:2.5q\n", "tune: bar 0: note c5 has a bad length: 2.5q"},
+        {"bars 1\nmelody lead c5\n", "tune: bar 0: note without a length: c5"},
+        {"bars 1\nmelody lead c99999999999:2\n", "tune: bar 0: bad pitch c99999999999"},
+        {"bars 1\nmelody lead h5:2\n", "tune: bar 0: bad pitch h5"},
+        {"bars 1\nchords C Hm\n", "tune: section 0: unknown chord Hm"},
     };
     for (const Case& c : kCases) {
         soundgen::Piece p;
@@ -83,44 +96,69 @@ TEST(Render, ALoopJoinsItsStartWithoutAStep) {
     EXPECT_LE(s.step, 2 * s.p99);
 }
 
-// What the build made: every piece at one loudness (the jingle no louder than
-// the title music after it), no true peak over -1 dBTP, loops without a step,
-// and the hit the loudest effect.
+// What the build made: every sound of the game's table, no true peak over
+// -1 dBTP; every piece at one loudness (the jingle no louder than the title
+// music after it), loops without a step; and the hit the loudest effect as
+// the game plays it (its file's loudness at its volume).
 TEST(Built, TheSoundsKeepTheirLoudnessPeaksAndSeams) {
-    const std::string res = std::string(LT_BUILD_DIR) + "/stage/res/";
+    namespace sounds = core::sounds;
+    auto decode = [](const sounds::Sound& s, soundgen::Audio* a) {
+        const std::string under_res = s.path + std::string("data/res/").size();
+        return soundgen::DecodeOgg(std::string(LT_BUILD_DIR) + "/stage/res/" + under_res, a);
+    };
+    for (const sounds::Sound* s : sounds::kAll) {
+        soundgen::Audio a;
+        ASSERT_TRUE(decode(*s, &a)) << s->path;
+        EXPECT_LE(soundgen::Measure(a).true_peak, -1) << s->path;
+    }
     struct Music {
-        const char* path;
+        const sounds::Sound* sound;
         bool loop;
     };
-    const Music kMusic[] = {{"title/title.ogg", true},   {"game/bgmnov.ogg", true},  {"game/bgmstg0.ogg", true},
-                            {"game/bgmstg1.ogg", true},  {"game/bgmstg2.ogg", true}, {"roll/roll.ogg", false},
-                            {"circle/circle.ogg", false}};
+    const Music kMusic[] = {{&sounds::kTitleMusic, true},    {&sounds::kStoryMusic, true},
+                            {&sounds::kStageMusic[0], true}, {&sounds::kStageMusic[1], true},
+                            {&sounds::kStageMusic[2], true}, {&sounds::kRollTune, false},
+                            {&sounds::kJingle, false}};
     double title = 0;
     for (const Music& m : kMusic) {
         soundgen::Audio a;
-        ASSERT_TRUE(soundgen::DecodeOgg(res + m.path, &a)) << m.path;
+        ASSERT_TRUE(decode(*m.sound, &a)) << m.sound->path;
         const soundgen::Loudness l = soundgen::Measure(a);
-        EXPECT_NEAR(l.integrated, -18, 1) << m.path;
-        EXPECT_LE(l.true_peak, -1) << m.path;
-        if (std::string(m.path) == "title/title.ogg") title = l.integrated;
-        if (std::string(m.path) == "circle/circle.ogg") {
+        EXPECT_NEAR(l.integrated, -18, 1) << m.sound->path;
+        if (m.sound == &sounds::kTitleMusic) title = l.integrated;
+        if (m.sound == &sounds::kJingle) {
             EXPECT_LE(l.integrated, title) << "the jingle after the title";
         }
         if (m.loop) {
             const soundgen::Seam s = soundgen::MeasureSeam(a);
-            EXPECT_LE(s.step, 2 * s.p99) << m.path;
+            EXPECT_LE(s.step, 2 * s.p99) << m.sound->path;
         }
     }
     double hit = -70, loudest_other = -70;
-    for (int k = 0; k < 8; ++k) {
+    for (int k = 0; k < sounds::kEffectCount; ++k) {
         soundgen::Audio a;
-        const std::string path = res + "game/se" + std::to_string(k) + ".ogg";
-        ASSERT_TRUE(soundgen::DecodeOgg(path, &a)) << path;
-        const soundgen::Loudness l = soundgen::Measure(a);
-        EXPECT_LE(l.true_peak, -1) << path;
-        (k == 3 ? hit : loudest_other) = std::max(k == 3 ? hit : loudest_other, l.momentary);
+        ASSERT_TRUE(decode(sounds::kEffects[k], &a));
+        const double heard = soundgen::Measure(a).momentary + soundgen::PlaybackDb(sounds::kEffects[k]);
+        (k == sounds::kSeHit ? hit : loudest_other) = std::max(k == sounds::kSeHit ? hit : loudest_other, heard);
     }
     EXPECT_GT(hit, loudest_other);
+}
+
+// The tool levels each effect for the volume the game plays it at: the
+// game's own curve, in the platform's hundredths of a decibel.
+TEST(Built, EffectsAreLevelledThroughTheGamesVolumeCurve) {
+    namespace sounds = core::sounds;
+    struct Case {
+        const sounds::Sound* sound;
+        double db;
+    };
+    // volume(0.6) = 9744, volume(0.7) = 9918, volume(0.55) = 9589, volume(1) = 10000, volume(0.5) = 9375
+    const Case kCases[] = {{&sounds::kEffects[sounds::kSeBall], -2.56},
+                           {&sounds::kEffects[sounds::kSeBeam], -0.82},
+                           {&sounds::kEffects[sounds::kSeGraze], -4.11},
+                           {&sounds::kEffects[sounds::kSeBanner], 0},
+                           {&sounds::kMenuSounds[sounds::kSelect], -6.25}};
+    for (const Case& c : kCases) EXPECT_DOUBLE_EQ(soundgen::PlaybackDb(*c.sound), c.db) << c.sound->path;
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <map>
 
 #include "core/core.h"
+#include "core/sounds.h"
 #include "engine/report.h"
 #include "media/media.h"
 
@@ -34,14 +35,10 @@ void AtExit(std::function<void()> release) { Hooks()[g_next_hook++] = std::move(
 void LoadSystemAssets() {
     media::SetColorKey(255, 0, 255);
     g_system.backdrop = media::LoadImage("data/res/system/back.jpg");
-    int* sounds[3] = {&g_system.se_select, &g_system.se_ok, &g_system.se_cancel};
-    const char* paths[3] = {"data/res/system/seselect.ogg", "data/res/system/seok.ogg",
-                            "data/res/system/secancel.ogg"};
-    for (int i = 0; i < 3; ++i) {
-        media::SetSoundMode(media::SoundMode::kMemory);
-        *sounds[i] = media::LoadSound(paths[i], 3);
-        media::SetSoundVolume(*sounds[i], core::VolumeCurve(0.5f));
-    }
+    using namespace core::sounds;
+    g_system.se_select = Load(kMenuSounds[kSelect]);
+    g_system.se_ok = Load(kMenuSounds[kOk]);
+    g_system.se_cancel = Load(kMenuSounds[kCancel]);
     AtExit([] {
         media::DeleteImage(g_system.backdrop);
         media::DeleteSound(g_system.se_select);

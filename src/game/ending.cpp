@@ -4,6 +4,7 @@
 // frames, roll frames, and roll rows (the roll travels 20 * rows + 500 pixels).
 #include "core/core.h"
 #include "core/pictures.h"
+#include "core/sounds.h"
 #include "engine/engine.h"
 #include "game/game.h"
 #include "media/media.h"
@@ -36,9 +37,7 @@ void Ending() {
     int roll = core::LoadSheet(core::sheets::kRoll);
     int part1 = core::Cut(core::sheets::kRollPart.At(0, core::sheets::kRollPart.w, 0), roll);
     int part2 = core::Cut(core::sheets::kRollPart.At(1, core::sheets::kRollPart.w, 0), roll);
-    media::SetSoundMode(media::SoundMode::kStream);
-    int tune = media::LoadSound("data/res/roll/roll.ogg", 1);
-    media::SetSoundMode(media::SoundMode::kMemory);
+    int tune = core::sounds::Load(core::sounds::kRollTune);
     const RollTiming timing = ReadRollTiming();
     engine::FadeOutMusic();
     auto draw = [&](int image, float x, float y, int tint) {

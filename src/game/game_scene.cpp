@@ -1,6 +1,7 @@
 #include <cstdio>
 
 #include "core/core.h"
+#include "core/sounds.h"
 #include "engine/engine.h"
 #include "game/game.h"
 #include "media/media.h"
@@ -18,8 +19,6 @@ const char* const kScripts[kLastStage + 1] = {
     "data/res/game/stg0.txt", "data/res/game/stg1.txt", "data/res/game/stg2.txt"};
 const char* const kBackgrounds[kLastStage + 1] = {
     "data/res/game/back0.jpg", "data/res/game/back1.jpg", "data/res/game/back2.jpg"};
-const char* const kMusic[kLastStage + 1] = {
-    "data/res/game/bgmstg0.ogg", "data/res/game/bgmstg1.ogg", "data/res/game/bgmstg2.ogg"};
 
 void Report(engine::GameReport* r) {
     const GameState& g = g_game;
@@ -44,7 +43,7 @@ void LoadStage(GameState& g, int32_t index) {
     g_assets.background = media::LoadImage(kBackgrounds[index]);
     g.bg.a = g.bg.b = 0;
     g.bg.flash = 64;
-    if (!g.quiet) engine::PlayMusic(kMusic[index]);
+    if (!g.quiet) engine::PlayMusic(core::sounds::kStageMusic[index].path);
     g.bg.speed = g.bg.target = 1;
     g.bg.step = 0;
     g.bounds[kLeftWall] = 0;
@@ -131,7 +130,7 @@ GameOutcome GameScene(const GameParams& params) {
     g.stage = params.start_stage;
     engine::SetGameReporter(Report);
     records::OpenGameRecord();
-    engine::PlayMusic("data/res/game/bgmnov.ogg");
+    engine::PlayMusic(core::sounds::kStoryMusic.path);
     if (!params.single_stage) StoryScene();  // checking one stage skips the story
     LoadCutIn(g);
     engine::StartWipe(engine::WipeKind::kOpen, 32, 0, 0, 0);

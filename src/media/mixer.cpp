@@ -347,7 +347,43 @@ void Mixer::Mix(float* out, int frames) {
             RunVoice(v, double(s.rate) / kMixRate, frames, take, restart);
         }
     }
-    for (int i = 0; i < 2 * frames; ++i) out[i] = std::clamp(out[i], -1.0f, 1.0f);
+    limiter_.Run(out, frames);
+}
+
+float Mixer::LimiterLowest() {
+    std::lock_guard<std::mutex> g(lock_);
+    const float lowest = limiter_.lowest;
+    limiter_.lowest = limiter_.gain;
+    return lowest;
+}
+
+void Mixer::Limiter::Run(float* lr, int frames) {
+    // Time constants per frame at the mixing rate: 0.5 ms down, 80 ms up.
+    constexpr float kAttack = 1.0f / 22.0f, kRelease = 1.0f / 3528.0f;
+    constexpr int kHold = kMixRate * 30 / 1000;
+    constexpr float kKnee = kCeiling, kRoom = 0.99f - kKnee;  // the knee bends towards 0.99
+    for (int f = 0; f < frames; ++f) {
+        float* x = lr + 2 * f;
+        const float peak = std::max(std::fabs(x[0]), std::fabs(x[1]));
+        // The gain that would bring this frame to the ceiling.
+        const float want = peak > kCeiling ? kCeiling / peak : 1.0f;
+        if (want < gain) {
+            gain += (want - gain) * kAttack;
+            hold = kHold;
+        } else if (hold > 0) {
+            --hold;
+        } else {
+            gain = std::min(want, gain + (1.0f - gain) * kRelease);
+            if (gain > 0.9999f && want == 1.0f) gain = 1;
+        }
+        lowest = std::min(lowest, gain);
+        // Both sides by the same gain, so nothing moves in the stereo
+        // picture; then the soft knee for what the gain has not caught yet.
+        for (int c = 0; c < 2; ++c) {
+            const float v = x[c] * gain, m = std::fabs(v);
+            x[c] = m <= kKnee ? v : std::copysign(kKnee + kRoom * std::tanh((m - kKnee) / kRoom), v);
+        }
+    }
 }
 
 namespace {

@@ -49,6 +49,21 @@ public:
 
     static float Gain(int volume);
 
+    // The soft limiter every mix passes through at its end. Below kCeiling it
+    // leaves the sum as it is; a louder moment is turned down smoothly (half a
+    // millisecond down, held 30 ms, back up over a tenth of a second), and what
+    // still passes the ceiling in its first milliseconds is bent under 0.99,
+    // so the sum never clips.
+    struct Limiter {
+        static constexpr float kCeiling = 0.891f;  // -1 dBFS
+        float gain = 1;   // applied now
+        int hold = 0;     // frames before the gain may rise again
+        float lowest = 1; // the least gain since the last call to Lowest()
+        void Run(float* lr, int frames);
+    };
+    // The least gain the limiter applied since the last call (1: untouched).
+    float LimiterLowest();
+
     struct Sound;
     struct Voice;
 
@@ -56,6 +71,7 @@ private:
     Sound* Find(int sound);
     std::mutex lock_;
     std::vector<std::unique_ptr<Sound>> sounds_;
+    Limiter limiter_;
 };
 
 }  // namespace media

@@ -2,6 +2,7 @@
 // with the jingle, then the last piece fades out. 115 frames, fixed in code.
 #include "core/core.h"
 #include "core/pictures.h"
+#include "core/sounds.h"
 #include "engine/engine.h"
 #include "media/media.h"
 #include "menus/menus.h"
@@ -46,8 +47,7 @@ void LogoScreen() {
     int sheet = core::LoadSheet(kCircle);
     int pieces[4] = {core::Cut(kLogoPiece.At(0, 0, 64), sheet), core::Cut(kLogoPiece.At(1, 0, 64), sheet),
                      core::Cut(kLogoPiece.At(2, 0, 64), sheet), core::Cut(kLogoLast, sheet)};
-    media::SetSoundMode(media::SoundMode::kMemory);
-    int jingle = media::LoadSound("data/res/circle/circle.ogg", 1);
+    int jingle = core::sounds::Load(core::sounds::kJingle);
     media::PlaySound(jingle, false);
     auto release = [&] {
         media::DeleteImage(sheet);

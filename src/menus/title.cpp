@@ -2,6 +2,7 @@
 // help pages shown before every game.
 #include "core/core.h"
 #include "core/pictures.h"
+#include "core/sounds.h"
 #include "engine/engine.h"
 #include "media/media.h"
 #include "menus/menus.h"
@@ -108,7 +109,7 @@ int TitleScreen() {
     TitleImages im;
     im.Load();
     engine::ExitHook hook([&] { im.Release(); });
-    engine::PlayMusic("data/res/title/title.ogg");
+    engine::PlayMusic(core::sounds::kTitleMusic.path);
     auto leave = [&](int result) {
         im.Release();
         return result;

@@ -1,5 +1,6 @@
 #include "core/core.h"
 #include "core/pictures.h"
+#include "core/sounds.h"
 #include "stage/stage.h"
 
 #include "media/media.h"
@@ -7,17 +8,6 @@
 namespace stage {
 
 GameAssets g_assets;
-
-namespace {
-
-constexpr const char* kSoundPaths[kSoundCount] = {
-    "data/res/game/se0.ogg", "data/res/game/se1.ogg", "data/res/game/se2.ogg", "data/res/game/se3.ogg",
-    "data/res/game/se4.ogg", "data/res/game/se5.ogg", "data/res/game/se6.ogg", "data/res/game/se7.ogg",
-};
-// Loudness of each effect on the volume curve.
-constexpr float kSoundLoudness[kSoundCount] = {0.6f, 0.7f, 0.6f, 0.7f, 0.6f, 0.55f, 1.0f, 0.6f};
-
-}  // namespace
 
 void LoadGameAssets() {
     GameAssets& a = g_assets;
@@ -44,11 +34,7 @@ void LoadGameAssets() {
     for (int k = 0; k < 4; ++k) a.banner[k] = Cut(kTip.At(k, 0, kTip.h), a.tips);
     a.score = core::LoadSheet(kScoreGlyphs);
     for (int k = 0; k < 11; ++k) a.glyph[k] = Cut(kGlyph.At(k, kGlyph.w, 0), a.score);
-    for (int s = 0; s < kSoundCount; ++s) {
-        media::SetSoundMode(media::SoundMode::kMemory);
-        a.se[s] = media::LoadSound(kSoundPaths[s], 3);
-        media::SetSoundVolume(a.se[s], core::VolumeCurve(kSoundLoudness[s]));
-    }
+    for (int s = 0; s < kEffectCount; ++s) a.se[s] = core::sounds::Load(core::sounds::kEffects[s]);
 }
 
 void ReleaseGameAssets() {
@@ -66,7 +52,7 @@ void ReleaseGameAssets() {
     a = GameAssets{};
 }
 
-void PlaySe(GameState& g, Sound s) {
+void PlaySe(GameState& g, Effect s) {
     g.se_count[s]++;
     if (!g.quiet) media::PlaySound(g_assets.se[s], false);
 }

@@ -2,9 +2,13 @@
 // its end.
 #pragma once
 
+#include "core/sounds.h"
+
 namespace stage {
 
-enum Sound { kSeBall, kSeBeam, kSeFire, kSeHit, kSeWall, kSeGraze, kSeBanner, kSeLifeLost, kSoundCount };
+// The effects, numbered and filed in core/sounds.h.
+using core::sounds::Effect;
+using enum core::sounds::Effect;
 
 struct GameAssets {
     int foone = -1, player[3] = {-1, -1, -1}, ring = -1, satellite = -1, life[3] = {-1, -1, -1};
@@ -12,7 +16,7 @@ struct GameAssets {
     int lineh = -1, linev = -1;
     int tips = -1, banner[4] = {-1, -1, -1, -1};
     int score = -1, glyph[11] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
-    int se[kSoundCount] = {-1, -1, -1, -1, -1, -1, -1, -1};
+    int se[kEffectCount] = {-1, -1, -1, -1, -1, -1, -1, -1};
     int background = -1;
     int catch_sheet = -1, catch_pic[4] = {-1, -1, -1, -1};
 };
@@ -22,6 +26,6 @@ void LoadGameAssets();
 void ReleaseGameAssets();
 struct GameState;
 // Counts the effect in the game's state and plays it unless the game is quiet.
-void PlaySe(GameState& g, Sound s);
+void PlaySe(GameState& g, Effect s);
 
 }  // namespace stage

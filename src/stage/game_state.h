@@ -63,7 +63,7 @@ struct GameState {
     ObjectList objects;
     // A planner's copy runs silent: its effects are counted, never heard.
     bool quiet = false;
-    int32_t se_count[kSoundCount] = {};  // effects asked for (tests and tools read them)
+    int32_t se_count[kEffectCount] = {};  // effects asked for (tests and tools read them)
 };
 
 // Player rules. `held` is the mask of direction buttons held this frame

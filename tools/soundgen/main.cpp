@@ -1,29 +1,44 @@
 // soundgen: renders the game's music from assets/music through a General MIDI
 // sound font and synthesises its effects; everything goes out as Ogg Vorbis.
-//   soundgen STAGE_DIR MUSIC_DIR SOUNDFONT
+// What it makes, and the volume each effect is played at, come from the
+// game's own sound table (core/sounds.h).
+//   soundgen STAGE_DIR MUSIC_DIR SOUNDFONT [PIECE...]
+//                                   every sound, or only the named pieces
 //   soundgen --report FILE.ogg...   loudness and loop seam of encoded files
 #include <sys/stat.h>
 
 #include <cmath>
 #include <cstdio>
+#include <map>
+#include <set>
 #include <string>
+#include <vector>
 
+#include "core/sounds.h"
 #include "effects.h"
 #include "loudness.h"
 #include "render.h"
 
 namespace {
 
+// Each piece of music: its score under assets/music and the sound it makes.
 struct Track {
     const char* source;
-    const char* out;
+    const core::sounds::Sound* sound;
 };
 
 const Track kTracks[] = {
-    {"title", "title/title.ogg"},     {"story", "game/bgmnov.ogg"},   {"stage0", "game/bgmstg0.ogg"},
-    {"stage1", "game/bgmstg1.ogg"},   {"stage2", "game/bgmstg2.ogg"}, {"roll", "roll/roll.ogg"},
-    {"jingle", "circle/circle.ogg"},
+    {"title", &core::sounds::kTitleMusic},     {"story", &core::sounds::kStoryMusic},
+    {"stage0", &core::sounds::kStageMusic[0]}, {"stage1", &core::sounds::kStageMusic[1]},
+    {"stage2", &core::sounds::kStageMusic[2]}, {"roll", &core::sounds::kRollTune},
+    {"jingle", &core::sounds::kJingle},
 };
+
+// Where a sound of the table goes in the staging tree (its path under data/res).
+std::string OutPath(const core::sounds::Sound& s) {
+    const std::string path = s.path, prefix = "data/res/";
+    return path.rfind(prefix, 0) == 0 ? path.substr(prefix.size()) : path;
+}
 
 // Every piece at one loudness; the logo's jingle half a unit under it, so it
 // is never louder than the title music that follows it.
@@ -85,13 +100,31 @@ int Report(int argc, char** argv) {
 
 int main(int argc, char** argv) {
     if (argc >= 2 && std::string(argv[1]) == "--report") return Report(argc, argv);
-    if (argc != 4) {
-        fprintf(stderr, "usage: soundgen STAGE_DIR MUSIC_DIR SOUNDFONT\n       soundgen --report FILE.ogg...\n");
+    if (argc < 4) {
+        fprintf(stderr,
+                "usage: soundgen STAGE_DIR MUSIC_DIR SOUNDFONT [PIECE...]\n       soundgen --report FILE.ogg...\n");
         return 2;
     }
     std::string root = argv[1], music = argv[2], font = argv[3];
+    const std::set<std::string> only(argv + 4, argv + argc);
+    std::vector<soundgen::Effect> effects = soundgen::MakeEffects();
+    // Every sound of the game's table is made here exactly once: a sound with
+    // no score or synthesis (or two) would leave the game a silent handle.
+    std::map<const core::sounds::Sound*, int> makers;
+    for (const Track& t : kTracks) makers[t.sound]++;
+    for (const soundgen::Effect& e : effects) makers[e.sound]++;
+    for (const core::sounds::Sound* s : core::sounds::kAll)
+        if (makers[s] != 1) {
+            fprintf(stderr, "soundgen: %s is made %d times (once is right)\n", s->path, makers[s]);
+            return 1;
+        }
+    if (makers.size() != sizeof core::sounds::kAll / sizeof core::sounds::kAll[0]) {
+        fprintf(stderr, "soundgen: a sound made here is missing from the game's table\n");
+        return 1;
+    }
     for (const char* d : {"", "/title", "/game", "/roll", "/circle", "/system"}) mkdir((root + d).c_str(), 0755);
     for (const Track& t : kTracks) {
+        if (!only.empty() && !only.count(t.source)) continue;
         soundgen::Piece p;
         soundgen::Audio a;
         std::string error;
@@ -100,18 +133,21 @@ int main(int argc, char** argv) {
             return 1;
         }
         soundgen::NormaliseLoudness(a, std::string(t.source) == "jingle" ? kJingleLufs : kMusicLufs, kPeakDbtp);
-        if (!soundgen::WriteOgg(root + "/" + t.out, a)) {
-            fprintf(stderr, "soundgen: cannot write %s\n", t.out);
+        const std::string out = OutPath(*t.sound);
+        if (!soundgen::WriteOgg(root + "/" + out, a)) {
+            fprintf(stderr, "soundgen: cannot write %s\n", out.c_str());
             return 1;
         }
-        printf("soundgen: %s %.1f s\n", t.out, double(a.frames()) / soundgen::kRate);
+        printf("soundgen: %s %.1f s\n", out.c_str(), double(a.frames()) / soundgen::kRate);
     }
-    for (soundgen::Effect& e : soundgen::MakeEffects()) {
+    if (!only.empty() && !only.count("effects")) return 0;
+    for (soundgen::Effect& e : effects) {
         // The file carries the loudness the effect should be heard at, less
         // the volume the game plays it at.
-        soundgen::NormaliseLoudness(e.audio, e.loudness - e.playback_db, kPeakDbtp);
-        if (!soundgen::WriteOgg(root + "/" + e.path, e.audio, 0.6f)) {
-            fprintf(stderr, "soundgen: cannot write %s\n", e.path.c_str());
+        soundgen::NormaliseLoudness(e.audio, e.loudness - soundgen::PlaybackDb(*e.sound), kPeakDbtp);
+        const std::string out = OutPath(*e.sound);
+        if (!soundgen::WriteOgg(root + "/" + out, e.audio, 0.6f)) {
+            fprintf(stderr, "soundgen: cannot write %s\n", out.c_str());
             return 1;
         }
     }

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 
@@ -20,9 +21,9 @@ bool ParsePitch(const std::string& s, int* midi) {
     size_t i = 1;
     if (i < s.size() && s[i] == '#') n++, i++;
     else if (i < s.size() && s[i] == 'b' && i + 1 < s.size() && std::isdigit(uint8_t(s[i + 1]))) n--, i++;
-    if (i >= s.size() || !std::isdigit(uint8_t(s[i]))) return false;
-    int octave = std::stoi(s.substr(i));
-    *midi = 12 * (octave + 1) + n;
+    // One octave digit, 0 to 9, and nothing after it.
+    if (i + 1 != s.size() || !std::isdigit(uint8_t(s[i]))) return false;
+    *midi = 12 * (s[i] - '0' + 1) + n;
     return true;
 }
 
@@ -102,7 +103,12 @@ bool Piece::Load(const std::string& path, std::string* error) {
             now.chords = true;
             now.s.chords.clear();
             std::string c;
-            while (w >> c) now.s.chords.push_back(c);
+            while (w >> c) {
+                const char root = char(std::tolower(uint8_t(c[0])));
+                if (root < 'a' || root > 'g')
+                    return fail("section " + std::to_string(now.s.bar) + ": unknown chord " + c);
+                now.s.chords.push_back(c);
+            }
         } else if (key == "part") {
             if (!now.parts) now.s.parts.clear();
             now.parts = true;
@@ -129,11 +135,17 @@ bool Piece::Load(const std::string& path, std::string* error) {
             double& at = cursor[voice];
             while (w >> tok) {
                 size_t colon = tok.find(':');
-                if (colon == std::string::npos) return fail("note without a length: " + tok);
-                double len = std::stod(tok.substr(colon + 1));
-                std::string p = tok.substr(0, colon);
+                const std::string p = tok.substr(0, colon);
+                const std::string bar = "bar " + std::to_string(int((now.s.bar * 8.0 + at) / 8)) + ": ";
+                if (colon == std::string::npos) return fail(bar + "note without a length: " + tok);
+                // A length in eighths: a number above 0, written whole.
+                const std::string given = tok.substr(colon + 1);
+                char* end = nullptr;
+                const double len = std::strtod(given.c_str(), &end);
+                if (given.empty() || *end != '\0' || !(len > 0) || len > 1024)
+                    return fail(bar + "note " + p + " has a bad length: " + given);
                 int midi = -1;
-                if (p != "r" && !ParsePitch(p, &midi)) return fail("bad pitch " + p);
+                if (p != "r" && !ParsePitch(p, &midi)) return fail(bar + "bad pitch " + p);
                 const double start = now.s.bar * 8.0 + at;
                 if (midi >= 0 && bars > 0 && start >= bars * 8.0)
                     return fail("bar " + std::to_string(int(start / 8)) + ": note " + p + " starts at or after the end (" +

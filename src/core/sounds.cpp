@@ -1,0 +1,16 @@
+#include "core/sounds.h"
+
+#include "core/core.h"
+#include "media/media.h"
+
+namespace core::sounds {
+
+int Load(const Sound& s) {
+    media::SetSoundMode(s.stream ? media::SoundMode::kStream : media::SoundMode::kMemory);
+    const int sound = media::LoadSound(s.path, s.buffers);
+    media::SetSoundMode(media::SoundMode::kMemory);
+    media::SetSoundVolume(sound, VolumeCurve(s.loudness));
+    return sound;
+}
+
+}  // namespace core::sounds
