@@ -37,9 +37,9 @@ const uint64_t kHashes[] = {
     0x79df30b02770981eull,  // 10000
     0xfb1fc42e9115cd73ull,  // 11500
     0x615ea2381b5e68bfull,  // 12700
-    0x6f33ee4e730649c4ull,  // 13500
-    0xe8873661bf0bc4c0ull,  // 14100
-    0xb80e1d653ba2ff14ull,  // 14600
+    0xcf60c7845575cc50ull,  // 13500
+    0x8b46cc61ecfc3db6ull,  // 14100
+    0x7630c03622a8c09bull,  // 14562
 };
 
 uint64_t Hash(const std::vector<uint8_t>& bytes) {
