@@ -37,6 +37,7 @@ void Ending() {
     int part2 = core::Cut(core::sheets::kRollPart.At(1, core::sheets::kRollPart.w, 0), roll);
     media::SetSoundMode(media::SoundMode::kStream);
     int tune = media::LoadSound("data/res/roll/roll.ogg", 1);
+    media::SetSoundGroup(tune, media::SoundGroup::kMusic);
     media::SetSoundMode(media::SoundMode::kMemory);
     const RollTiming timing = ReadRollTiming();
     engine::FadeOutMusic();

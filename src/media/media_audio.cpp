@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 #include "media/media_sdl.h"
@@ -87,6 +88,15 @@ void SetSoundVolume(int sound, int volume) { P()->mixer.SetVolume(sound, volume)
 void DeleteSound(int sound) { P()->mixer.Delete(sound); }
 
 int LiveSoundCount() { return P()->mixer.SoundCount(); }
+
+float GroupGain(int level) {
+    level = std::clamp(level, 0, 10);
+    return level == 0 ? 0.0f : float(std::pow(10.0, -4.0 * (10 - level) / 20.0));
+}
+
+void SetSoundGroup(int sound, SoundGroup group) { P()->mixer.SetGroup(sound, int(group)); }
+
+void SetGroupVolume(SoundGroup group, int level) { P()->mixer.SetGroupGain(int(group), GroupGain(level)); }
 
 void SetMixingDisabled(bool disabled) { P()->mixing_disabled = disabled; }
 

@@ -47,7 +47,7 @@ void SetDrawColour(uint32_t rgb) {
 
 }  // namespace
 
-bool CanDraw() { return P()->renderer && !P()->drawing_disabled && !P()->clip_empty; }
+bool CanDraw() { return P()->renderer && !P()->drawing_disabled && !P()->clip_empty && !P()->hidden; }
 
 // ---- images -------------------------------------------------------------------------
 

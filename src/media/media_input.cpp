@@ -51,14 +51,120 @@ void ClosePads() {
 
 // ---- input --------------------------------------------------------------------------
 
+namespace {
+
+// The six buttons' keys: the game's code, the key at its place, and the key
+// code of its label.
+struct ButtonKey { int code; SDL_Scancode place; SDL_Keycode label; };
+constexpr ButtonKey kButtons[6] = {
+    {kKeyDown, SDL_SCANCODE_DOWN, SDLK_DOWN},    {kKeyLeft, SDL_SCANCODE_LEFT, SDLK_LEFT},
+    {kKeyRight, SDL_SCANCODE_RIGHT, SDLK_RIGHT}, {kKeyUp, SDL_SCANCODE_UP, SDLK_UP},
+    {kKeyZ, SDL_SCANCODE_Z, SDLK_z},             {kKeyX, SDL_SCANCODE_X, SDLK_x},
+};
+
+int ButtonIndex(int scan_code) {
+    for (int b = 0; b < 6; ++b)
+        if (kButtons[b].code == scan_code) return b;
+    return -1;
+}
+
+// Whether a raw key is taken by a button other than `b`: a key the player
+// chose, or the place of a button that keeps its place.
+bool TakenByAnother(int b, int key) {
+    const Platform* p = P();
+    for (int c = 0; c < 6; ++c) {
+        if (c == b) continue;
+        if (p->button_key[c] == key || (p->button_key[c] == 0 && int(kButtons[c].place) == key)) return true;
+    }
+    return false;
+}
+
+std::vector<int> KeysOf(int b) {
+    const Platform* p = P();
+    if (p->button_key[b]) return {p->button_key[b]};
+    std::vector<int> keys;
+    const int place = int(kButtons[b].place);
+    // A key the player gave another button is that button's alone.
+    bool chosen_elsewhere = false;
+    for (int c = 0; c < 6; ++c) chosen_elsewhere = chosen_elsewhere || p->button_key[c] == place;
+    if (!chosen_elsewhere) keys.push_back(place);
+    // The label's key, unless the layout puts it on another button's key:
+    // there the place wins.
+    const int label = p->headless ? 0 : int(SDL_GetScancodeFromKey(kButtons[b].label));
+    if (label > 0 && label != place && !TakenByAnother(b, label)) keys.push_back(label);
+    return keys;
+}
+
+}  // namespace
+
 bool KeyHeld(int scan_code) {
     Platform* p = P();
     if (p->headless) return p->script.KeyHeld(p->input_frame, scan_code);
     if (!p->window) return false;
     const Uint8* state = SDL_GetKeyboardState(nullptr);
+    if (int b = ButtonIndex(scan_code); b >= 0) {
+        for (int key : KeysOf(b))
+            if (state[key]) return true;
+        return false;
+    }
     for (const KeyMap& k : kKeys)
         if (k.code == scan_code) return state[k.sdl] != 0;
     return false;
+}
+
+bool SetButtonKey(int scan_code, int raw_key) {
+    const int b = ButtonIndex(scan_code);
+    if (b < 0 || raw_key < 0 || raw_key >= SDL_NUM_SCANCODES) return false;
+    P()->button_key[b] = raw_key;
+    return true;
+}
+
+std::vector<int> ButtonKeys(int scan_code) {
+    const int b = ButtonIndex(scan_code);
+    return b < 0 ? std::vector<int>{} : KeysOf(b);
+}
+
+int TakeRawKeyPress() {
+    Platform* p = P();
+    if (p->headless) {
+        // A raw key that starts to be held at this step (looked at once a step).
+        const uint32_t f = p->input_frame;
+        if (f == p->raw_frame) return 0;
+        p->raw_frame = f;
+        const std::vector<int> now = p->script.KeysAt(f);
+        const std::vector<int> before = f > 0 ? p->script.KeysAt(f - 1) : std::vector<int>{};
+        for (int k : now)
+            if (k > InputScript::kRawKey && std::find(before.begin(), before.end(), k) == before.end())
+                return k - InputScript::kRawKey;
+        return 0;
+    }
+    const int key = p->raw_press;
+    p->raw_press = 0;
+    return key;
+}
+
+bool RawKeyHeld(int raw_key) {
+    Platform* p = P();
+    if (p->headless) return p->script.KeyHeld(p->input_frame, InputScript::kRawKey + raw_key);
+    if (!p->window || raw_key <= 0 || raw_key >= SDL_NUM_SCANCODES) return false;
+    return SDL_GetKeyboardState(nullptr)[raw_key] != 0;
+}
+
+std::string RawKeyName(int raw_key) {
+    if (raw_key <= 0 || raw_key >= SDL_NUM_SCANCODES) return "";
+    return SDL_GetScancodeName(SDL_Scancode(raw_key));
+}
+
+int RawKeyFromName(const std::string& name) {
+    if (name.empty()) return 0;
+    return std::max(0, int(SDL_GetScancodeFromName(name.c_str())));
+}
+
+std::string RawKeyLabel(int raw_key) {
+    if (raw_key <= 0 || raw_key >= SDL_NUM_SCANCODES) return "";
+    if (P()->headless) return RawKeyName(raw_key);  // no layout: the place's own name
+    const char* label = SDL_GetKeyName(SDL_GetKeyFromScancode(SDL_Scancode(raw_key)));
+    return label && *label ? label : RawKeyName(raw_key);
 }
 
 uint32_t JoypadState() {

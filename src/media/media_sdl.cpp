@@ -1,6 +1,6 @@
 // The platform layer on SDL2. Two modes, chosen at start:
 //   window   - an accelerated renderer drawing into a 640 x 480 target texture,
-//              shown integer-scaled and letterboxed; audio device; devices.
+//              shown scaled and letterboxed; audio device; devices.
 //   headless - SDL's software renderer on a 640 x 480 surface, a virtual
 //              millisecond clock that sleeping advances, the mixer pulled by
 //              that clock, and input from a script.
@@ -9,6 +9,7 @@
 #include "media/media_sdl.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 namespace media {
 
@@ -23,6 +24,7 @@ StartResult Start(const Config& config) {
     Platform* p = P();
     p->headless = config.headless;
     p->fullscreen = !config.windowed;
+    p->whole_multiples = config.whole_multiples;
     p->start_error.clear();
     p->virtual_ms = 0;  // the headless clock starts at 0 with every start
     p->mix_carry = 0;
@@ -39,6 +41,9 @@ StartResult Start(const Config& config) {
     } else {
         p->screenshot_dir = config.screenshot_dir;
         if (!TakeLock(config.lock_path)) return StartResult::kAlreadyRunning;
+        // The window's class (X11) and app id (Wayland), unless the player set them.
+        setenv("SDL_VIDEO_X11_WMCLASS", config.app_id, 0);
+        setenv("SDL_VIDEO_WAYLAND_WMCLASS", config.app_id, 0);
         if (!CheckDisplay()) return StartResult::kFailed;
         if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER | SDL_INIT_JOYSTICK) != 0) {
             p->start_error = std::string("cannot start the game controllers (") + SDL_GetError() + ")";
@@ -87,6 +92,9 @@ void End() {
     for (int i = 0; i < p->mixer.SoundCount() + 64; ++i) p->mixer.Delete(i);
     p->images.clear();
     ClosePads();
+    if (p->upscaled) SDL_DestroyTexture(p->upscaled);
+    p->upscaled = nullptr;
+    p->upscaled_factor = 0;
     if (p->target) SDL_DestroyTexture(p->target);
     if (p->renderer) SDL_DestroyRenderer(p->renderer);
     if (p->window) SDL_DestroyWindow(p->window);
@@ -119,6 +127,19 @@ bool PumpMessages() {
                     ApplyFullscreen();
                 }
                 if (e.key.keysym.scancode == SDL_SCANCODE_F12 && !e.key.repeat) TakeScreenshot();
+                if (!e.key.repeat && !p->raw_press) p->raw_press = int(e.key.keysym.scancode);
+                break;
+            case SDL_WINDOWEVENT:
+                switch (e.window.event) {
+                    case SDL_WINDOWEVENT_FOCUS_LOST: p->focus_lost = true; break;
+                    case SDL_WINDOWEVENT_MINIMIZED:
+                    case SDL_WINDOWEVENT_HIDDEN: p->hidden = true; break;
+                    case SDL_WINDOWEVENT_RESTORED:
+                    case SDL_WINDOWEVENT_MAXIMIZED:
+                    case SDL_WINDOWEVENT_SHOWN:
+                    case SDL_WINDOWEVENT_EXPOSED: p->hidden = false; break;
+                    default: break;
+                }
                 break;
             case SDL_CONTROLLERDEVICEADDED:
             case SDL_JOYDEVICEADDED: OpenPads(); break;

@@ -5,6 +5,7 @@
 
 #include <SDL.h>
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -45,6 +46,11 @@ struct Platform {
     SDL_Texture* target = nullptr;    // window-mode back buffer
     bool fullscreen = true;
     bool window_manager = true;  // false: an X server with no window manager
+    bool whole_multiples = false;
+    SDL_Texture* upscaled = nullptr;  // the back buffer at a whole multiple, for fill scaling
+    int upscaled_factor = 0;
+    bool hidden = false;      // minimised or hidden: nothing is drawn
+    bool focus_lost = false;  // until TakeFocusLoss
     int lock_fd = -1;
     std::string lock_path, screenshot_dir, start_error;
 
@@ -74,6 +80,9 @@ struct Platform {
     uint32_t input_frame = 0;
     SDL_GameController* pad = nullptr;
     SDL_Joystick* stick = nullptr;
+    int button_key[6] = {0, 0, 0, 0, 0, 0};  // the player's keys (raw), 0: place and label
+    int raw_press = 0;                       // first key pressed since TakeRawKeyPress
+    uint32_t raw_frame = UINT32_MAX;         // headless: the step last looked at
 
     archive::Layer files;
 };

@@ -68,33 +68,31 @@ void ApplyFullscreen() {
 bool CheckDisplay() {
     Platform* p = P();
     const char* asked = getenv("SDL_VIDEODRIVER");
-    const char* x11 = getenv("DISPLAY");
-    const char* wayland = getenv("WAYLAND_DISPLAY");
-    std::string where;
-    if (!asked || !*asked) {
-        // Only the drivers of a display that is there; never a fallback.
-        std::string drivers;
-        if (wayland && *wayland) {
-            drivers = "wayland";
-            where = std::string("WAYLAND_DISPLAY=") + wayland;
-        }
-        if (x11 && *x11) {
-            drivers += drivers.empty() ? "x11" : ",x11";
-            where += (where.empty() ? "" : ", ") + std::string("DISPLAY=") + x11;
-        }
-        if (drivers.empty()) {
-            p->start_error = "no display (DISPLAY and WAYLAND_DISPLAY are unset); --headless runs without one";
-            return false;
-        }
-        SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
-    } else {
-        where = std::string("SDL_VIDEODRIVER=") + asked;
-    }
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-        p->start_error = "no display (" + where + " would not open: " + SDL_GetError() + "); --headless runs without one";
+    if (asked && *asked) {
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) return true;
+        p->start_error = std::string("no display (SDL_VIDEODRIVER=") + asked + " would not open: " + SDL_GetError() +
+                         "); --headless runs without one";
         return false;
     }
-    return true;
+    // Only the drivers of a display that is there, never a fallback: X11
+    // first when there is one (as the library's own order has it), then
+    // Wayland, each tried in turn.
+    struct Driver { const char* name; const char* variable; };
+    std::string where, why;
+    for (Driver d : {Driver{"x11", "DISPLAY"}, Driver{"wayland", "WAYLAND_DISPLAY"}}) {
+        const char* value = getenv(d.variable);
+        if (!value || !*value) continue;
+        where += (where.empty() ? "" : ", ") + std::string(d.variable) + "=" + value;
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, d.name);
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) return true;
+        why += (why.empty() ? "" : "; ") + std::string(SDL_GetError());
+    }
+    if (where.empty()) {
+        p->start_error = "no display (DISPLAY and WAYLAND_DISPLAY are unset); --headless runs without one";
+        return false;
+    }
+    p->start_error = "no display (" + where + " would not open: " + why + "); --headless runs without one";
+    return false;
 }
 
 // F12: the frame on screen as a PNG in the screenshot folder.
@@ -118,13 +116,38 @@ void TakeScreenshot() {
 namespace {
 
 // Where the 640 x 480 picture goes in an output of w x h: the largest centred
-// rectangle of its shape, an integer multiple when one fits.
-SDL_Rect FitPicture(int w, int h) {
+// rectangle of its shape; with whole multiples only, the largest whole
+// multiple when one fits.
+SDL_Rect FitPicture(int w, int h, bool whole_multiples) {
     const int scale = std::min(w / kScreenW, h / kScreenH);
-    if (scale >= 1) return {(w - kScreenW * scale) / 2, (h - kScreenH * scale) / 2, kScreenW * scale, kScreenH * scale};
-    // Smaller than the picture: the largest fit, scaled down.
-    const int fw = std::min(w, h * kScreenW / kScreenH), fh = std::min(h, w * kScreenH / kScreenW);
+    if (whole_multiples && scale >= 1)
+        return {(w - kScreenW * scale) / 2, (h - kScreenH * scale) / 2, kScreenW * scale, kScreenH * scale};
+    // The largest fit (scaled down when the output is smaller than the picture).
+    const int fw = std::min(w, h * kScreenW / kScreenH), fh = std::min(h, fw * kScreenH / kScreenW);
     return {(w - fw) / 2, (h - fh) / 2, fw, fh};
+}
+
+// The back buffer at `factor` times its size, by nearest neighbour, in a
+// texture that linear filtering then takes to the final size: every picture
+// pixel becomes the same block, and only the block edges are blended.
+SDL_Texture* Upscaled(int factor) {
+    Platform* p = P();
+    if (p->upscaled && p->upscaled_factor != factor) {
+        SDL_DestroyTexture(p->upscaled);
+        p->upscaled = nullptr;
+    }
+    if (!p->upscaled) {
+        p->upscaled = SDL_CreateTexture(p->renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET,
+                                        kScreenW * factor, kScreenH * factor);
+        if (!p->upscaled) return nullptr;
+        SDL_SetTextureScaleMode(p->upscaled, SDL_ScaleModeLinear);
+        p->upscaled_factor = factor;
+    }
+    SDL_SetRenderTarget(p->renderer, p->upscaled);
+    SDL_SetTextureScaleMode(p->target, SDL_ScaleModeNearest);
+    SDL_RenderCopy(p->renderer, p->target, nullptr, nullptr);
+    SDL_SetRenderTarget(p->renderer, nullptr);
+    return p->upscaled;
 }
 
 }  // namespace
@@ -132,18 +155,62 @@ SDL_Rect FitPicture(int w, int h) {
 void Present() {
     Platform* p = P();
     if (!p->renderer || p->headless) return;
+    // Minimised or hidden: nobody sees it.
+    if (p->hidden) return;
     // The output size must be asked with no target bound: with the back
     // buffer bound, SDL answers the back buffer's size.
     SDL_SetRenderTarget(p->renderer, nullptr);
     int ww = kScreenW, wh = kScreenH;
     SDL_GetRendererOutputSize(p->renderer, &ww, &wh);
-    const SDL_Rect dst = FitPicture(ww, wh);
+    const SDL_Rect dst = FitPicture(ww, wh, p->whole_multiples);
+    SDL_Texture* shown = p->target;
+    if (dst.w % kScreenW == 0 && dst.w == dst.h / kScreenH * kScreenW) {
+        SDL_SetTextureScaleMode(p->target, SDL_ScaleModeNearest);  // a whole multiple: exact pixels
+    } else if (dst.w < kScreenW) {
+        SDL_SetTextureScaleMode(p->target, SDL_ScaleModeLinear);  // smaller than the picture
+    } else {
+        const int factor = (dst.w + kScreenW - 1) / kScreenW;
+        SDL_RenderSetClipRect(p->renderer, nullptr);
+        if (SDL_Texture* up = Upscaled(factor)) shown = up;
+        else SDL_SetTextureScaleMode(p->target, SDL_ScaleModeLinear);
+    }
     SDL_RenderSetClipRect(p->renderer, nullptr);
     SDL_SetRenderDrawColor(p->renderer, 0, 0, 0, 255);
     SDL_RenderClear(p->renderer);
-    SDL_RenderCopy(p->renderer, p->target, nullptr, &dst);
+    SDL_RenderCopy(p->renderer, shown, nullptr, &dst);
     SDL_RenderPresent(p->renderer);
     SetTarget();
+}
+
+void SetWholeMultiples(bool on) { P()->whole_multiples = on; }
+
+bool IsFullscreen() { return P()->fullscreen; }
+
+void SetFullscreen(bool on) {
+    Platform* p = P();
+    if (!p->window || p->fullscreen == on) return;
+    p->fullscreen = on;
+    ApplyFullscreen();
+}
+
+bool TakeFocusLoss() {
+    Platform* p = P();
+    const bool lost = p->focus_lost;
+    p->focus_lost = false;
+    return lost;
+}
+
+bool SetWindowIcon(const char* path) {
+    Platform* p = P();
+    std::string bytes;
+    Pixels px;
+    if (!p->window || !path || !ReadWholeFile(path, &bytes) || !DecodeImage(bytes, &px)) return false;
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(px.rgba.data(), px.w, px.h, 32, px.w * 4,
+                                                        SDL_PIXELFORMAT_RGBA32);
+    if (!s) return false;
+    SDL_SetWindowIcon(p->window, s);
+    SDL_FreeSurface(s);
+    return true;
 }
 
 bool ReadScreen(std::vector<uint8_t>* rgba) {

@@ -29,6 +29,10 @@ public:
     void Stop(int sound);
     bool IsPlaying(int sound);
     void SetVolume(int sound, int volume);
+    // Groups of sounds with a gain of their own on top (the player's music
+    // and effect volumes): group 0 or 1, gain 1 by default.
+    void SetGroup(int sound, int group);
+    void SetGroupGain(int group, float gain);
     void Delete(int sound);
     int SoundCount();
 
@@ -50,6 +54,7 @@ private:
     Sound* Find(int sound);
     std::mutex lock_;
     std::vector<std::unique_ptr<Sound>> sounds_;
+    float group_gain_[2] = {1.0f, 1.0f};
 };
 
 }  // namespace media

@@ -48,6 +48,7 @@ void LogoScreen() {
                      core::Cut(kLogoPiece.At(2, 0, 64), sheet), core::Cut(kLogoLast, sheet)};
     media::SetSoundMode(media::SoundMode::kMemory);
     int jingle = media::LoadSound("data/res/circle/circle.ogg", 1);
+    media::SetSoundGroup(jingle, media::SoundGroup::kMusic);
     media::PlaySound(jingle, false);
     auto release = [&] {
         media::DeleteImage(sheet);
