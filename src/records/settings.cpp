@@ -87,28 +87,30 @@ Settings ParseSettings(const std::string& text, std::vector<std::string>* warnin
         if (!keys.is_object()) {
             warnings->push_back("bad value for keys (not a table); the buttons' own keys used");
         } else {
+            // In the buttons' order, so that of two buttons given one key the first keeps it.
             for (auto it = keys.begin(); it != keys.end(); ++it) {
-                int b = 0;
-                while (b < 6 && it.key() != kSettingsButtonNames[b]) ++b;
-                if (b == 6) {
-                    if (!*newer) warnings->push_back("unknown button \"" + it.key() + "\" in keys; ignored");
-                    continue;
-                }
-                const std::string name = it.value().is_string() ? it.value().get<std::string>() : "?";
+                bool known = false;
+                for (const char* b : kSettingsButtonNames) known = known || it.key() == b;
+                if (!known && !*newer) warnings->push_back("unknown button \"" + it.key() + "\" in keys; ignored");
+            }
+            for (int b = 0; b < 6; ++b) {
+                if (!keys.contains(kSettingsButtonNames[b])) continue;
+                const json& value = keys[kSettingsButtonNames[b]];
+                const std::string name = value.is_string() ? value.get<std::string>() : "?";
                 if (name.empty()) continue;
                 std::string why;
                 if (!media::RawKeyFromName(name))
                     why = "no such key";
                 else if (Reserved(name))
                     why = "a key the game keeps";
-                for (int c = 0; c < 6 && why.empty(); ++c)
-                    if (c != b && !s.keys[c].empty() && media::RawKeyFromName(s.keys[c]) == media::RawKeyFromName(name))
+                for (int c = 0; c < b && why.empty(); ++c)
+                    if (!s.keys[c].empty() && media::RawKeyFromName(s.keys[c]) == media::RawKeyFromName(name))
                         why = std::string("already the key for ") + kSettingsButtonNames[c];
                 if (why.empty())
                     s.keys[b] = media::RawKeyName(media::RawKeyFromName(name));
                 else
-                    warnings->push_back("bad key for " + it.key() + " (" + it.value().dump() + ": " + why +
-                                        "); the button's own key used");
+                    warnings->push_back(std::string("bad key for ") + kSettingsButtonNames[b] + " (" + value.dump() +
+                                        ": " + why + "); the button's own key used");
             }
         }
     }
@@ -124,8 +126,6 @@ Settings ParseSettings(const std::string& text, std::vector<std::string>* warnin
 }
 
 std::string FormatSettings(const Settings& s) {
-    json keys = json::object();
-    for (int b = 0; b < 6; ++b) keys[kSettingsButtonNames[b]] = s.keys[b];
     // Written in a fixed order, the version first, for a reader of the file.
     std::ostringstream o;
     o << "{\n"
