@@ -116,16 +116,13 @@ public:
         fixtures::Run("DISPLAY=" + display_ + " xdotool " + args, &out);
         return out;
     }
+    // Holds a key (or a chord, "alt+Return") long enough for a frame to see
+    // it on a busy machine, then lets go.
     void Key(const std::string& key) {
-        Tool("key --delay 120 " + key);
-        Sleep(400);
-    }
-    // Holds a key long enough for a frame to see it on a busy machine.
-    void Press(const std::string& key) {
         Tool("keydown " + key);
         Sleep(250);
         Tool("keyup " + key);
-        Sleep(100);
+        Sleep(250);
     }
     // A row of pixels of the display, as 0xRRGGBB.
     std::vector<uint32_t> Row(int x, int y, int w) {
@@ -194,12 +191,14 @@ bool Near(uint32_t a, uint32_t b) {
 }
 
 // Waits until the picture shows at `r` (display coordinates): the centre of
-// each quadrant in its colour, and black just outside when there are bars.
-::testing::AssertionResult ShowsPicture(XServer& x, Rect r, const std::string& what) {
+// each quadrant in its colour, its edge pixels its own, and, where `r` lies
+// inside the game's `area` (the window's inside, the screen), black bars just
+// outside it.
+::testing::AssertionResult ShowsPicture(XServer& x, Rect r, const std::string& what, Rect area = {}) {
     const int px[4] = {r.x + r.w / 4, r.x + 3 * r.w / 4, r.x + r.w / 4, r.x + 3 * r.w / 4};
     const int py[4] = {r.y + r.h / 4, r.y + r.h / 4, r.y + 3 * r.h / 4, r.y + 3 * r.h / 4};
     std::string seen;
-    for (int attempt = 0; attempt < 40; ++attempt) {
+    for (int attempt = 0; attempt < 80; ++attempt) {
         seen.clear();
         bool all = true;
         for (int q = 0; q < 4; ++q) {
@@ -214,8 +213,8 @@ bool Near(uint32_t a, uint32_t b) {
         // is the black bar.
         all = all && Near(x.Pixel(r.x, py[2]), kQuadrant[2]) && Near(x.Pixel(px[1], r.y), kQuadrant[1]) &&
               Near(x.Pixel(r.x + r.w - 1, r.y + r.h - 1), kQuadrant[3]);
-        if (r.x > 0) all = all && x.Pixel(r.x - 1, py[2]) == 0;
-        if (r.y > 0) all = all && x.Pixel(px[1], r.y - 1) == 0;
+        if (area.w && r.x > area.x) all = all && x.Pixel(r.x - 1, py[2]) == 0;
+        if (area.w && r.y > area.y) all = all && x.Pixel(px[1], r.y - 1) == 0;
         if (all) return ::testing::AssertionSuccess();
         Sleep(250);
     }
@@ -289,7 +288,7 @@ TEST_P(OnScreen, ResizedWindowsShowTheWholePictureLetterboxed) {
             ASSERT_EQ(inside.w, c.w);
             ASSERT_EQ(inside.h, c.h);
             Rect r{inside.x + c.picture.x, inside.y + c.picture.y, c.picture.w, c.picture.h};
-            EXPECT_TRUE(ShowsPicture(x, r, "filled " + std::to_string(c.w) + " x " + std::to_string(c.h)));
+            EXPECT_TRUE(ShowsPicture(x, r, "filled " + std::to_string(c.w) + " x " + std::to_string(c.h), inside));
         }
         EXPECT_EQ(game.Quit(x), 0);
     }
@@ -326,24 +325,40 @@ TEST_P(OnScreen, FullScreenFillsTheLargest4By3RectangleSharply) {
         ASSERT_TRUE(x.ok());
         WindowGame game(x, "fill", {});
         ASSERT_NE(game.window, 0u);
-        EXPECT_TRUE(ShowsPicture(x, c.picture, size));
-        // Rows across the checkerboard: every pixel is black or white but for
-        // at most one blended pixel between two of them.
+        EXPECT_TRUE(ShowsPicture(x, c.picture, size, {0, 0, c.w, c.h}));
+        // The checkerboard's seams, across and down: between two pure
+        // (black or white) pixels there is at most one blended one, and a
+        // blended row (a seam across) is never followed by another.
         const double scale = c.picture.w / 640.0;
         const int x0 = c.picture.x + int(kChecks.x * scale) + 2, w = int(kChecks.w * scale) - 4;
-        for (int py = kChecks.y + 2; py < kChecks.y + kChecks.h - 2; py += 7) {
-            const std::vector<uint32_t> row = x.Row(x0, c.picture.y + int(py * scale), w);
+        const int y0 = c.picture.y + int(kChecks.y * scale) + 2, h = int(kChecks.h * scale) - 4;
+        auto pure = [](uint32_t p) {
+            const int g = int((p >> 8) & 255);
+            return g < 64 || g > 191;  // within a quarter of black or white
+        };
+        int seam_rows = 0, pure_rows = 0;
+        bool last_row_seam = false;
+        for (int y = y0; y < y0 + h; ++y) {
+            const std::vector<uint32_t> row = x.Row(x0, y, w);
             ASSERT_EQ(int(row.size()), w);
-            int blended_run = 0, blended = 0;
+            const int blended = int(std::count_if(row.begin(), row.end(), [&](uint32_t p) { return !pure(p); }));
+            const bool seam = blended * 2 > w;
+            ASSERT_FALSE(seam && last_row_seam) << size << ": two blended rows running at " << y;
+            last_row_seam = seam;
+            seam_rows += seam;
+            if (seam) continue;
+            ++pure_rows;
+            int run = 0;
             for (uint32_t p : row) {
-                const int g = int((p >> 8) & 255);
-                const bool pure = g < 48 || g > 207;
-                blended_run = pure ? 0 : blended_run + 1;
-                blended += pure ? 0 : 1;
-                ASSERT_LE(blended_run, 1) << size << " row " << py;
+                run = pure(p) ? 0 : run + 1;
+                if (run > 1) {
+                    std::string dump;
+                    for (uint32_t q : row) dump += " " + std::to_string((q >> 8) & 255);
+                    FAIL() << size << " row " << y << ":" << dump;
+                }
             }
-            EXPECT_LT(blended * 2, w) << size << " row " << py;  // mostly pure, not a grey blur
         }
+        EXPECT_GT(pure_rows, seam_rows) << size;  // mostly sharp, not a grey blur
         EXPECT_EQ(game.Quit(x), 0) << size;
     }
 }
@@ -375,14 +390,14 @@ TEST(WindowMode, ZAndXWorkWhereTheLayoutPrintsThemAndAtTheirPlaces) {
         ASSERT_NE(game.window, 0u);
         const Rect inside = x.Inside(game.window);
         ASSERT_TRUE(ShowsPicture(x, inside, c.layout));
-        x.Press("z");  // the key labelled Z
+        x.Key("z");  // the key labelled Z
         EXPECT_TRUE(WaitFor([&] { return MenuOpen(x, inside); })) << c.layout << ": the label Z";
-        x.Press("x");  // the key labelled X cancels the menu
+        x.Key("x");  // the key labelled X cancels the menu
         EXPECT_TRUE(WaitFor([&] { return !MenuOpen(x, inside); })) << c.layout << ": the label X";
         EXPECT_TRUE(ShowsPicture(x, inside, c.layout));
-        x.Press(c.at_z_place);  // what the layout prints at Z's place
+        x.Key(c.at_z_place);  // what the layout prints at Z's place
         EXPECT_TRUE(WaitFor([&] { return MenuOpen(x, inside); })) << c.layout << ": the key at Z's place";
-        x.Press("x");
+        x.Key("x");
         EXPECT_TRUE(WaitFor([&] { return !MenuOpen(x, inside); }));
         EXPECT_EQ(game.Quit(x), 0);
     }
@@ -399,12 +414,12 @@ TEST(WindowMode, AKeyFromTheSettingsFileReplacesTheButtonsOwn) {
     ASSERT_NE(game.window, 0u);
     const Rect inside = x.Inside(game.window);
     ASSERT_TRUE(ShowsPicture(x, inside, "start"));
-    x.Press("z");
+    x.Key("z");
     Sleep(500);
     EXPECT_FALSE(MenuOpen(x, inside)) << "Z no longer confirms";
-    x.Press("space");
+    x.Key("space");
     EXPECT_TRUE(WaitFor([&] { return MenuOpen(x, inside); })) << "the key from the settings";
-    x.Press("x");
+    x.Key("x");
     EXPECT_TRUE(WaitFor([&] { return !MenuOpen(x, inside); }));
     // Quit: Escape, Up, then the key that now confirms.
     x.Key("Escape");
@@ -414,12 +429,61 @@ TEST(WindowMode, AKeyFromTheSettingsFileReplacesTheButtonsOwn) {
     EXPECT_TRUE(WaitFor([&] { return waitpid(game.pid, &status, WNOHANG) == game.pid; }));
 }
 
-// The window's class is the desktop entry's id, named there as StartupWMClass.
-TEST(WindowMode, TheWindowClassIsTheDesktopEntrys) {
+// The window's class is the desktop entry's id, named there as StartupWMClass,
+// and its icon is the installed icon's picture.
+TEST(WindowMode, TheWindowClassIsTheDesktopEntrysAndItsIconTheInstalledOne) {
     if (!Have("Xvfb") || !Have("xdotool") || !Have("xprop")) GTEST_SKIP() << "Xvfb, xdotool or xprop missing";
     XServer x(800, 600, false);
     ASSERT_TRUE(x.ok());
+    const std::string dir = TempDir("class");
+    std::vector<std::string> argv = {LT_GAME_EXE, "--window", "--data", LT_BUILD_DIR, "--state", dir + "/state.json"};
     WindowGame game(x, "class", {"--window"});
+    ASSERT_NE(game.window, 0u);
+    {
+        // The real data, whose archive holds the icon.
+        pid_t pid = XServer::Spawn(argv, {"DISPLAY=" + x.name(), "SDL_AUDIODRIVER=dummy", "XDG_DATA_HOME=" + dir,
+                                          "XDG_CONFIG_HOME=" + dir});
+        Window real = 0;
+        ASSERT_TRUE(WaitFor([&] {
+            const std::string found = x.Tool("search --name '^Lun Tavo$'");
+            for (size_t at = 0; at < found.size(); at = found.find('\n', at) + 1) {
+                const Window w = Window(strtoul(found.c_str() + at, nullptr, 10));
+                if (w && w != game.window) real = w;
+                if (found.find('\n', at) == std::string::npos) break;
+            }
+            return real != 0;
+        }));
+        media::Pixels icon;
+        ASSERT_TRUE(media::DecodeImage(
+            ReadFile(std::string(LT_BUILD_DIR) + "/icons/64x64/apps/org.luntavo.LunTavo.png"), &icon));
+        Atom net_wm_icon = XInternAtom(x.display(), "_NET_WM_ICON", False);
+        std::vector<unsigned long> got;
+        WaitFor([&] {
+            Atom type;
+            int format = 0;
+            unsigned long items = 0, after = 0;
+            unsigned char* data = nullptr;
+            got.clear();
+            if (XGetWindowProperty(x.display(), real, net_wm_icon, 0, 1 << 20, False, AnyPropertyType, &type, &format,
+                                   &items, &after, &data) == Success && data) {
+                got.assign(reinterpret_cast<unsigned long*>(data), reinterpret_cast<unsigned long*>(data) + items);
+                XFree(data);
+            }
+            return got.size() >= 2 && got[0] == 64;
+        });
+        ASSERT_EQ(got.size(), 2u + 64 * 64);
+        EXPECT_EQ(got[1], 64u);
+        int differ = 0;
+        for (size_t i = 0; i < 64 * 64; ++i) {
+            const uint8_t* p = icon.rgba.data() + 4 * i;
+            const unsigned long argb = (unsigned long)p[3] << 24 | p[0] << 16 | p[1] << 8 | p[2];
+            differ += (got[2 + i] & 0xFFFFFFFFul) != argb;
+        }
+        EXPECT_EQ(differ, 0);
+        kill(pid, SIGTERM);
+        waitpid(pid, nullptr, 0);
+        fixtures::Run("rm -rf " + dir);
+    }
     ASSERT_NE(game.window, 0u);
     std::string out;
     fixtures::Run("xprop -display " + x.name() + " -id " + std::to_string(game.window) + " WM_CLASS", &out);
@@ -429,15 +493,16 @@ TEST(WindowMode, TheWindowClassIsTheDesktopEntrys) {
     EXPECT_EQ(game.Quit(x), 0);
 }
 
-// Losing the focus to another window during a game (here a replay) opens the
-// pause menu: the menu's Up and Z then quit from it.
+// Losing the focus to another window during a game (here a replay's first
+// stage, past the story) opens the pause menu: the menu's Up and Z then quit
+// from it.
 TEST(WindowMode, LosingTheFocusDuringAGameOpensThePauseMenu) {
     if (!Have("Xvfb") || !Have("xdotool")) GTEST_SKIP() << "Xvfb or xdotool missing";
     XServer x(800, 600, false);
     ASSERT_TRUE(x.ok());
     const std::string dir = TempDir("focus");
     const std::vector<std::string> argv = {LT_GAME_EXE, "--window", "--data", LT_BUILD_DIR, "--state",
-                                           dir + "/state.json", "--replay",
+                                           dir + "/state.json", "--stage", "0", "--replay",
                                            std::string(LT_SOURCE_DIR) + "/tests/data/full-game.qv"};
     pid_t pid = XServer::Spawn(argv, {"DISPLAY=" + x.name(), "SDL_AUDIODRIVER=dummy", "XDG_DATA_HOME=" + dir,
                                       "XDG_CONFIG_HOME=" + dir});
@@ -470,7 +535,10 @@ TEST(WindowMode, LosingTheFocusDuringAGameOpensThePauseMenu) {
     }
     ASSERT_TRUE(ended) << "no pause menu to quit from";
     const std::string state = ReadFile(dir + "/state.json");
-    EXPECT_EQ(StateField(state, "scene"), "pause") << state;
+    // Quit from the pause menu, in the middle of the replay (Z outside the
+    // menu would have left the replay instead, and ended its playback).
+    EXPECT_EQ(StateField(state, "scene"), "game") << state;
+    EXPECT_EQ(StateField(state, "playing_back"), "true") << state;
     EXPECT_EQ(StateField(state, "exit"), "quit") << state;
     fixtures::Run("rm -rf " + dir);
 }

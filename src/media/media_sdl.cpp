@@ -130,16 +130,7 @@ bool PumpMessages() {
                 if (!e.key.repeat && !p->raw_press) p->raw_press = int(e.key.keysym.scancode);
                 break;
             case SDL_WINDOWEVENT:
-                switch (e.window.event) {
-                    case SDL_WINDOWEVENT_FOCUS_LOST: p->focus_lost = true; break;
-                    case SDL_WINDOWEVENT_MINIMIZED:
-                    case SDL_WINDOWEVENT_HIDDEN: p->hidden = true; break;
-                    case SDL_WINDOWEVENT_RESTORED:
-                    case SDL_WINDOWEVENT_MAXIMIZED:
-                    case SDL_WINDOWEVENT_SHOWN:
-                    case SDL_WINDOWEVENT_EXPOSED: p->hidden = false; break;
-                    default: break;
-                }
+                if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) p->focus_lost = true;
                 break;
             case SDL_CONTROLLERDEVICEADDED:
             case SDL_JOYDEVICEADDED: OpenPads(); break;
@@ -161,6 +152,8 @@ bool PumpMessages() {
         SDL_GetWindowSize(p->window, &w, &h);
         if (x != bounds.x || y != bounds.y || w != bounds.w || h != bounds.h) ApplyFullscreen();
     }
+    // Minimised or hidden, nobody sees it: nothing is drawn until it is back.
+    p->hidden = (SDL_GetWindowFlags(p->window) & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_HIDDEN)) != 0;
     if (!p->audio) {
         uint32_t now = SDL_GetTicks();
         PullMixer(now - p->last_silent_mix);
