@@ -279,6 +279,7 @@ TEST_P(OnScreen, ResizedWindowsShowTheWholePictureLetterboxed) {
     {
         WindowGame game(x, "filled", {"--window"});
         ASSERT_NE(game.window, 0u);
+        x.Tool("windowmove " + std::to_string(game.window) + " 0 0");  // the largest size stays on the screen
         struct Case { int w, h; Rect picture; };
         for (Case c : {Case{1000, 800, {0, 25, 1000, 750}}, Case{400, 300, {0, 0, 400, 300}},
                        Case{1200, 600, {200, 0, 800, 600}}}) {
