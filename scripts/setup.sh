@@ -3,7 +3,7 @@
 # Packages already present are left alone; nothing is installed by hand.
 set -e
 PKGS="build-essential cmake pkg-config libsdl2-dev libpng-dev libjpeg-dev libvorbis-dev libogg-dev
-zlib1g-dev nlohmann-json3-dev libgtest-dev libgmock-dev libbenchmark-dev clang xvfb xdotool openbox desktop-file-utils appstream man-db
+zlib1g-dev nlohmann-json3-dev libgtest-dev libgmock-dev libbenchmark-dev clang xvfb xdotool openbox x11-xkb-utils x11-utils desktop-file-utils appstream man-db
 libcairo2-dev fonts-dejavu-core libfluidsynth-dev fluid-soundfont-gm libebur128-dev
 dpkg-dev lintian file"
 missing=""

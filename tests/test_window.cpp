@@ -37,17 +37,21 @@ void Sleep(int ms) { std::this_thread::sleep_for(milliseconds(ms)); }
 // where each lands on the display shows the picture's place and size.
 constexpr uint32_t kQuadrant[4] = {0xC03020, 0x20C040, 0x3040D0, 0xE0D030};  // TL, TR, BL, BR
 
+struct Rect { int x, y, w, h; };
+constexpr Rect kChecks = {32, 32, 96, 48};  // in the top left quadrant, away from its centre
+
 std::string QuadrantFolder(const std::string& tag) {
     std::string dir = MakeGameFolder(tag);
     Picture title(640, 480, kQuadrant[0]);
     title.Fill(320, 0, 320, 240, kQuadrant[1]);
     title.Fill(0, 240, 320, 240, kQuadrant[2]);
     title.Fill(320, 240, 320, 240, kQuadrant[3]);
+    // A one-pixel checkerboard of black and white, for the sharpness of scaling.
+    for (int y = kChecks.y; y < kChecks.y + kChecks.h; ++y)
+        for (int x = kChecks.x; x < kChecks.x + kChecks.w; ++x) title.Fill(x, y, 1, 1, (x + y) % 2 ? 0xFFFFFF : 0);
     WritePicture(dir + "/data/res/title/title.jpg", title);
     return dir;
 }
-
-struct Rect { int x, y, w, h; };
 
 // An X server of the given size, with or without a window manager.
 class XServer {
@@ -112,10 +116,24 @@ public:
         fixtures::Run("DISPLAY=" + display_ + " xdotool " + args, &out);
         return out;
     }
+    // Holds a key (or a chord, "alt+Return") long enough for a frame to see
+    // it on a busy machine, then lets go.
     void Key(const std::string& key) {
-        Tool("key --delay 120 " + key);
-        Sleep(400);
+        Tool("keydown " + key);
+        Sleep(250);
+        Tool("keyup " + key);
+        Sleep(250);
     }
+    // A row of pixels of the display, as 0xRRGGBB.
+    std::vector<uint32_t> Row(int x, int y, int w) {
+        std::vector<uint32_t> row;
+        XImage* im = XGetImage(x_, DefaultRootWindow(x_), x, y, unsigned(w), 1, AllPlanes, ZPixmap);
+        if (!im) return row;
+        for (int i = 0; i < w; ++i) row.push_back(uint32_t(XGetPixel(im, i, 0)) & 0xFFFFFF);
+        XDestroyImage(im);
+        return row;
+    }
+    ::Display* display() { return x_; }
 
 private:
     std::string display_;
@@ -165,13 +183,22 @@ struct WindowGame {
     }
 };
 
+// Colours equal but for the rounding of a filter.
+bool Near(uint32_t a, uint32_t b) {
+    for (int shift : {0, 8, 16})
+        if (std::abs(int((a >> shift) & 255) - int((b >> shift) & 255)) > 3) return false;
+    return true;
+}
+
 // Waits until the picture shows at `r` (display coordinates): the centre of
-// each quadrant in its colour, and black just outside when there are bars.
-::testing::AssertionResult ShowsPicture(XServer& x, Rect r, const std::string& what) {
+// each quadrant in its colour, its edge pixels its own, and, where `r` lies
+// inside the game's `area` (the window's inside, the screen), black bars just
+// outside it.
+::testing::AssertionResult ShowsPicture(XServer& x, Rect r, const std::string& what, Rect area = {}) {
     const int px[4] = {r.x + r.w / 4, r.x + 3 * r.w / 4, r.x + r.w / 4, r.x + 3 * r.w / 4};
     const int py[4] = {r.y + r.h / 4, r.y + r.h / 4, r.y + 3 * r.h / 4, r.y + 3 * r.h / 4};
     std::string seen;
-    for (int attempt = 0; attempt < 40; ++attempt) {
+    for (int attempt = 0; attempt < 80; ++attempt) {
         seen.clear();
         bool all = true;
         for (int q = 0; q < 4; ++q) {
@@ -182,7 +209,12 @@ struct WindowGame {
             seen += b;
         }
         // The picture's own corners are inside it.
-        all = all && x.Pixel(r.x, r.y) == kQuadrant[0] && x.Pixel(r.x + r.w - 1, r.y + r.h - 1) == kQuadrant[3];
+        // Within a pixel: the picture's edge pixels are its own, just outside
+        // is the black bar.
+        all = all && Near(x.Pixel(r.x, py[2]), kQuadrant[2]) && Near(x.Pixel(px[1], r.y), kQuadrant[1]) &&
+              Near(x.Pixel(r.x + r.w - 1, r.y + r.h - 1), kQuadrant[3]);
+        if (area.w && r.x > area.x) all = all && x.Pixel(r.x - 1, py[2]) == 0;
+        if (area.w && r.y > area.y) all = all && x.Pixel(px[1], r.y - 1) == 0;
         if (all) return ::testing::AssertionSuccess();
         Sleep(250);
     }
@@ -243,7 +275,26 @@ TEST_P(OnScreen, FullScreenShowsThePictureTwiceAsLargeAndAltEnterComesBack) {
 TEST_P(OnScreen, ResizedWindowsShowTheWholePictureLetterboxed) {
     XServer x(1280, 960, GetParam());
     ASSERT_TRUE(x.ok());
-    WindowGame game(x, "resized", {"--window"});
+    // Filling: the largest 4:3 rectangle, whatever the size.
+    {
+        WindowGame game(x, "filled", {"--window"});
+        ASSERT_NE(game.window, 0u);
+        x.Tool("windowmove " + std::to_string(game.window) + " 0 0");  // the largest size stays on the screen
+        struct Case { int w, h; Rect picture; };
+        for (Case c : {Case{1000, 800, {0, 25, 1000, 750}}, Case{400, 300, {0, 0, 400, 300}},
+                       Case{1200, 600, {200, 0, 800, 600}}}) {
+            x.Tool("windowsize " + std::to_string(game.window) + " " + std::to_string(c.w) + " " + std::to_string(c.h));
+            Rect inside{};
+            for (int i = 0; i < 40 && (inside.w != c.w || inside.h != c.h); ++i, Sleep(100)) inside = x.Inside(game.window);
+            ASSERT_EQ(inside.w, c.w);
+            ASSERT_EQ(inside.h, c.h);
+            Rect r{inside.x + c.picture.x, inside.y + c.picture.y, c.picture.w, c.picture.h};
+            EXPECT_TRUE(ShowsPicture(x, r, "filled " + std::to_string(c.w) + " x " + std::to_string(c.h), inside));
+        }
+        EXPECT_EQ(game.Quit(x), 0);
+    }
+    // Whole multiples only (the setting, here from the command line): today's rule.
+    WindowGame game(x, "resized", {"--window", "--scale", "whole"});
     ASSERT_NE(game.window, 0u);
     EXPECT_TRUE(ShowsPicture(x, x.Inside(game.window), "640 x 480"));
     struct Case { int w, h; Rect picture; };
@@ -252,8 +303,8 @@ TEST_P(OnScreen, ResizedWindowsShowTheWholePictureLetterboxed) {
     for (Case c : {Case{1000, 800, {180, 160, 640, 480}}, Case{400, 300, {0, 0, 400, 300}},
                    Case{1200, 600, {280, 60, 640, 480}}}) {
         x.Tool("windowsize " + std::to_string(game.window) + " " + std::to_string(c.w) + " " + std::to_string(c.h));
-        Sleep(500);
-        Rect inside = x.Inside(game.window);
+        Rect inside{};
+        for (int i = 0; i < 40 && (inside.w != c.w || inside.h != c.h); ++i, Sleep(100)) inside = x.Inside(game.window);
         ASSERT_EQ(inside.w, c.w);
         ASSERT_EQ(inside.h, c.h);
         Rect r{inside.x + c.picture.x, inside.y + c.picture.y, c.picture.w, c.picture.h};
@@ -263,8 +314,235 @@ TEST_P(OnScreen, ResizedWindowsShowTheWholePictureLetterboxed) {
     EXPECT_EQ(game.Quit(x), 0);
 }
 
+// Full screen on common screens: the largest centred 4:3 rectangle, black bars
+// around, and at a scale that is not whole the checkerboard's seams blur over
+// one output pixel at most.
+TEST_P(OnScreen, FullScreenFillsTheLargest4By3RectangleSharply) {
+    struct Case { int w, h; Rect picture; };
+    for (Case c : {Case{1366, 768, {171, 0, 1024, 768}}, Case{1600, 900, {200, 0, 1200, 900}},
+                   Case{1920, 1080, {240, 0, 1440, 1080}}, Case{1280, 1024, {0, 32, 1280, 960}}}) {
+        const std::string size = std::to_string(c.w) + " x " + std::to_string(c.h);
+        XServer x(c.w, c.h, GetParam());
+        ASSERT_TRUE(x.ok());
+        WindowGame game(x, "fill", {});
+        ASSERT_NE(game.window, 0u);
+        EXPECT_TRUE(ShowsPicture(x, c.picture, size, {0, 0, c.w, c.h}));
+        // The checkerboard's seams, across and down: between two pure
+        // (black or white) pixels there is at most one blended one, and a
+        // blended row (a seam across) is never followed by another.
+        const double scale = c.picture.w / 640.0;
+        const int x0 = c.picture.x + int(kChecks.x * scale) + 2, w = int(kChecks.w * scale) - 4;
+        const int y0 = c.picture.y + int(kChecks.y * scale) + 2, h = int(kChecks.h * scale) - 4;
+        auto pure = [](uint32_t p) {
+            const int g = int((p >> 8) & 255);
+            return g < 64 || g > 191;  // within a quarter of black or white
+        };
+        int seam_rows = 0, pure_rows = 0;
+        bool last_row_seam = false;
+        for (int y = y0; y < y0 + h; ++y) {
+            const std::vector<uint32_t> row = x.Row(x0, y, w);
+            ASSERT_EQ(int(row.size()), w);
+            const int blended = int(std::count_if(row.begin(), row.end(), [&](uint32_t p) { return !pure(p); }));
+            const bool seam = blended * 2 > w;
+            ASSERT_FALSE(seam && last_row_seam) << size << ": two blended rows running at " << y;
+            last_row_seam = seam;
+            seam_rows += seam;
+            if (seam) continue;
+            ++pure_rows;
+            int run = 0;
+            for (uint32_t p : row) {
+                run = pure(p) ? 0 : run + 1;
+                if (run > 1) {
+                    std::string dump;
+                    for (uint32_t q : row) dump += " " + std::to_string((q >> 8) & 255);
+                    FAIL() << size << " row " << y << ":" << dump;
+                }
+            }
+        }
+        EXPECT_GT(pure_rows, seam_rows) << size;  // mostly sharp, not a grey blur
+        EXPECT_EQ(game.Quit(x), 0) << size;
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(WithAndWithoutAWindowManager, OnScreen, ::testing::Values(false, true),
                          [](const auto& info) { return info.param ? "WindowManager" : "BareServer"; });
+
+// The title's menu panel (the fixture's colour) at a point of the picture.
+bool MenuOpen(XServer& x, const Rect& inside) { return x.Pixel(inside.x + 300, inside.y + 200) == kPanel; }
+
+// Waits up to a few seconds for `want` (on a busy machine frames come late).
+template <typename F>
+bool WaitFor(F want) {
+    for (int i = 0; i < 60; ++i, Sleep(100))
+        if (want()) return true;
+    return false;
+}
+
+// Keys on other layouts: the key labelled Z confirms at the title and X
+// cancels, and the key at Z's place still confirms.
+TEST(WindowMode, ZAndXWorkWhereTheLayoutPrintsThemAndAtTheirPlaces) {
+    if (!Have("Xvfb") || !Have("xdotool") || !Have("setxkbmap")) GTEST_SKIP() << "Xvfb, xdotool or setxkbmap missing";
+    struct Case { const char* layout; const char* at_z_place; };
+    for (Case c : {Case{"fr", "w"}, Case{"de", "y"}}) {
+        XServer x(800, 600, false);
+        ASSERT_TRUE(x.ok());
+        ASSERT_EQ(fixtures::Run("setxkbmap -display " + x.name() + " " + c.layout), 0);
+        WindowGame game(x, std::string("layout-") + c.layout, {"--window"});
+        ASSERT_NE(game.window, 0u);
+        const Rect inside = x.Inside(game.window);
+        ASSERT_TRUE(ShowsPicture(x, inside, c.layout));
+        x.Key("z");  // the key labelled Z
+        EXPECT_TRUE(WaitFor([&] { return MenuOpen(x, inside); })) << c.layout << ": the label Z";
+        x.Key("x");  // the key labelled X cancels the menu
+        EXPECT_TRUE(WaitFor([&] { return !MenuOpen(x, inside); })) << c.layout << ": the label X";
+        EXPECT_TRUE(ShowsPicture(x, inside, c.layout));
+        x.Key(c.at_z_place);  // what the layout prints at Z's place
+        EXPECT_TRUE(WaitFor([&] { return MenuOpen(x, inside); })) << c.layout << ": the key at Z's place";
+        x.Key("x");
+        EXPECT_TRUE(WaitFor([&] { return !MenuOpen(x, inside); }));
+        EXPECT_EQ(game.Quit(x), 0);
+    }
+}
+
+// A key the player's settings give to Z replaces both of Z's own keys.
+TEST(WindowMode, AKeyFromTheSettingsFileReplacesTheButtonsOwn) {
+    if (!Have("Xvfb") || !Have("xdotool")) GTEST_SKIP() << "Xvfb or xdotool missing";
+    XServer x(800, 600, false);
+    ASSERT_TRUE(x.ok());
+    const std::string settings = TempDir("settings-key") + "/settings";
+    WriteFile(settings, R"({"version": 1, "keys": {"z": "Space"}})");
+    WindowGame game(x, "settings-key", {"--window", "--settings", settings});
+    ASSERT_NE(game.window, 0u);
+    const Rect inside = x.Inside(game.window);
+    ASSERT_TRUE(ShowsPicture(x, inside, "start"));
+    x.Key("z");
+    Sleep(500);
+    EXPECT_FALSE(MenuOpen(x, inside)) << "Z no longer confirms";
+    x.Key("space");
+    EXPECT_TRUE(WaitFor([&] { return MenuOpen(x, inside); })) << "the key from the settings";
+    x.Key("x");
+    EXPECT_TRUE(WaitFor([&] { return !MenuOpen(x, inside); }));
+    // Quit: Escape, Up, then the key that now confirms.
+    x.Key("Escape");
+    x.Key("Up");
+    x.Key("space");
+    int status = -1;
+    EXPECT_TRUE(WaitFor([&] { return waitpid(game.pid, &status, WNOHANG) == game.pid; }));
+}
+
+// The window's class is the desktop entry's id, named there as StartupWMClass,
+// and its icon is the installed icon's picture.
+TEST(WindowMode, TheWindowClassIsTheDesktopEntrysAndItsIconTheInstalledOne) {
+    if (!Have("Xvfb") || !Have("xdotool") || !Have("xprop")) GTEST_SKIP() << "Xvfb, xdotool or xprop missing";
+    XServer x(800, 600, false);
+    ASSERT_TRUE(x.ok());
+    const std::string dir = TempDir("class");
+    std::vector<std::string> argv = {LT_GAME_EXE, "--window", "--data", LT_BUILD_DIR, "--state", dir + "/state.json"};
+    WindowGame game(x, "class", {"--window"});
+    ASSERT_NE(game.window, 0u);
+    {
+        // The real data, whose archive holds the icon.
+        pid_t pid = XServer::Spawn(argv, {"DISPLAY=" + x.name(), "SDL_AUDIODRIVER=dummy", "XDG_DATA_HOME=" + dir,
+                                          "XDG_CONFIG_HOME=" + dir});
+        Window real = 0;
+        ASSERT_TRUE(WaitFor([&] {
+            const std::string found = x.Tool("search --name '^Lun Tavo$'");
+            for (size_t at = 0; at < found.size(); at = found.find('\n', at) + 1) {
+                const Window w = Window(strtoul(found.c_str() + at, nullptr, 10));
+                if (w && w != game.window) real = w;
+                if (found.find('\n', at) == std::string::npos) break;
+            }
+            return real != 0;
+        }));
+        media::Pixels icon;
+        ASSERT_TRUE(media::DecodeImage(
+            ReadFile(std::string(LT_BUILD_DIR) + "/icons/64x64/apps/org.luntavo.LunTavo.png"), &icon));
+        Atom net_wm_icon = XInternAtom(x.display(), "_NET_WM_ICON", False);
+        std::vector<unsigned long> got;
+        WaitFor([&] {
+            Atom type;
+            int format = 0;
+            unsigned long items = 0, after = 0;
+            unsigned char* data = nullptr;
+            got.clear();
+            if (XGetWindowProperty(x.display(), real, net_wm_icon, 0, 1 << 20, False, AnyPropertyType, &type, &format,
+                                   &items, &after, &data) == Success && data) {
+                got.assign(reinterpret_cast<unsigned long*>(data), reinterpret_cast<unsigned long*>(data) + items);
+                XFree(data);
+            }
+            return got.size() >= 2 && got[0] == 64;
+        });
+        ASSERT_EQ(got.size(), 2u + 64 * 64);
+        EXPECT_EQ(got[1], 64u);
+        int differ = 0;
+        for (size_t i = 0; i < 64 * 64; ++i) {
+            const uint8_t* p = icon.rgba.data() + 4 * i;
+            const unsigned long argb = (unsigned long)p[3] << 24 | p[0] << 16 | p[1] << 8 | p[2];
+            differ += (got[2 + i] & 0xFFFFFFFFul) != argb;
+        }
+        EXPECT_EQ(differ, 0);
+        kill(pid, SIGTERM);
+        waitpid(pid, nullptr, 0);
+        fixtures::Run("rm -rf " + dir);
+    }
+    ASSERT_NE(game.window, 0u);
+    std::string out;
+    fixtures::Run("xprop -display " + x.name() + " -id " + std::to_string(game.window) + " WM_CLASS", &out);
+    EXPECT_NE(out.find("\"org.luntavo.LunTavo\", \"org.luntavo.LunTavo\""), std::string::npos) << out;
+    const std::string entry = ReadFile(std::string(LT_SOURCE_DIR) + "/dist/org.luntavo.LunTavo.desktop");
+    EXPECT_NE(entry.find("\nStartupWMClass=org.luntavo.LunTavo\n"), std::string::npos);
+    EXPECT_EQ(game.Quit(x), 0);
+}
+
+// Losing the focus to another window during a game (here a replay's first
+// stage, past the story) opens the pause menu: the menu's Up and Z then quit
+// from it.
+TEST(WindowMode, LosingTheFocusDuringAGameOpensThePauseMenu) {
+    if (!Have("Xvfb") || !Have("xdotool")) GTEST_SKIP() << "Xvfb or xdotool missing";
+    XServer x(800, 600, false);
+    ASSERT_TRUE(x.ok());
+    const std::string dir = TempDir("focus");
+    const std::vector<std::string> argv = {LT_GAME_EXE, "--window", "--data", LT_BUILD_DIR, "--state",
+                                           dir + "/state.json", "--stage", "0", "--replay",
+                                           std::string(LT_SOURCE_DIR) + "/tests/data/full-game.qv"};
+    pid_t pid = XServer::Spawn(argv, {"DISPLAY=" + x.name(), "SDL_AUDIODRIVER=dummy", "XDG_DATA_HOME=" + dir,
+                                      "XDG_CONFIG_HOME=" + dir});
+    Window window = 0;
+    ASSERT_TRUE(WaitFor([&] {
+        window = Window(strtoul(x.Tool("search --name '^Lun Tavo$'").c_str(), nullptr, 10));
+        return window != 0;
+    }));
+    x.Tool("windowfocus --sync " + std::to_string(window));
+    Sleep(1500);  // the replay under way
+    // Another window, raised over the game and given the focus.
+    ::Display* d = x.display();
+    Window other = XCreateSimpleWindow(d, DefaultRootWindow(d), 0, 0, 200, 200, 0, 0, 0);
+    XMapRaised(d, other);
+    XSync(d, False);
+    Sleep(300);
+    XSetInputFocus(d, other, RevertToParent, CurrentTime);
+    XSync(d, False);
+    Sleep(1000);
+    XUnmapWindow(d, other);
+    XSync(d, False);
+    x.Tool("windowfocus --sync " + std::to_string(window));
+    x.Key("Up");  // the pause menu's cursor wraps to quit
+    x.Key("z");
+    int status = -1;
+    const bool ended = WaitFor([&] { return waitpid(pid, &status, WNOHANG) == pid; });
+    if (!ended) {
+        kill(pid, SIGKILL);
+        waitpid(pid, nullptr, 0);
+    }
+    ASSERT_TRUE(ended) << "no pause menu to quit from";
+    const std::string state = ReadFile(dir + "/state.json");
+    // Quit from the pause menu, in the middle of the replay (Z outside the
+    // menu would have left the replay instead, and ended its playback).
+    EXPECT_EQ(StateField(state, "scene"), "game") << state;
+    EXPECT_EQ(StateField(state, "playing_back"), "true") << state;
+    EXPECT_EQ(StateField(state, "exit"), "quit") << state;
+    fixtures::Run("rm -rf " + dir);
+}
 
 // Runs the game with an environment of its own; stderr, and the status.
 int RunWith(const std::string& env, const std::string& options, std::string* err) {

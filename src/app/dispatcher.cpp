@@ -64,9 +64,17 @@ void Startup() {
     engine::g_automation.shots = g_options.shots;
     engine::g_automation.state_path = g_options.state_path;
     media::SetArchiveEnabled(true);
+    // The player's settings: headless runs read none unless given one, so
+    // tests stay self-contained. The command line overrides them for this run.
+    const std::string settings_path =
+        !g_options.settings_path.empty() ? g_options.settings_path
+                                         : (g_options.headless ? std::string() : records::DefaultSettingsPath());
+    records::LoadSettings(settings_path);
+    const records::Settings& settings = records::g_settings.settings;
     media::Config config;
     config.headless = g_options.headless;
-    config.windowed = g_options.windowed;
+    config.windowed = g_options.windowed || (!settings.fullscreen && !g_options.fullscreen);
+    config.whole_multiples = g_options.scale >= 0 ? g_options.scale == 1 : settings.whole_multiples;
     PrepareSaveFolder(&config);
     switch (media::Start(config)) {
         case media::StartResult::kOk: break;
@@ -81,6 +89,9 @@ void Startup() {
     media::SetArchiveExtension("qv");
     media::SetArchiveKey(core::kArchiveKey);
     CheckMarker();
+    records::ApplySettings();
+    if (g_options.scale >= 0) media::SetWholeMultiples(g_options.scale == 1);
+    media::SetWindowIcon("data/res/system/icon.png");
     records::RemoveStaleTemporaries(records::SaveDir());
     records::LoadConfig();
     engine::LoadFpsImages();

@@ -18,7 +18,7 @@ bool ParseInt(const char* s, int64_t* out) {
 
 enum LongOnly {
     kHelp = 256, kVersion, kWindow, kHeadless, kData, kSaveDir, kInput, kFrames, kShot, kState, kClock, kReplay,
-    kTimedemo, kNodraw, kAutoplay, kStage,
+    kTimedemo, kNodraw, kAutoplay, kStage, kFullscreen, kSettings, kScale,
 };
 
 const option kOptions[] = {
@@ -30,6 +30,8 @@ const option kOptions[] = {
     {"clock", required_argument, nullptr, kClock}, {"replay", required_argument, nullptr, kReplay},
     {"timedemo", no_argument, nullptr, kTimedemo}, {"nodraw", no_argument, nullptr, kNodraw},
     {"autoplay", required_argument, nullptr, kAutoplay}, {"stage", required_argument, nullptr, kStage},
+    {"fullscreen", no_argument, nullptr, kFullscreen}, {"settings", required_argument, nullptr, kSettings},
+    {"scale", required_argument, nullptr, kScale},
     {nullptr, 0, nullptr, 0},
 };
 
@@ -40,6 +42,15 @@ bool Take(int code, const char* value, Options* o, std::string* error) {
         case kHelp: o->help = true; return true;
         case kVersion: o->version = true; return true;
         case kWindow: o->windowed = true; return true;
+        case kFullscreen: o->fullscreen = true; return true;
+        case kSettings: o->settings_path = value; return true;
+        case kScale:
+            if (std::string(value) != "fill" && std::string(value) != "whole") {
+                *error = "--scale needs fill or whole";
+                return false;
+            }
+            o->scale = std::string(value) == "whole" ? 1 : 0;
+            return true;
         case kHeadless: o->headless = true; return true;
         case kTimedemo: o->timedemo = true; return true;
         case kNodraw: o->nodraw = true; return true;
@@ -96,6 +107,10 @@ const char* Usage() {
            "A small arcade game: survive three stages of shots with a point-sized character.\n"
            "\n"
            "  --window            start in a window instead of full screen (Alt+Enter toggles)\n"
+           "  --fullscreen        start in full screen, whatever the settings say\n"
+           "  --scale fill|whole  fill the largest 4:3 part of the screen, or whole multiples only\n"
+           "  --settings FILE     the player's settings file (default: $XDG_CONFIG_HOME/lun-tavo/settings;\n"
+           "                      none with --headless unless given)\n"
            "  --data DIR          the game folder holding data/ (default: found beside the program)\n"
            "  --save-dir DIR      where scores, replays, the configuration and screenshots go\n"
            "                      (default: $XDG_DATA_HOME/lun-tavo, or data/sd with --headless)\n"
@@ -114,6 +129,12 @@ const char* Usage() {
            "  --nodraw            draw nothing and mix no sound (the same result, faster)\n"
            "  --autoplay FILE     let the planner play a game and write its replay\n"
            "  --stage K           with --autoplay or --replay: play stage K (0-2) alone\n"
+           "\n"
+           "Keys: the arrows move, Z confirms, X cancels, Escape pauses, F12 takes a screenshot,\n"
+           "Alt+Enter toggles full screen. Z and X work both where the keys are printed on your\n"
+           "layout and at their places on a US keyboard. On the configuration screen, S opens the\n"
+           "settings: music and effect volume, keys, full screen at start, scaling, and pause\n"
+           "when the window loses focus.\n"
            "\n"
            "Exit status: 0 for every ordinary way out, 1 after a fatal condition\n"
            "(no display, missing or damaged game data or save files), 2 for a bad command line.\n";

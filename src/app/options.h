@@ -15,6 +15,9 @@ struct Options {
     bool help = false, version = false;
     bool headless = false;
     bool windowed = false;
+    bool fullscreen = false;    // --fullscreen: full screen this run, whatever the settings say
+    std::string settings_path;  // --settings; empty: the usual file (none headless)
+    int scale = -1;             // --scale: 0 fill, 1 whole multiples; -1 as the settings say
     std::string data_dir;
     std::string save_dir;  // --save-dir; empty: the usual folder for the mode
     std::string input_script;

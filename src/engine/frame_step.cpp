@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 
 #include "core/core.h"
 #include "core/pictures.h"
@@ -150,7 +151,11 @@ bool FrameStep() {
     records::Input& in = records::g_input;
     if (g_system.return_to_title || in.leave_playback) return true;
     media::SetInputFrame(g_frame.steps);
-    if (media::KeyHeld(media::kKeyEscape) && PauseMenu()) Shutdown(ExitReason::kQuit);
+    // With the player's setting, a window that loses the focus during a game
+    // (or a replay) opens the pause menu as Escape does.
+    const bool focus_lost = media::TakeFocusLoss() && records::g_settings.settings.pause_on_focus_loss &&
+                            std::strcmp(Scene(), "game") == 0;
+    if ((media::KeyHeld(media::kKeyEscape) || focus_lost) && PauseMenu()) Shutdown(ExitReason::kQuit);
     if (!in.paused) DrawWipeOverlay();
     if (in.playing_back && !in.paused) DrawBanner();
     DrawFps();

@@ -21,6 +21,7 @@ void PlayMusic(const char* path) {
     StopMusic();
     media::SetSoundMode(media::SoundMode::kStream);
     g_music.handle = media::LoadSound(path, 3);
+    media::SetSoundGroup(g_music.handle, media::SoundGroup::kMusic);
     media::SetSoundMode(media::SoundMode::kMemory);
     media::SetSoundVolume(g_music.handle, 10000);
     media::PlaySound(g_music.handle, true);

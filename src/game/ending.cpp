@@ -38,6 +38,7 @@ void Ending() {
     int part1 = core::Cut(core::sheets::kRollPart.At(0, core::sheets::kRollPart.w, 0), roll);
     int part2 = core::Cut(core::sheets::kRollPart.At(1, core::sheets::kRollPart.w, 0), roll);
     int tune = core::sounds::Load(core::sounds::kRollTune);
+    media::SetSoundGroup(tune, media::SoundGroup::kMusic);  // the player's music volume
     const RollTiming timing = ReadRollTiming();
     engine::FadeOutMusic();
     auto draw = [&](int image, float x, float y, int tint) {

@@ -8,6 +8,16 @@
 
 namespace media {
 
+namespace {
+
+// Key names with spaces are written with underscores: k:Left_Shift.
+std::string Spaced(std::string name) {
+    std::replace(name.begin(), name.end(), '_', ' ');
+    return name;
+}
+
+}  // namespace
+
 bool InputScript::Load(const std::string& path, std::string* error) {
     std::ifstream in(path);
     if (!in) {
@@ -46,6 +56,8 @@ bool InputScript::Parse(const std::string& text, std::string* error) {
             else if (word == "z") e.keys.push_back(kKeyZ);
             else if (word == "x") e.keys.push_back(kKeyX);
             else if (word == "esc") e.keys.push_back(kKeyEscape);
+            else if (word.rfind("k:", 0) == 0 && RawKeyFromName(Spaced(word.substr(2))) > 0)
+                e.keys.push_back(kRawKey + RawKeyFromName(Spaced(word.substr(2))));
             else if (word.rfind("pad", 0) == 0 && word.size() > 3 && word.size() <= 5 &&
                      word.find_first_not_of("0123456789", 3) == std::string::npos && std::stoi(word.substr(3)) < 16)
                 e.pad |= 1u << std::stoi(word.substr(3));
@@ -72,6 +84,11 @@ const InputScript::Entry* InputScript::At(uint32_t frame) const {
 bool InputScript::KeyHeld(uint32_t frame, int scan_code) const {
     const Entry* e = At(frame);
     return e && std::find(e->keys.begin(), e->keys.end(), scan_code) != e->keys.end();
+}
+
+std::vector<int> InputScript::KeysAt(uint32_t frame) const {
+    const Entry* e = At(frame);
+    return e ? e->keys : std::vector<int>{};
 }
 
 uint32_t InputScript::PadState(uint32_t frame) const {

@@ -26,6 +26,12 @@ struct Config {
     // folder F12 writes screenshots into. Empty: neither.
     std::string lock_path;
     std::string screenshot_dir;
+    // The window's class (X11) and app id (Wayland): the desktop entry's id,
+    // so that docks and compositors match the window to it.
+    const char* app_id = "org.luntavo.LunTavo";
+    // Scaling: false fills the largest 4:3 rectangle (sharp: whole multiples
+    // by nearest neighbour, the rest linear); true keeps to whole multiples.
+    bool whole_multiples = false;
 };
 
 enum class StartResult { kOk, kFailed, kAlreadyRunning };
@@ -42,6 +48,15 @@ void Present();
 // Handles window and device events; false when the window was closed or quit
 // was requested.
 bool PumpMessages();
+// Scaling, changeable while running (see Config::whole_multiples).
+void SetWholeMultiples(bool on);
+// Full screen or a window (Alt+Enter toggles it too).
+bool IsFullscreen();
+void SetFullscreen(bool on);
+// The window's icon, from a picture read through the file layer.
+bool SetWindowIcon(const char* path);
+// True once after the window lost the input focus (and never headless).
+bool TakeFocusLoss();
 // Writes the back buffer as it stands to a PNG file; false on failure.
 bool SaveScreenshot(const std::string& path);
 // The back buffer as 640 x 480 RGBA bytes (alpha 255).
@@ -97,6 +112,13 @@ void DeleteSound(int sound);
 // sound (the ending waits for its tune) runs the same paused or not.
 void HoldSounds(int except);
 void ReleaseSounds();
+// Sound groups, each with its own volume on top of the sounds' own: the
+// player's music and effect volumes, 0 (silent) to 10 (as the game sets them),
+// 4 dB a step.
+enum class SoundGroup { kEffects = 0, kMusic = 1 };
+void SetSoundGroup(int sound, SoundGroup group);  // sounds start as effects
+void SetGroupVolume(SoundGroup group, int level);
+float GroupGain(int level);
 // Headless: sounds keep exact time (ends, loops, is-playing) but nothing is
 // decoded or mixed. Set before the first sound plays (--nodraw sets it).
 void SetMixingDisabled(bool disabled);
@@ -108,7 +130,28 @@ enum Key {
     kKeyEscape = 1, kKeyZ = 44, kKeyX = 45,
     kKeyUp = 200, kKeyLeft = 203, kKeyRight = 205, kKeyDown = 208,
 };
+// The six buttons' keys (down, left, right, up, Z, X) answer both to the key
+// at their place and to the key carrying their label on the player's layout,
+// unless that key is another button's; the other keys by place only.
 bool KeyHeld(int scan_code);
+
+// Raw keys: any key by its place, numbered by the platform (0 = none), for
+// the player's own choice of keys.
+// The player's key for one of the six button keys above (kKeyDown ... kKeyX);
+// 0 goes back to place and label. False for a code that is not a button's.
+bool SetButtonKey(int scan_code, int raw_key);
+// The raw keys a button answers to now (its own, or place and label).
+std::vector<int> ButtonKeys(int scan_code);
+// The raw key first pressed since the last call, or 0. Headless: a key named
+// `k:NAME` in the input script, the step it starts to be held.
+int TakeRawKeyPress();
+bool RawKeyHeld(int raw_key);
+// A raw key's stable name (its place, named as on a US keyboard: "W",
+// "Left Shift") and back (0 for a name no key has); and what the player's
+// layout prints on it ("Z" for the key at W's place on a French one).
+std::string RawKeyName(int raw_key);
+int RawKeyFromName(const std::string& name);
+std::string RawKeyLabel(int raw_key);
 // Joypad 1: bits 0-3 down, left, right, up; bit 4 + k for button k.
 uint32_t JoypadState();
 

@@ -108,6 +108,7 @@ struct Mixer::Sound {
     int64_t frames = 0;      // source frames in all (streams: as the file says)
     long rate = kMixRate;
     float gain = 1.0f;
+    int group = 0;
     std::vector<Voice> voices;
     int next_voice = 0;
 };
@@ -226,6 +227,16 @@ void Mixer::SetVolume(int sound, int volume) {
     if (Sound* s = Find(sound)) s->gain = Gain(volume);
 }
 
+void Mixer::SetGroup(int sound, int group) {
+    std::lock_guard<std::mutex> g(lock_);
+    if (Sound* s = Find(sound)) s->group = group & 1;
+}
+
+void Mixer::SetGroupGain(int group, float gain) {
+    std::lock_guard<std::mutex> g(lock_);
+    group_gain_[group & 1] = gain;
+}
+
 void Mixer::Delete(int sound) {
     std::unique_ptr<Sound> dead;
     std::lock_guard<std::mutex> g(lock_);
@@ -321,6 +332,7 @@ void Mixer::Mix(float* out, int frames) {
     for (auto& sp : sounds_) {
         if (!sp) continue;
         Sound& s = *sp;
+        const float gain = s.gain * group_gain_[s.group];
         for (Voice& v : s.voices) {
             if (v.held) continue;
             auto take = [&](int64_t i, int f) {
@@ -332,8 +344,8 @@ void Mixer::Mix(float* out, int frames) {
                     l = s.pcm[2 * size_t(i)];
                     r = s.pcm[2 * size_t(i) + 1];
                 }
-                out[2 * f] += l * s.gain;
-                out[2 * f + 1] += r * s.gain;
+                out[2 * f] += l * gain;
+                out[2 * f + 1] += r * gain;
                 return true;
             };
             auto restart = [&] {

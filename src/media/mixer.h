@@ -35,6 +35,10 @@ public:
     // stands (it still counts as playing and goes on when released); voices
     // started while held play as usual. Hold(false, ...) releases them all.
     void Hold(bool hold, int except);
+    // Groups of sounds with a gain of their own on top (the player's music
+    // and effect volumes): group 0 or 1, gain 1 by default.
+    void SetGroup(int sound, int group);
+    void SetGroupGain(int group, float gain);
     void Delete(int sound);
     int SoundCount();
 
@@ -72,6 +76,7 @@ private:
     std::mutex lock_;
     std::vector<std::unique_ptr<Sound>> sounds_;
     Limiter limiter_;
+    float group_gain_[2] = {1.0f, 1.0f};
 };
 
 }  // namespace media

@@ -1,11 +1,13 @@
 // The configuration screen: asks for the pad button that acts as Z, then the
 // one for X, and saves both. It reads the pad and the keyboard directly, so a
-// button counts while it is held; the keyboard X key cancels.
+// button counts while it is held; the keyboard X key cancels. S, as its hint
+// line says, opens the settings screen and comes back to the same question.
 #include "core/core.h"
 #include "core/pictures.h"
 #include "engine/engine.h"
 #include "media/media.h"
 #include "menus/menus.h"
+#include "menus/settings_sheet.h"
 #include "records/records.h"
 
 namespace menus {
@@ -16,15 +18,19 @@ constexpr uint32_t kPadButtons = 0xFFF0u;  // bits 4 ... 15: buttons 1 to 12
 
 struct ConfigImages {
     int back = -1, sheet = -1, heading = -1, line[4] = {-1, -1, -1, -1};
+    int hint_sheet = -1, hint = -1;
     void Load() {
         media::SetColorKey(255, 0, 255);
         back = media::LoadImage("data/res/config/back.jpg");
         sheet = core::LoadSheet(core::sheets::kConfig);
         heading = core::Cut(core::sheets::kConfigHeading, sheet);
         for (int k = 0; k < 4; ++k) line[k] = core::Cut(core::sheets::kConfigLine.At(k, 0, 25), sheet);
+        using settings_sheet::kConfigHint;
+        hint_sheet = media::LoadImage("data/res/settings/settings.png");
+        hint = media::SubImage(kConfigHint.x, kConfigHint.y, kConfigHint.w, kConfigHint.h, hint_sheet);
     }
     void Release() {
-        for (int h : {back, sheet, heading, line[0], line[1], line[2], line[3]}) media::DeleteImage(h);
+        for (int h : {back, sheet, heading, line[0], line[1], line[2], line[3], hint, hint_sheet}) media::DeleteImage(h);
         *this = ConfigImages{};
     }
     void Common() const {
@@ -32,15 +38,27 @@ struct ConfigImages {
         media::SetBlend(media::kBlendAlpha, 255);
         media::DrawImage(0, 0, back);
         media::DrawImage(204, 40, heading);
+        media::DrawImage(0, 440, hint);
     }
 };
 
 enum class Phase { kDone, kLeave, kCancel };
 
+// S: the settings screen, then this screen again as it was.
+void OfferSettings() {
+    static const int s_key = media::RawKeyFromName("S");
+    if (media::TakeRawKeyPress() != s_key) return;
+    menus::SettingsScreen();
+    // The X that left it is not this screen's cancel.
+    while (media::KeyHeld(media::kKeyX) && !engine::FrameStep()) {
+    }
+}
+
 // Waits until no pad button and no keyboard X is held.
 Phase WaitForRelease(const ConfigImages& im) {
     for (;;) {
         if (engine::FrameStep()) return Phase::kLeave;
+        OfferSettings();
         im.Common();
         if (!(media::JoypadState() & kPadButtons) && !media::KeyHeld(media::kKeyX)) return Phase::kDone;
     }
@@ -50,6 +68,7 @@ Phase WaitForRelease(const ConfigImages& im) {
 Phase Ask(const ConfigImages& im, int question, int32_t* bit) {
     for (;;) {
         if (engine::FrameStep()) return Phase::kLeave;
+        OfferSettings();
         im.Common();
         media::DrawImage(74.5f, 128, im.line[question]);
         media::DrawImage(74.5f, 156, im.line[2]);

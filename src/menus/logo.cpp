@@ -48,6 +48,7 @@ void LogoScreen() {
     int pieces[4] = {core::Cut(kLogoPiece.At(0, 0, 64), sheet), core::Cut(kLogoPiece.At(1, 0, 64), sheet),
                      core::Cut(kLogoPiece.At(2, 0, 64), sheet), core::Cut(kLogoLast, sheet)};
     int jingle = core::sounds::Load(core::sounds::kJingle);
+    media::SetSoundGroup(jingle, media::SoundGroup::kMusic);  // the player's music volume
     media::PlaySound(jingle, false);
     auto release = [&] {
         media::DeleteImage(sheet);

@@ -23,6 +23,8 @@ void LogoScreen();
 int TitleScreen();
 void HelpPages();
 void ConfigScreen();
+// The player's settings (volumes, keys, screen), from the configuration screen.
+void SettingsScreen();
 void MusicRoom();
 
 // The end of every game (the game scene's on_end): settles the score table

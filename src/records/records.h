@@ -1,5 +1,6 @@
 // Records: the input step and its recording, replay files, the save-file
-// envelope, the score table's data and rules, and the configuration file.
+// envelope, the score table's data and rules, the configuration file, and
+// the player's settings.
 //
 // Owns: g_input (buttons, press states, the replay event list and its
 // flags), g_record (the game in progress's table name), the score table and
@@ -11,3 +12,4 @@
 #include "records/replay.h"
 #include "records/save_file.h"
 #include "records/score_table.h"
+#include "records/settings.h"

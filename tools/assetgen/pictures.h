@@ -11,6 +11,8 @@ int DrawAllPictures(const std::string& root, const std::string& assets);
 // icon theme's layout); how many
 // were written, or -1.
 int DrawIcons(const std::string& dir, const std::string& name);
+// The settings screen's pictures and the window's icon (settings_art.cpp).
+int DrawSettingsPictures(const std::string& root);
 // One PNG showing every picture under root with its name.
 bool ContactSheet(const std::string& root, const std::string& out);
 

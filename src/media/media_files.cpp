@@ -1,0 +1,115 @@
+// Files through the resource-archive layer, the clock, and the
+// single-instance lock.
+#include <sys/file.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <ctime>
+
+#include "media/media_sdl.h"
+
+namespace media {
+
+bool TakeLock(const std::string& path) {
+    Platform* p = P();
+    if (path.empty()) return true;
+    p->lock_fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    if (p->lock_fd < 0) return true;  // a folder we cannot write to does not stop the game
+    if (flock(p->lock_fd, LOCK_EX | LOCK_NB) != 0) {
+        close(p->lock_fd);
+        p->lock_fd = -1;
+        return false;
+    }
+    p->lock_path = path;
+    return true;
+}
+
+void ReleaseLock() {
+    Platform* p = P();
+    if (p->lock_fd >= 0) {
+        unlink(p->lock_path.c_str());
+        close(p->lock_fd);
+    }
+    p->lock_fd = -1;
+    p->lock_path.clear();
+}
+
+// ---- clock --------------------------------------------------------------------------
+
+uint32_t Ticks() {
+    Platform* p = P();
+    if (p->headless) return uint32_t(p->virtual_ms);
+    return SDL_GetTicks();
+}
+
+void Sleep(uint32_t ms) {
+    Platform* p = P();
+    if (p->headless) {
+        p->virtual_ms += ms;
+        PullMixer(ms);
+        return;
+    }
+    SDL_Delay(ms);
+}
+
+int64_t CalendarTime() {
+    Platform* p = P();
+    if (p->headless) return p->calendar_start + int64_t(p->virtual_ms / 1000);
+    return int64_t(time(nullptr));
+}
+
+DateTime LocalTime() {
+    time_t t = time_t(CalendarTime());
+    struct tm tm;
+    if (P()->headless)
+        gmtime_r(&t, &tm);
+    else
+        localtime_r(&t, &tm);
+    return {tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec};
+}
+
+void SetCalendarStart(int64_t seconds) { P()->calendar_start = seconds; }
+
+// ---- files --------------------------------------------------------------------------
+
+int FileOpen(const char* path) { return path ? P()->files.Open(path) : 0; }
+int64_t FileRead(int file, void* dst, int64_t count) { return P()->files.Read(file, dst, count); }
+int FileSeek(int file, int64_t offset, int origin) { return P()->files.Seek(file, offset, origin); }
+int64_t FileTell(int file) { return P()->files.Tell(file); }
+int FileEof(int file) { return P()->files.Eof(file); }
+int FileClose(int file) { return P()->files.Close(file); }
+
+bool ReadWholeFile(const char* path, std::string* out) {
+    int f = FileOpen(path);
+    if (!f) return false;
+    FileSeek(f, 0, 2);
+    int64_t size = FileTell(f);
+    FileSeek(f, 0, 0);
+    out->assign(size_t(std::max<int64_t>(size, 0)), '\0');
+    bool ok = size <= 0 || FileRead(f, out->data(), size) == size;
+    FileClose(f);
+    return ok;
+}
+
+FILE* OpenRegularFile(const std::string& path) { return archive::OpenRegular(path); }
+
+bool RefusedArchive(std::string* path, std::string* cause) {
+    const archive::Layer& files = P()->files;
+    if (files.RejectedArchive().empty()) return false;
+    *path = files.RejectedArchive();
+    // Named as the player knows it: relative to the game folder when inside it.
+    char cwd[4096];
+    if (getcwd(cwd, sizeof cwd)) {
+        const std::string prefix = std::string(cwd) + "/";
+        if (path->compare(0, prefix.size(), prefix) == 0) path->erase(0, prefix.size());
+    }
+    *cause = files.RejectedCause();
+    return true;
+}
+
+void SetArchiveEnabled(bool on) { P()->files.SetEnabled(on); }
+void SetArchiveExtension(const char* ext) { P()->files.SetExtension(ext); }
+void SetArchiveKey(const char* key) { P()->files.SetKeyString(key); }
+
+}  // namespace media

@@ -1,0 +1,118 @@
+// What the files of the SDL platform layer share: the one platform state and
+// the helpers one part of the layer offers the others. Only src/media/media_*.cpp
+// include it.
+#pragma once
+
+#include <SDL.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "archive/archive.h"
+#include "media/blit.h"
+#include "media/input_script.h"
+#include "media/media.h"
+#include "media/mixer.h"
+
+namespace media {
+
+struct Sheet;
+
+struct Image {
+    std::shared_ptr<SDL_Texture> texture;  // shared by a sheet and its sub-images
+    SDL_Rect rect;
+    std::shared_ptr<Sheet> sheet;  // headless only
+};
+
+// A loaded picture's pixels as its texture holds them, for the headless
+// screen's own copies (FastCopy), and the picture premodulated for the way it
+// was last drawn, once it has been drawn that way a few times running.
+struct Sheet {
+    std::vector<uint32_t> pixels;
+    int w = 0, h = 0;
+    Modulation last;
+    int runs = 0;
+    std::vector<uint32_t> premodulated;  // for `last`, when not empty
+};
+
+struct Platform {
+    bool started = false;
+    bool headless = false;
+    SDL_Window* window = nullptr;
+    SDL_Renderer* renderer = nullptr;
+    SDL_Surface* surface = nullptr;   // headless target
+    SDL_Texture* target = nullptr;    // window-mode back buffer
+    bool fullscreen = true;
+    bool window_manager = true;  // false: an X server with no window manager
+    bool whole_multiples = false;
+    SDL_Texture* upscaled = nullptr;  // the back buffer at a whole multiple, for fill scaling
+    int upscaled_factor = 0;
+    bool hidden = false;      // minimised or hidden: nothing is drawn
+    bool focus_lost = false;  // until TakeFocusLoss
+    int lock_fd = -1;
+    std::string lock_path, screenshot_dir, start_error;
+
+    // drawing state
+    int blend = kBlendAlpha, param = 255;
+    int bright_r = 255, bright_g = 255, bright_b = 255;
+    int key_r = 255, key_g = 0, key_b = 255;
+    bool drawing_disabled = false;
+    SDL_Rect clip = {0, 0, kScreenW, kScreenH};
+    bool clip_empty = false;  // the renderer cannot clip to nothing, so we skip
+    std::vector<std::unique_ptr<Image>> images;
+
+    // sound
+    Mixer mixer;
+    SoundMode sound_mode = SoundMode::kMemory;
+    SDL_AudioDeviceID audio = 0;
+    bool mixing_disabled = false;
+    uint32_t last_silent_mix = 0;
+
+    // clock
+    uint64_t virtual_ms = 0;
+    double mix_carry = 0;
+    int64_t calendar_start = 1230768000;
+
+    // input
+    InputScript script;
+    uint32_t input_frame = 0;
+    SDL_GameController* pad = nullptr;
+    SDL_Joystick* stick = nullptr;
+    int button_key[6] = {0, 0, 0, 0, 0, 0};  // the player's keys (raw), 0: place and label
+    int raw_press = 0;                       // first key pressed since TakeRawKeyPress
+    uint32_t raw_frame = UINT32_MAX;         // headless: the step last looked at
+
+    archive::Layer files;
+};
+
+// The platform state; lives until the process ends.
+Platform* P();
+
+// window (media_window.cpp)
+bool CheckDisplay();
+bool HasWindowManager(SDL_Window* window);
+void ApplyFullscreen();
+void SetTarget();
+void TakeScreenshot();
+
+// drawing (media_draw.cpp)
+bool CanDraw();
+
+// sound (media_audio.cpp)
+void OpenAudio();
+void PullMixer(uint32_t ms);
+
+// input (media_input.cpp)
+void OpenPads();
+void ClosePads();
+
+// the window's icon (media_icon.cpp)
+SDL_Surface* MakeIcon();
+
+// the single-instance lock (media_files.cpp)
+bool TakeLock(const std::string& path);
+void ReleaseLock();
+
+}  // namespace media
