@@ -2,6 +2,9 @@
 // pictures depend on.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <zlib.h>
 
 #include <cstdlib>
@@ -240,3 +243,63 @@ TEST(Clock, HeadlessTimeIsVirtual) {
 }
 
 }  // namespace
+
+// Copies started together, each taking and releasing the lock over and over:
+// never two hold it at once (a holder that unlinks its file on release must
+// not leave another with a lock on the unlinked file while a third locks the
+// new one).
+TEST(InstanceLock, NeverTwoHoldersAmongRacingCopies) {
+    const std::string dir = fixtures::TempDir("lock");
+    const std::string lock = dir + "/lun-tavo.lock", inside = dir + "/inside";
+    constexpr int kCopies = 6, kRounds = 300;
+    std::vector<pid_t> copies;
+    for (int c = 0; c < kCopies; ++c) {
+        pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            int held = 0, overlaps = 0;
+            for (int r = 0; r < kRounds; ++r) {
+                if (media::TakeInstanceLock({lock}) != media::LockResult::kHeld) continue;
+                held++;
+                // Only a sole holder can make the marker.
+                int fd = open(inside.c_str(), O_CREAT | O_EXCL | O_WRONLY, 0644);
+                if (fd < 0) {
+                    overlaps++;
+                } else {
+                    close(fd);
+                    usleep(50);
+                    unlink(inside.c_str());
+                }
+                media::ReleaseInstanceLock();
+            }
+            _exit(overlaps > 0 ? 1 : held > 0 ? 0 : 2);
+        }
+        copies.push_back(pid);
+    }
+    int took = 0;
+    for (pid_t pid : copies) {
+        int status = 0;
+        ASSERT_EQ(waitpid(pid, &status, 0), pid);
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_NE(WEXITSTATUS(status), 1) << "two copies held the lock at once";
+        took += WEXITSTATUS(status) == 0;
+    }
+    EXPECT_GT(took, 1);
+}
+
+// The save folder's lock file cannot be made: the runtime folder's serves, and
+// a second copy finds it held.
+TEST(InstanceLock, FallsBackToTheNextFolderAndStillKeepsOneCopy) {
+    const std::string dir = fixtures::TempDir("lockfallback");
+    fixtures::WriteFile(dir + "/not-a-folder", "x");
+    const std::vector<std::string> paths = {dir + "/not-a-folder/lun-tavo.lock", dir + "/lun-tavo.lock"};
+    ASSERT_EQ(media::TakeInstanceLock(paths), media::LockResult::kHeld);
+    pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) _exit(media::TakeInstanceLock(paths) == media::LockResult::kBusy ? 0 : 1);
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    media::ReleaseInstanceLock();
+    EXPECT_EQ(media::TakeInstanceLock({dir + "/not-a-folder/x.lock"}), media::LockResult::kUnavailable);
+}

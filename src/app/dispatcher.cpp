@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "app/app.h"
@@ -54,7 +55,11 @@ void PrepareSaveFolder(media::Config* config) {
     const std::string& dir = records::SaveDir();
     for (size_t i = 1; i <= dir.size(); ++i)
         if (i == dir.size() || dir[i] == '/') mkdir(dir.substr(0, i).c_str(), 0755);
-    config->lock_path = records::SavePath("lun-tavo.lock");
+    // The lock stays with the records; when their folder cannot be made, in
+    // the runtime folder, so that one copy runs at a time all the same.
+    config->lock_paths = {records::SavePath("lun-tavo.lock")};
+    const char* runtime = getenv("XDG_RUNTIME_DIR");
+    if (runtime && runtime[0] == '/') config->lock_paths.push_back(std::string(runtime) + "/lun-tavo.lock");
     config->screenshot_dir = records::SavePath("screenshots");
 }
 

@@ -22,9 +22,10 @@ struct Config {
     bool headless = false;  // software renderer, virtual clock, no devices
     bool windowed = false;  // window mode only: start in a window, not full screen
     const char* title = "Lun Tavo";
-    // Window mode: the single-instance lock file (removed by End), and the
+    // Window mode: the single-instance lock files, the first that can be
+    // made (the save folder's, then one in the runtime folder), and the
     // folder F12 writes screenshots into. Empty: neither.
-    std::string lock_path;
+    std::vector<std::string> lock_paths;
     std::string screenshot_dir;
     // The window's class (X11) and app id (Wayland): the desktop entry's id,
     // so that docks and compositors match the window to it.
@@ -35,6 +36,13 @@ struct Config {
 };
 
 enum class StartResult { kOk, kFailed, kAlreadyRunning };
+
+// The single-instance lock, which window mode takes at start and End
+// releases: an exclusive lock on the first of `paths` that can be opened.
+// kBusy: another copy holds it; kUnavailable: no file could be opened.
+enum class LockResult { kHeld, kBusy, kUnavailable };
+LockResult TakeInstanceLock(const std::vector<std::string>& paths);
+void ReleaseInstanceLock();
 
 // kFailed comes with StartError(): why, in one line (no display, a display
 // that would not open, ...).

@@ -1,33 +1,66 @@
 // Files through the resource-archive layer, the clock, and the
 // single-instance lock.
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <ctime>
 
 #include "media/media_sdl.h"
 
 namespace media {
 
-bool TakeLock(const std::string& path) {
-    Platform* p = P();
-    if (path.empty()) return true;
-    p->lock_fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-    if (p->lock_fd < 0) return true;  // a folder we cannot write to does not stop the game
-    if (flock(p->lock_fd, LOCK_EX | LOCK_NB) != 0) {
-        close(p->lock_fd);
-        p->lock_fd = -1;
-        return false;
+namespace {
+
+// One lock file: open (making it), lock without waiting, and check that the
+// file locked is still the one at the path. A copy that ends unlinks its lock
+// file while it still holds it; another that opened the file just before
+// would otherwise get a lock on a file nobody else can find, while the next
+// copy locks a new one.
+LockResult LockFile(const std::string& path, int* fd_out) {
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+        if (fd < 0) return LockResult::kUnavailable;
+        if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+            close(fd);
+            return LockResult::kBusy;
+        }
+        struct stat held, named;
+        if (fstat(fd, &held) == 0 && stat(path.c_str(), &named) == 0 && held.st_dev == named.st_dev &&
+            held.st_ino == named.st_ino) {
+            *fd_out = fd;
+            return LockResult::kHeld;
+        }
+        close(fd);  // unlinked under us: try the file now at the path
     }
-    p->lock_path = path;
-    return true;
+    return LockResult::kBusy;
 }
 
-void ReleaseLock() {
+}  // namespace
+
+LockResult TakeInstanceLock(const std::vector<std::string>& paths) {
+    Platform* p = P();
+    for (const std::string& path : paths) {
+        int fd = -1;
+        const LockResult r = LockFile(path, &fd);
+        if (r == LockResult::kUnavailable) continue;  // a folder that cannot be written: the next one
+        if (r == LockResult::kHeld) {
+            p->lock_fd = fd;
+            p->lock_path = path;
+        }
+        return r;
+    }
+    return LockResult::kUnavailable;
+}
+
+void ReleaseInstanceLock() {
     Platform* p = P();
     if (p->lock_fd >= 0) {
+        // Unlinked while still held, so no copy can lock it and think it
+        // the one at the path (see LockFile).
         unlink(p->lock_path.c_str());
         close(p->lock_fd);
     }

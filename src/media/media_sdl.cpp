@@ -40,7 +40,15 @@ StartResult Start(const Config& config) {
         if (!p->renderer) return StartResult::kFailed;
     } else {
         p->screenshot_dir = config.screenshot_dir;
-        if (!TakeLock(config.lock_path)) return StartResult::kAlreadyRunning;
+        switch (TakeInstanceLock(config.lock_paths)) {
+            case LockResult::kHeld: break;
+            case LockResult::kBusy: return StartResult::kAlreadyRunning;
+            case LockResult::kUnavailable:
+                if (!config.lock_paths.empty())
+                    fprintf(stderr, "lun-tavo: no lock file can be made (%s): another copy could run beside this one\n",
+                            config.lock_paths.back().c_str());
+                break;
+        }
         // The window's class (X11) and app id (Wayland), unless the player set them.
         setenv("SDL_VIDEO_X11_WMCLASS", config.app_id, 0);
         setenv("SDL_VIDEO_WAYLAND_WMCLASS", config.app_id, 0);
@@ -108,7 +116,7 @@ void End() {
     p->files.CloseAll();
     if (p->started) SDL_Quit();
     p->started = false;
-    ReleaseLock();
+    ReleaseInstanceLock();
 }
 
 const std::string& StartError() { return P()->start_error; }

@@ -112,7 +112,5 @@ void ClosePads();
 SDL_Surface* MakeIcon();
 
 // the single-instance lock (media_files.cpp)
-bool TakeLock(const std::string& path);
-void ReleaseLock();
 
 }  // namespace media
