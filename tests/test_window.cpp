@@ -558,6 +558,27 @@ TEST(WindowMode, WithoutADisplayItSaysSoInOneLineAndExits1) {
     EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
     EXPECT_NE(err.find("DISPLAY=:4999"), std::string::npos) << err;
     EXPECT_NE(err.find("--headless runs without one"), std::string::npos) << err;
+    // Both named, neither there: each tried in turn, still one line.
+    EXPECT_EQ(RunWith("-u SDL_VIDEODRIVER DISPLAY=:4999 WAYLAND_DISPLAY=lt-no-such-compositor XDG_RUNTIME_DIR=" + dir,
+                      "--data " + dir, &err),
+              1);
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+    EXPECT_NE(err.find("DISPLAY=:4999, WAYLAND_DISPLAY=lt-no-such-compositor"), std::string::npos) << err;
+    fixtures::Run("rm -rf " + dir);
+}
+
+// With both an X display and a Wayland one named, the one that starts is
+// used: here the Wayland one is not there and the game runs on X.
+TEST(WindowMode, WithBothDisplaysNamedTheOneThatStartsIsUsed) {
+    if (!Have("Xvfb")) GTEST_SKIP() << "Xvfb missing";
+    XServer x(640, 480, false);
+    ASSERT_TRUE(x.ok());
+    std::string dir = MakeGameFolder("x11first"), err;
+    EXPECT_EQ(RunWith("-u SDL_VIDEODRIVER DISPLAY=" + x.name() + " WAYLAND_DISPLAY=lt-no-such-compositor XDG_RUNTIME_DIR=" +
+                          dir + " SDL_AUDIODRIVER=dummy XDG_DATA_HOME=" + dir + "/xdg",
+                      "--data " + dir + " --window --frames 20", &err),
+              0)
+        << err;
     fixtures::Run("rm -rf " + dir);
 }
 

@@ -53,7 +53,7 @@ struct SettingsImages {
     void Text(float x, float y, const std::string& s) const {
         for (char c : s) {
             media::DrawImage(x, y, glyph[(c < 32 ? '?' : c) - 32]);
-            x += kGlyphW;
+            x += kGlyphW - 3;  // the cells leave room for the widest letters
         }
     }
 };
@@ -88,7 +88,7 @@ struct Screen {
         media::SetBrightness(255, 255, 255);
         media::SetBlend(media::kBlendAlpha, 255);
         media::DrawImage(0, 0, im.back);
-        media::DrawImage(140, 18, im.heading);
+        media::DrawImage(40, 18, im.heading);
         media::SetBlend(media::kBlendAlpha, 90);
         media::DrawBox(30, RowY(row) - 2, 610, RowY(row) + kLine + 2, media::Rgb(127, 232, 255));
         media::SetBlend(media::kBlendAlpha, 255);

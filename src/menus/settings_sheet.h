@@ -11,7 +11,7 @@ constexpr int kWidth = 1152, kHeight = 600;
 
 // Lines of text, one under the other from the top, each kLine high.
 constexpr int kLine = 24;
-constexpr Piece kHeading = {0, 0, 360, 48};
+constexpr Piece kHeading = {0, 0, 560, 48};
 // The rows' labels: music, effects, the six keys, start, scaling, focus, back.
 constexpr int kRows = 12;
 constexpr Piece Label(int row) { return {0, 48 + kLine * row, 360, kLine}; }
@@ -26,7 +26,7 @@ constexpr Piece kTaken = {0, 48 + kLine * 14, 560, kLine};
 constexpr Piece kHint = {0, 48 + kLine * 15, 640, kLine};
 constexpr Piece kConfigHint = {0, 48 + kLine * 16, 640, kLine};
 // Glyphs of ASCII 32 ... 127 for key names and numbers, 48 a row.
-constexpr int kGlyphW = 12, kGlyphH = 24, kGlyphTop = 48 + kLine * 18;
+constexpr int kGlyphW = 14, kGlyphH = 24, kGlyphTop = 48 + kLine * 18;
 constexpr Piece Glyph(char c) {
     const int i = (c < 32 ? '?' : c) - 32;  // 127 is the last (char may be signed)
     return {kGlyphW * (i % 48), kGlyphTop + kGlyphH * (i / 48), kGlyphW, kGlyphH};

@@ -35,8 +35,7 @@ int DrawSettingsPictures(const std::string& root) {
         b.Crescent(560, 70, 34, Hex(kMoon), 0.5);
         written += b.WriteJpeg(root + "/settings/back.jpg") ? 1 : 0;
     }
-    Canvas c(kWidth, kHeight);
-    c.Fill(Hex(0xFF00FF));
+    Canvas c(kWidth, kHeight);  // transparent: the text's soft edges keep their alpha
     c.GlowText("Sound, screen and keys", kHeading.x + kHeading.w / 2.0, 36, 28, Hex(kMoon), Hex(kCyan),
                Canvas::kCentre);
     const char* labels[kRows] = {"Music volume", "Effect volume", "Key for Down", "Key for Left",
@@ -53,7 +52,7 @@ int DrawSettingsPictures(const std::string& root) {
     Line(c, kConfigHint, "S: sound, screen and keys", kSilver, false, Canvas::kCentre);
     for (int ch = 32; ch < 128; ++ch) {
         const Piece g = Glyph(char(ch));
-        c.Text(std::string(1, ch == 127 ? '?' : char(ch)), g.x + g.w / 2.0, g.y + g.h - 6, 17, Hex(kMoon),
+        c.Text(std::string(1, ch == 127 ? '?' : char(ch)), g.x + g.w / 2.0, g.y + g.h - 6, 16, Hex(kMoon),
                Canvas::kCentre, true);
     }
     written += c.WritePng(root + "/settings/settings.png") ? 1 : 0;
