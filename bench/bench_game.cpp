@@ -66,8 +66,8 @@ void BM_BossFrame(benchmark::State& state) {
         benchmark::DoNotOptimize(g.objects.data());
     }
     state.counters["objects"] = double(objects);
-    state.counters["ns_per_object"] =
-        benchmark::Counter(double(objects), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    state.counters["ns_per_object"] = benchmark::Counter(
+        double(objects), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
     stage::ReleaseGameAssets();
     media::End();
 }

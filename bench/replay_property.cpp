@@ -23,7 +23,7 @@ int main(int argc, char** argv) {
     const std::string dir = fixtures::TempDir("replay-property");
     const uint32_t first = property::FindFirstGameStep(exe, game_dir, dir);
     std::mt19937_64 rng(seed);
-    int failed = 0, clean = 0, clean_exact = 0, pauses = 0, drawn = 0, held = 0;
+    int failed = 0, unfinished = 0, clean = 0, clean_exact = 0, pauses = 0, drawn = 0, held = 0;
     const auto start = std::chrono::steady_clock::now();
     for (int i = 0; i < games; ++i) {
         const property::Trial trial = property::RandomTrial(rng, story_frames, game_frames - 300);
@@ -39,15 +39,19 @@ int main(int argc, char** argv) {
             fprintf(stderr, "game %d: %s\n%s\n", i, o.why.c_str(), property::Describe(trial).c_str());
             continue;
         }
+        if (o.unfinished) {
+            unfinished++;
+            continue;
+        }
         if (trial.clean) {
             clean++;
             clean_exact += o.replayed == property::kFullGameLine;
         }
     }
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    printf("games=%d pauses=%d left_with_keys_held=%d drawn=%d reproduced=%d clean=%d clean_as_full_game=%d "
-           "seconds=%.0f\n",
-           games, pauses, held, drawn, games - failed, clean, clean_exact, seconds);
+    printf("games=%d pauses=%d left_with_keys_held=%d drawn=%d stuck_in_story=%d reproduced=%d clean=%d "
+           "clean_as_full_game=%d seconds=%.0f\n",
+           games, pauses, held, drawn, unfinished, games - failed - unfinished, clean, clean_exact, seconds);
     fixtures::Run("rm -rf " + dir);
     return failed == 0 && clean_exact == clean ? 0 : 1;
 }

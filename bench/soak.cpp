@@ -95,7 +95,8 @@ int main(int argc, char** argv) {
         // at least one so that the soak always moves on.
         const std::string s = ReadAll(state);
         size_t at = s.find("\"frame\":");
-        uint64_t frames = at == std::string::npos ? 1 : std::max<uint64_t>(1, strtoull(s.c_str() + at + 8, nullptr, 10));
+        uint64_t frames =
+            at == std::string::npos ? 1 : std::max<uint64_t>(1, strtoull(s.c_str() + at + 8, nullptr, 10));
         done += frames;
         const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         // Where the run ended tells which screens the input reaches.

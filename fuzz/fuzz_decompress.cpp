@@ -12,7 +12,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (archive::Decompress(data + 2, size - 2, capacity, &out) && out.size() > capacity) __builtin_trap();
     // Whatever compresses must come back unchanged.
     std::vector<uint8_t> packed = archive::Compress(data, size);
-    if (!archive::Decompress(packed.data(), packed.size(), size, &out) || out != std::vector<uint8_t>(data, data + size))
+    if (!archive::Decompress(packed.data(), packed.size(), size, &out) ||
+        out != std::vector<uint8_t>(data, data + size))
         __builtin_trap();
     return 0;
 }

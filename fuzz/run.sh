@@ -7,7 +7,7 @@ SECONDS_EACH=${1:-30}
 BUILD=${BUILD:-build}
 OUT=${FUZZ_BUILD:-build-fuzz}
 JOBS=${JOBS:-$(nproc)}
-TARGETS="fuzz_archive fuzz_decompress fuzz_savefile fuzz_scripts fuzz_image fuzz_ogg fuzz_lookup fuzz_payloads"
+TARGETS="fuzz_archive fuzz_decompress fuzz_savefile fuzz_scripts fuzz_image fuzz_ogg fuzz_lookup fuzz_payloads fuzz_settings"
 
 CC=clang CXX=clang++ cmake -S . -B "$OUT" -DLUNTAVO_FUZZ=ON -DCMAKE_BUILD_TYPE=Debug >/dev/null
 cmake --build "$OUT" -j "$JOBS" --target $TARGETS make_seeds
@@ -38,6 +38,7 @@ printf 'data/res/../res/./SYSTEM//back.JPG' > "$c/fuzz_lookup/dots"
 printf '/abs/data\\res\\game' > "$c/fuzz_lookup/mixed"
 printf 'data/res/system/\203\134a' > "$c/fuzz_lookup/lead-byte"
 printf '\000\000\000\001' > "$c/fuzz_payloads/one"
+printf '{"version": 1, "music_volume": 7, "keys": {"z": "W"}, "scaling": "whole"}' > "$c/fuzz_settings/one"
 printf '\144\000\000\0002009_01_01_00_00_00\000\003\000\000\000' > "$c/fuzz_payloads/entry"
 printf '\006\000\000\000\004\000\000\000' > "$c/fuzz_payloads/config"
 

@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -64,6 +65,20 @@ std::string ReadFile(const std::string& path) {
     ss << in.rdbuf();
     return ss.str();
 }
+
+double Luminance(const uint8_t* p) {
+    static const std::vector<double> lin = [] {
+        std::vector<double> t(256);
+        for (int v = 0; v < 256; ++v) {
+            const double c = v / 255.0;
+            t[size_t(v)] = c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+        }
+        return t;
+    }();
+    return 0.2126 * lin[p[0]] + 0.7152 * lin[p[1]] + 0.0722 * lin[p[2]];
+}
+
+double Contrast(double a, double b) { return (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05); }
 
 std::string TempDir(const std::string& tag) {
     std::string base = std::string(getenv("TMPDIR") ? getenv("TMPDIR") : "/tmp") + "/lt-" + tag + "-XXXXXX";

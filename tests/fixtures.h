@@ -22,6 +22,11 @@ void WriteFile(const std::string& path, const std::string& bytes);
 std::string ReadFile(const std::string& path);
 // A fresh, empty temporary folder.
 std::string TempDir(const std::string& tag);
+
+// Legibility as WCAG measures it: the relative luminance of an sRGB pixel
+// (its first three bytes) and the contrast ratio of two luminances.
+double Luminance(const uint8_t* p);
+double Contrast(double a, double b);
 void MakeDirs(const std::string& path);
 
 // Runs a command; returns its exit status, with stdout and stderr captured.

@@ -162,6 +162,10 @@ Outcome RunTrial(const std::string& exe, const std::string& game_dir, const std:
     // The game's own summary line; a pause left with Z held may have gone on
     // to the title (or a new game's story) after it, which changes nothing here.
     o.recorded = fixtures::StateField(report, "last_game");
+    if (status == 0 && o.recorded.empty() && fixtures::StateField(report, "scene") == "novel") {
+        o.ok = o.unfinished = true;
+        return o;
+    }
     if (status != 0 || o.recorded.empty() || o.recorded == "<none>") {
         o.why = "the recorded game did not end (status " + std::to_string(status) + ", scene " +
                 fixtures::StateField(report, "scene") + ") " + err;

@@ -76,6 +76,10 @@ std::vector<Change> ReadReplay(const std::string& path);
 // save folder), then its replay played back undrawn and, when `drawn`, drawn.
 struct Outcome {
     bool ok = false;
+    // The recorded game never ended: a key held on out of a pause in the
+    // story swallowed presses the story needed, and it waits for ever. Such
+    // a game has no replay to check.
+    bool unfinished = false;
     std::string why;       // when not ok: what differed
     std::string recorded;  // the recorded game's summary line (the --state report's last_game)
     std::string replayed;  // the replay's summary line

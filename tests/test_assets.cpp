@@ -82,19 +82,8 @@ TEST_F(Shipped, TextsParseWithTheGamesReaders) {
 
 // ---- legibility: contrast as WCAG measures it ---------------------------------
 
-double Luminance(const uint8_t* p) {
-    static const std::vector<double> lin = [] {
-        std::vector<double> t(256);
-        for (int v = 0; v < 256; ++v) {
-            const double c = v / 255.0;
-            t[size_t(v)] = c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
-        }
-        return t;
-    }();
-    return 0.2126 * lin[p[0]] + 0.7152 * lin[p[1]] + 0.0722 * lin[p[2]];
-}
-
-double Contrast(double a, double b) { return (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05); }
+using fixtures::Contrast;
+using fixtures::Luminance;
 
 std::vector<double> Screen() {
     std::vector<uint8_t> px;
@@ -387,11 +376,13 @@ TEST_F(Shipped, NoStarUnderTheLetteringTheScreensDrawOverTheirBackdrops) {
             for (int x = x0; x < x1; ++x) {
                 bool inked = false;
                 for (int dy = -2; dy <= 2 && !inked; ++dy)
-                    for (int dx = -2; dx <= 2 && !inked; ++dx) inked = ink[size_t(y + dy) * 640 + size_t(x + dx)] > 0.05;
+                    for (int dx = -2; dx <= 2 && !inked; ++dx)
+                        inked = ink[size_t(y + dy) * 640 + size_t(x + dx)] > 0.05;
                 if (!inked) continue;
                 double around = 1;
                 for (int dy = -4; dy <= 4; ++dy)
-                    for (int dx = -4; dx <= 4; ++dx) around = std::min(around, sky[size_t(y + dy) * 640 + size_t(x + dx)]);
+                    for (int dx = -4; dx <= 4; ++dx)
+                        around = std::min(around, sky[size_t(y + dy) * 640 + size_t(x + dx)]);
                 stars += sky[size_t(y) * 640 + size_t(x)] - around > 0.03;
             }
         EXPECT_EQ(stars, 0) << p.backdrop << " under the piece at " << p.x << "," << p.y;
@@ -436,7 +427,8 @@ TEST_F(Shipped, TheResultsBannerSaysANewBestOrWhichPlaceTheGameTook) {
         EXPECT_TRUE(media::ReadScreen(&rgba));
         return banner_area(rgba);
     };
-    const auto best = alone(kScoreBanner), second = alone(kScorePlaceBanner), third = alone(kScorePlaceBanner.At(1, 0, 64));
+    const auto best = alone(kScoreBanner), second = alone(kScorePlaceBanner),
+               third = alone(kScorePlaceBanner.At(1, 0, 64));
     EXPECT_NE(best, second);
     EXPECT_NE(second, third);
     EXPECT_EQ(shown(0), best);
@@ -471,7 +463,8 @@ TEST(Icon, ReadsOnDarkAndLightPanelsAtEverySize) {
         ASSERT_TRUE(media::DecodeImage(fixtures::ReadFile(path), &px)) << path;
         ASSERT_EQ(px.w, size);
         auto alpha = [&](int x, int y) {
-            return x < 0 || y < 0 || x >= size || y >= size ? 0 : px.rgba[(size_t(y) * size_t(size) + size_t(x)) * 4 + 3];
+            return x < 0 || y < 0 || x >= size || y >= size ? 0
+                                                            : px.rgba[(size_t(y) * size_t(size) + size_t(x)) * 4 + 3];
         };
         for (uint32_t panel : {0x282828u, 0xF0F0F0u}) {
             const uint8_t pv[3] = {uint8_t(panel >> 16), uint8_t(panel >> 8), uint8_t(panel)};

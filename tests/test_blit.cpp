@@ -48,8 +48,8 @@ struct Reference {
         surface = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
         renderer = SDL_CreateSoftwareRenderer(surface);
         for (int y = 0; y < h; ++y)
-            std::memcpy(static_cast<uint8_t*>(surface->pixels) + y * surface->pitch, screen.data() + size_t(y) * size_t(w),
-                        size_t(w) * 4);
+            std::memcpy(static_cast<uint8_t*>(surface->pixels) + y * surface->pitch,
+                        screen.data() + size_t(y) * size_t(w), size_t(w) * 4);
     }
     ~Reference() {
         SDL_DestroyRenderer(renderer);
@@ -69,7 +69,8 @@ TEST(Blit, CopiesAndBoxesMatchTheSoftwareRenderer) {
     constexpr int kW = 61, kH = 23;  // a width that is no multiple of four
     const std::vector<uint32_t> picture = Noise(size_t(kW) * kH, 1), screen = Noise(size_t(kW) * kH, 2);
     for (const Case& c : kCases) {
-        SCOPED_TRACE(testing::Message() << c.m.r << "," << c.m.g << "," << c.m.b << " a" << c.m.a << " add " << c.additive);
+        SCOPED_TRACE(testing::Message() << c.m.r << "," << c.m.g << "," << c.m.b << " a" << c.m.a << " add "
+                                        << c.additive);
         Reference ref(kW, kH, screen);
         SDL_Texture* t = SDL_CreateTexture(ref.renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, kW, kH);
         SDL_UpdateTexture(t, nullptr, picture.data(), kW * 4);
@@ -94,8 +95,8 @@ TEST(Blit, CopiesAndBoxesMatchTheSoftwareRenderer) {
         SDL_SetRenderDrawColor(box_ref.renderer, 0xd0, 0xa0, 0x40, Uint8(c.m.a));
         SDL_RenderFillRect(box_ref.renderer, nullptr);
         const uint32_t a = c.m.a;
-        const uint32_t colour = (a << 24) | ((((rgb >> 16) & 255) * a / 255) << 16) | ((((rgb >> 8) & 255) * a / 255) << 8) |
-                                ((rgb & 255) * a / 255);
+        const uint32_t colour = (a << 24) | ((((rgb >> 16) & 255) * a / 255) << 16) |
+                                ((((rgb >> 8) & 255) * a / 255) << 8) | ((rgb & 255) * a / 255);
         std::vector<uint32_t> row(kW, colour), boxed = screen;
         media::Combine(row.data(), 0, boxed.data(), kW, kW, kH, c.additive);
         EXPECT_EQ(boxed, box_ref.Pixels());

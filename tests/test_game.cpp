@@ -59,7 +59,8 @@ TEST(Player, LostLivesOnEachStage) {
     int frames = 0;
     while (end == game::FrameEnd::kGoOn && frames < 200) {
         end = game::AfterFrame(s.g);
-        if (engine::g_frame.wipe.kind != engine::WipeKind::kNone) engine::DrawWipe(engine::g_frame.wipe, [](int, int, int, int) {});
+        if (engine::g_frame.wipe.kind != engine::WipeKind::kNone)
+            engine::DrawWipe(engine::g_frame.wipe, [](int, int, int, int) {});
         ++frames;
     }
     EXPECT_EQ(end, game::FrameEnd::kGameOver);

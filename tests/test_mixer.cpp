@@ -125,13 +125,15 @@ TEST(Mixer, AdvancingKeepsTheSameTimeAsMixing) {
     // Every end and every loop must fall in the same block.
     const std::string effect = fixtures::SineOgg(441, 0.1, kAmp);               // 4410 frames
     const std::string music = fixtures::SineOgg(440, 0.3, kAmp, 22050, 1);      // streamed, half rate
-    const std::string chained = fixtures::SineOgg(440, 0.05, kAmp, 44100, 2, 1) + fixtures::SineOgg(440, 0.05, kAmp, 44100, 1, 2);
+    const std::string chained =
+        fixtures::SineOgg(440, 0.05, kAmp, 44100, 2, 1) + fixtures::SineOgg(440, 0.05, kAmp, 44100, 1, 2);
     const std::string odd_rate = fixtures::SineOgg(440, 0.07, kAmp, 32000, 1);  // a step that is not exact
     Mixer mixed, advanced;
     std::vector<int> a, b;
     for (Mixer* m : {&mixed, &advanced}) {
         std::vector<int>& ids = m == &mixed ? a : b;
-        ids = {m->LoadMemory(effect, 3), m->LoadStream(music, 1), m->LoadStream(chained, 1), m->LoadMemory(odd_rate, 1)};
+        ids = {m->LoadMemory(effect, 3), m->LoadStream(music, 1), m->LoadStream(chained, 1),
+               m->LoadMemory(odd_rate, 1)};
         m->Play(ids[0], false);
         m->Play(ids[1], true);
         m->Play(ids[2], false);
@@ -151,7 +153,8 @@ TEST(Mixer, AdvancingKeepsTheSameTimeAsMixing) {
         }
         mixed.Mix(out.data(), n);
         advanced.Advance(n);
-        for (size_t k = 0; k < a.size(); ++k) ASSERT_EQ(mixed.IsPlaying(a[k]), advanced.IsPlaying(b[k])) << block << " " << k;
+        for (size_t k = 0; k < a.size(); ++k)
+            ASSERT_EQ(mixed.IsPlaying(a[k]), advanced.IsPlaying(b[k])) << block << " " << k;
     }
     EXPECT_TRUE(advanced.IsPlaying(b[1]));  // the looping music still runs
 }

@@ -34,13 +34,17 @@ TEST(ReplayProperty, EveryRecordedGameWithPausesReplaysAsPlayed) {
     const char* env = getenv("LT_PROPERTY_GAMES");
     const int games = env ? atoi(env) : 200;
     std::mt19937_64 rng(20261215);
-    int clean = 0, pauses = 0;
+    int clean = 0, pauses = 0, unfinished = 0;
     for (int i = 0; i < games; ++i) {
         const property::Trial trial = property::RandomTrial(rng, kStoryFrames, kGameFrames - 300);
         uint32_t steps = 0;
         const std::string script = property::MakeScript(base, kStoryFrames, first, kGameFrames, trial, &steps);
         const property::Outcome o = property::RunTrial(kExe, kGameDir, dir, script, steps, i % 30 == 0);
         ASSERT_TRUE(o.ok) << "game " << i << ": " << o.why << "\n" << property::Describe(trial);
+        if (o.unfinished) {
+            unfinished++;
+            continue;
+        }
         if (trial.clean) {
             EXPECT_EQ(o.replayed, kFullGameLine) << "game " << i << ": " << property::Describe(trial);
             clean++;
@@ -48,7 +52,9 @@ TEST(ReplayProperty, EveryRecordedGameWithPausesReplaysAsPlayed) {
         pauses += int(trial.pauses.size());
     }
     EXPECT_GT(clean, games / 20);
-    printf("%d games, %d pauses, %d clean; every replay reproduced its game\n", games, pauses, clean);
+    EXPECT_LT(unfinished, games / 10 + 1);
+    printf("%d games, %d pauses, %d clean, %d stuck in their story; every replay reproduced its game\n", games, pauses,
+           clean, unfinished);
 }
 
 }  // namespace

@@ -51,9 +51,9 @@ TEST(Replays, AReplayThatNeverEndsIsRefused) {
     const std::vector<uint8_t> sealed = records::SealPayload(stamp, 4, 1230768000);
     WriteFile(dir + "/r.qv", std::string(sealed.begin(), sealed.end()));
     std::string out, err;
-    EXPECT_EQ(fixtures::Run(kExe + " --headless --nodraw --data " + kGameDir + " --save-dir " + dir + "/sd --replay " + dir +
-                      "/r.qv",
-                  &out, &err),
+    EXPECT_EQ(fixtures::Run(kExe + " --headless --nodraw --data " + kGameDir + " --save-dir " + dir + "/sd --replay " +
+                                dir + "/r.qv",
+                            &out, &err),
               1);
     EXPECT_EQ(out, "");
     EXPECT_NE(err.find("r.qv: the replay does not end"), std::string::npos) << err;
@@ -64,7 +64,8 @@ TEST(CommandLine, AClockWithNoDateIsRefused) {
     const std::string dir = MakeGameFolder("clock");
     for (const char* bad : {"253402300800", "100000000000000000", "9223372036854775807", "99999999999999999999"}) {
         std::string err;
-        EXPECT_EQ(fixtures::Run(kExe + " --headless --data " + dir + " --frames 1 --clock " + bad, nullptr, &err), 2) << bad;
+        EXPECT_EQ(fixtures::Run(kExe + " --headless --data " + dir + " --frames 1 --clock " + bad, nullptr, &err), 2)
+            << bad;
         EXPECT_NE(err.find("--clock"), std::string::npos) << err;
     }
     // The last second of year 9999 still names a game.
@@ -99,13 +100,15 @@ TEST(StartUp, OnlyRegularFilesAreOpened) {
     };
     for (const Case& c : cases) {
         // No plain data/res beside the archive: refused, it leaves nothing to play.
-        const std::string dir = std::string(c.path) == "data/res.qv" ? TempDir("irregular") : MakeGameFolder("irregular");
+        const std::string dir =
+            std::string(c.path) == "data/res.qv" ? TempDir("irregular") : MakeGameFolder("irregular");
         MakeDirs(dir + "/data/sd");
         const std::string path = dir + "/" + c.path;
         ASSERT_EQ(c.fifo ? mkfifo(path.c_str(), 0644) : mkdir(path.c_str(), 0755), 0) << path;
         // `timeout`: a start that blocks on the FIFO fails here instead of hanging.
         std::string err;
-        EXPECT_EQ(fixtures::Run("timeout 20 " + kExe + " --headless --data " + dir + " --frames 5", nullptr, &err), 1) << c.path;
+        EXPECT_EQ(fixtures::Run("timeout 20 " + kExe + " --headless --data " + dir + " --frames 5", nullptr, &err), 1)
+            << c.path;
         EXPECT_NE(err.find(c.said), std::string::npos) << err;
         EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
     }

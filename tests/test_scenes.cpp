@@ -173,11 +173,14 @@ TEST(Replay, PlaysBackToTheSameEnd) {
         ASSERT_FALSE(ReadFile(rec.replay).empty()) << rec.replay;
         std::string dir = rec.replay.substr(0, rec.replay.find("/data/sd/"));
         std::string out;
-        ASSERT_EQ(fixtures::Run(std::string(LT_GAME_EXE) + " --headless --data " + dir + " --replay " + rec.replay, &out), 0);
+        ASSERT_EQ(
+            fixtures::Run(std::string(LT_GAME_EXE) + " --headless --data " + dir + " --replay " + rec.replay, &out), 0);
         EXPECT_NE(out.find("score=" + score + " lives=0 stage=1 cleared=0"), std::string::npos) << out << extra;
         std::string fast;
-        ASSERT_EQ(fixtures::Run(std::string(LT_GAME_EXE) + " --headless --nodraw --timedemo --data " + dir + " --replay " +
-                          rec.replay, &fast), 0);
+        ASSERT_EQ(fixtures::Run(std::string(LT_GAME_EXE) + " --headless --nodraw --timedemo --data " + dir +
+                                    " --replay " + rec.replay,
+                                &fast),
+                  0);
         EXPECT_EQ(fast.substr(0, fast.find("fps=")), out);
         EXPECT_NE(fast.find("fps="), std::string::npos);
     }
@@ -191,10 +194,14 @@ TEST(Replay, ADamagedReplayIsFatal) {
     WriteFile(rec.replay, bytes);
     std::string dir = rec.replay.substr(0, rec.replay.find("/data/sd/"));
     std::string err;
-    EXPECT_EQ(fixtures::Run(std::string(LT_GAME_EXE) + " --headless --data " + dir + " --replay " + rec.replay, nullptr, &err), 1);
+    EXPECT_EQ(fixtures::Run(std::string(LT_GAME_EXE) + " --headless --data " + dir + " --replay " + rec.replay, nullptr,
+                            &err),
+              1);
     EXPECT_NE(err.find(rec.replay), std::string::npos) << err;
     WriteFile(rec.replay, bytes.substr(0, bytes.size() - 3));
-    EXPECT_EQ(fixtures::Run(std::string(LT_GAME_EXE) + " --headless --data " + dir + " --replay " + rec.replay, nullptr, &err), 1);
+    EXPECT_EQ(fixtures::Run(std::string(LT_GAME_EXE) + " --headless --data " + dir + " --replay " + rec.replay, nullptr,
+                            &err),
+              1);
 }
 
 TEST(Config, SavesPadButtonsAndCancelsWithX) {

@@ -22,19 +22,8 @@
 
 namespace {
 
-double Luminance(const uint8_t* p) {
-    static const std::vector<double> lin = [] {
-        std::vector<double> t(256);
-        for (int v = 0; v < 256; ++v) {
-            const double c = v / 255.0;
-            t[size_t(v)] = c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
-        }
-        return t;
-    }();
-    return 0.2126 * lin[p[0]] + 0.7152 * lin[p[1]] + 0.0722 * lin[p[2]];
-}
-
-double Contrast(double a, double b) { return (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05); }
+using fixtures::Contrast;
+using fixtures::Luminance;
 
 std::vector<double> Lum(const std::vector<uint8_t>& rgba) {
     std::vector<double> lum(rgba.size() / 4);
@@ -189,8 +178,9 @@ TEST_F(Sight, ThePointAndEveryShotNearItStandOutInNinetyNineFramesInAHundred) {
     const double share = double(good) / double(g_watch.play.size());
     std::string report;
     char line[160];
-    snprintf(line, sizeof line, "%zu of %zu frames of play at 3:1 or better (%.2f %%); with a shot within 40 px: %zu of %zu\n",
-             good, g_watch.play.size(), 100 * share, crowded_good, crowded);
+    snprintf(line, sizeof line,
+             "%zu of %zu frames of play at 3:1 or better (%.2f %%); with a shot within 40 px: %zu of %zu\n", good,
+             g_watch.play.size(), 100 * share, crowded_good, crowded);
     report += line;
     for (const auto& [stage, counts] : by_stage) {
         snprintf(line, sizeof line, "  stage %d: %zu of %zu\n", stage, counts.first, counts.second);
@@ -253,7 +243,8 @@ TEST_F(Sight, EachCallOfTheCutInReadsForASecond) {
     ASSERT_EQ(g_watch.cutin_shots.size(), 48u);
     const int sheet = core::LoadSheet(core::sheets::kCatch);
     int picture[4];
-    for (int k = 0; k < 4; ++k) picture[k] = core::Cut(kCaption.At(k % 2, kCaption.w, 0).At(k / 2, 0, kCaption.h), sheet);
+    for (int k = 0; k < 4; ++k)
+        picture[k] = core::Cut(kCaption.At(k % 2, kCaption.w, 0).At(k / 2, 0, kCaption.h), sheet);
     std::map<int, std::vector<double>> shown;
     for (const auto& [c, path] : g_watch.cutin_shots) {
         media::Pixels px;
@@ -287,7 +278,8 @@ TEST_F(Sight, EachCallOfTheCutInReadsForASecond) {
                 frames += " " + std::to_string(c);
             }
         }
-        report += "call " + std::to_string(k) + ": " + std::to_string(readable) + " frames at 4.5:1 (c =" + frames + ")\n";
+        report +=
+            "call " + std::to_string(k) + ": " + std::to_string(readable) + " frames at 4.5:1 (c =" + frames + ")\n";
         EXPECT_GE(readable, 32) << "call " << k;
     }
     printf("%s", report.c_str());

@@ -58,7 +58,8 @@ class XServer {
 public:
     // (Built as ":" then the number: `":" + std::to_string(...)` trips GCC 12's
     // -Wrestrict at -O3 inside the inlined string concatenation.)
-    XServer(int w, int h, bool window_manager) : display_(std::string(1, ':').append(std::to_string(100 + getpid() % 700))) {
+    XServer(int w, int h, bool window_manager)
+        : display_(std::string(1, ':').append(std::to_string(100 + getpid() % 700))) {
         const std::string screen = std::to_string(w) + "x" + std::to_string(h) + "x24";
         xvfb_ = Spawn({"Xvfb", display_, "-screen", "0", screen, "-nolisten", "tcp"}, {});
         for (int i = 0; i < 50 && !(x_ = XOpenDisplay(display_.c_str())); ++i) Sleep(100);
@@ -285,7 +286,8 @@ TEST_P(OnScreen, ResizedWindowsShowTheWholePictureLetterboxed) {
                        Case{1200, 600, {200, 0, 800, 600}}}) {
             x.Tool("windowsize " + std::to_string(game.window) + " " + std::to_string(c.w) + " " + std::to_string(c.h));
             Rect inside{};
-            for (int i = 0; i < 40 && (inside.w != c.w || inside.h != c.h); ++i, Sleep(100)) inside = x.Inside(game.window);
+            for (int i = 0; i < 40 && (inside.w != c.w || inside.h != c.h); ++i, Sleep(100))
+                inside = x.Inside(game.window);
             ASSERT_EQ(inside.w, c.w);
             ASSERT_EQ(inside.h, c.h);
             Rect r{inside.x + c.picture.x, inside.y + c.picture.y, c.picture.w, c.picture.h};
@@ -553,7 +555,8 @@ TEST(WindowMode, WithoutADisplayItSaysSoInOneLineAndExits1) {
     std::string dir = MakeGameFolder("nodisplay"), err;
     // No display at all, a display that is not there: one line each, status 1.
     EXPECT_EQ(RunWith("-u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER", "--data " + dir, &err), 1);
-    EXPECT_EQ(err, "lun-tavo: display: no display (DISPLAY and WAYLAND_DISPLAY are unset); --headless runs without one\n");
+    EXPECT_EQ(err,
+              "lun-tavo: display: no display (DISPLAY and WAYLAND_DISPLAY are unset); --headless runs without one\n");
     EXPECT_EQ(RunWith("-u WAYLAND_DISPLAY -u SDL_VIDEODRIVER DISPLAY=:4999", "--data " + dir, &err), 1);
     EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
     EXPECT_NE(err.find("DISPLAY=:4999"), std::string::npos) << err;
@@ -574,8 +577,9 @@ TEST(WindowMode, WithBothDisplaysNamedTheOneThatStartsIsUsed) {
     XServer x(640, 480, false);
     ASSERT_TRUE(x.ok());
     std::string dir = MakeGameFolder("x11first"), err;
-    EXPECT_EQ(RunWith("-u SDL_VIDEODRIVER DISPLAY=" + x.name() + " WAYLAND_DISPLAY=lt-no-such-compositor XDG_RUNTIME_DIR=" +
-                          dir + " SDL_AUDIODRIVER=dummy XDG_DATA_HOME=" + dir + "/xdg",
+    EXPECT_EQ(RunWith("-u SDL_VIDEODRIVER DISPLAY=" + x.name() +
+                          " WAYLAND_DISPLAY=lt-no-such-compositor XDG_RUNTIME_DIR=" + dir +
+                          " SDL_AUDIODRIVER=dummy XDG_DATA_HOME=" + dir + "/xdg",
                       "--data " + dir + " --window --frames 20", &err),
               0)
         << err;
@@ -609,7 +613,9 @@ TEST(WindowMode, TheHelpAndABadCommandLine) {
     }
     // --opt=value is the same as --opt value.
     std::string dir = MakeGameFolder("options"), state;
-    EXPECT_EQ(fixtures::Run(std::string(LT_GAME_EXE) + " --headless --data=" + dir + " --frames=5 --state=" + dir + "/s.json"), 0);
+    EXPECT_EQ(fixtures::Run(std::string(LT_GAME_EXE) + " --headless --data=" + dir + " --frames=5 --state=" + dir +
+                            "/s.json"),
+              0);
     EXPECT_EQ(StateField(ReadFile(dir + "/s.json"), "exit"), "quit");
     fixtures::Run("rm -rf " + dir);
 }

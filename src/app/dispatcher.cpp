@@ -136,8 +136,8 @@ constexpr uint32_t kReplayEndBound = 20000;
     const uint32_t last_event = in.events.empty() ? 0 : uint32_t(in.events.back().frame);
     engine::g_automation.deadline = first + last_event + kReplayEndBound;
     engine::g_automation.deadline_file = path;
-    engine::g_automation.deadline_cause =
-        "the replay does not end (" + std::to_string(kReplayEndBound) + " frames after its last event the game is still on)";
+    engine::g_automation.deadline_cause = "the replay does not end (" + std::to_string(kReplayEndBound) +
+                                          " frames after its last event the game is still on)";
     const game::GameOutcome outcome = game::GameScene(params);
     engine::ReleasePlaybackBanner();
     records::EndPlayback();

@@ -57,13 +57,22 @@ inline constexpr const Sound* kAll[] = {
     &kStageMusic[2],  &kRollTune,       &kJingle,
 };
 
+// True when two paths are the same text (compared by character: comparing
+// the addresses of entries in different arrays is not a constant expression
+// for every compiler setting).
+constexpr bool SamePath(const char* a, const char* b) {
+    for (; *a && *a == *b; ++a, ++b) {
+    }
+    return *a == *b;
+}
+
 // True when every entry of `list` has a path and buffers, and kAll names it.
 template <int N>
 constexpr bool Listed(const Sound (&list)[N]) {
     for (const Sound& s : list) {
         if (!s.path || s.buffers < 1) return false;
         bool found = false;
-        for (const Sound* a : kAll) found = found || a == &s;
+        for (const Sound* a : kAll) found = found || SamePath(a->path, s.path);
         if (!found) return false;
     }
     return true;

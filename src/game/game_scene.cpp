@@ -156,7 +156,8 @@ GameOutcome GameScene(const GameParams& params) {
         }
     }
     // A game left through the pause menu has no result to report.
-    if (outcome != GameOutcome::kLeft) engine::SetLastGame(SummaryLine(engine::g_frame.counter - first_frame, g, outcome));
+    if (outcome != GameOutcome::kLeft)
+        engine::SetLastGame(SummaryLine(engine::g_frame.counter - first_frame, g, outcome));
     if (params.on_end) params.on_end(g);
     // The game's values stay for the report until the next game.
     ReleaseCutIn(g);

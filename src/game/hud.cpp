@@ -59,7 +59,8 @@ void LoadCutIn(GameState& g) {
     using core::sheets::kCaption;
     g_assets.catch_sheet = core::LoadSheet(core::sheets::kCatch);
     for (int k = 0; k < 4; ++k)
-        g_assets.catch_pic[k] = core::Cut(kCaption.At(k % 2, kCaption.w, 0).At(k / 2, 0, kCaption.h), g_assets.catch_sheet);
+        g_assets.catch_pic[k] =
+            core::Cut(kCaption.At(k % 2, kCaption.w, 0).At(k / 2, 0, kCaption.h), g_assets.catch_sheet);
     g.cutin.running = true;
     g.cutin.c = 0;
 }
@@ -170,7 +171,8 @@ void HudStep(GameState& g) {
     memcpy(h.previous, h.text, 9);
     const int32_t lives = g.lives.Get();
     media::SetBlend(media::kBlendAlpha, 150);
-    for (int32_t k = 0; k <= lives - 2; ++k) media::DrawImage(float(20 + 68 * k), 410, g_assets.life[(g.clock >> 2) % 3]);
+    for (int32_t k = 0; k <= lives - 2; ++k)
+        media::DrawImage(float(20 + 68 * k), 410, g_assets.life[(g.clock >> 2) % 3]);
     media::SetBlend(media::kBlendAlpha, 255);
 }
 

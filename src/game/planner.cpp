@@ -60,7 +60,8 @@ double Danger(const GameState& g) {
                 if (across >= 110) break;
                 // Is the band over the player now, or will it be within 64 frames?
                 float head = horizontal ? b.x : b.y, at = horizontal ? px : py;
-                float ahead = (b.kind == kBeamRight || b.kind == kBeamDown) ? at - head : head - at;  // > 0: not there yet
+                float ahead =
+                    (b.kind == kBeamRight || b.kind == kBeamDown) ? at - head : head - at;  // > 0: not there yet
                 float behind = -ahead;                                               // > 320: passed
                 if (behind > 340 || ahead > b.speed * 64 + 20) break;
                 d += double(110 - across) * double(110 - across) * 1.5;

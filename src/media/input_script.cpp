@@ -68,7 +68,8 @@ bool InputScript::Parse(const std::string& text, std::string* error) {
         }
         entries_.push_back(e);
     }
-    std::stable_sort(entries_.begin(), entries_.end(), [](const Entry& a, const Entry& b) { return a.frame < b.frame; });
+    std::stable_sort(entries_.begin(), entries_.end(),
+                     [](const Entry& a, const Entry& b) { return a.frame < b.frame; });
     return true;
 }
 

@@ -180,7 +180,8 @@ uint32_t JoypadState() {
     };
     if (p->pad) {
         SDL_GameController* c = p->pad;
-        axes(SDL_GameControllerGetAxis(c, SDL_CONTROLLER_AXIS_LEFTX), SDL_GameControllerGetAxis(c, SDL_CONTROLLER_AXIS_LEFTY));
+        axes(SDL_GameControllerGetAxis(c, SDL_CONTROLLER_AXIS_LEFTX),
+             SDL_GameControllerGetAxis(c, SDL_CONTROLLER_AXIS_LEFTY));
         if (SDL_GameControllerGetButton(c, SDL_CONTROLLER_BUTTON_DPAD_DOWN)) bits |= 1;
         if (SDL_GameControllerGetButton(c, SDL_CONTROLLER_BUTTON_DPAD_LEFT)) bits |= 2;
         if (SDL_GameControllerGetButton(c, SDL_CONTROLLER_BUTTON_DPAD_RIGHT)) bits |= 4;

@@ -30,7 +30,8 @@ struct ConfigImages {
         hint = media::SubImage(kConfigHint.x, kConfigHint.y, kConfigHint.w, kConfigHint.h, hint_sheet);
     }
     void Release() {
-        for (int h : {back, sheet, heading, line[0], line[1], line[2], line[3], hint, hint_sheet}) media::DeleteImage(h);
+        for (int h : {back, sheet, heading, line[0], line[1], line[2], line[3], hint, hint_sheet})
+            media::DeleteImage(h);
         *this = ConfigImages{};
     }
     void Common() const {

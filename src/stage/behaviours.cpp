@@ -34,7 +34,8 @@ void GlowBox(const GameState& g, float x, float y, float half, int r, int gr, in
     SetFieldClip(g, x, y);
     media::SetBlend(media::kBlendAdd, opacity);
     media::SetBrightness(r, gr, b);
-    media::DrawBox(core::Trunc(x - half), core::Trunc(y - half), core::Trunc(x + half), core::Trunc(y + half), media::Rgb(r, gr, b));
+    media::DrawBox(core::Trunc(x - half), core::Trunc(y - half), core::Trunc(x + half), core::Trunc(y + half),
+                   media::Rgb(r, gr, b));
     media::SetBlend(media::kBlendAlpha, 255);
 }
 
@@ -235,7 +236,8 @@ void SpawnHitBurst(GameState& g) {
         float phi = float(k) / 10.0f;
         float q = (float(m) + 100.0f) / 100.0f;
         float f = q * q;
-        Spawn(g, Behaviour::kShard, ShardRec{g.player.x, g.player.y, LibCos(phi) * f, LibSin(phi) * f, int32_t(g.clock)});
+        Spawn(g, Behaviour::kShard,
+              ShardRec{g.player.x, g.player.y, LibCos(phi) * f, LibSin(phi) * f, int32_t(g.clock)});
     }
 }
 

@@ -11,7 +11,9 @@
 namespace assetgen {
 
 Colour Hex(unsigned rgb) { return {((rgb >> 16) & 255) / 255.0, ((rgb >> 8) & 255) / 255.0, (rgb & 255) / 255.0}; }
-Colour Mix(Colour a, Colour b, double t) { return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t}; }
+Colour Mix(Colour a, Colour b, double t) {
+    return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t};
+}
 
 double Dice::Next() {
     s_ ^= s_ << 13;
@@ -88,7 +90,8 @@ void Canvas::Stars(unsigned seed, int count, double y0, double height, bool wrap
         for (int copy = wrap ? -1 : 0; copy <= (wrap ? 1 : 0); ++copy) {
             double yy = y0 + y + copy * height;
             const bool bright = size > 0.93;
-            if (In(keep_out_, x, yy, bright ? 6 + 6 * size : 1.5) || (bright && In(keep_bright_out_, x, yy, 6 + 6 * size)))
+            if (In(keep_out_, x, yy, bright ? 6 + 6 * size : 1.5) ||
+                (bright && In(keep_bright_out_, x, yy, 6 + 6 * size)))
                 continue;
             if (size > 0.93) {
                 Glow(x, yy, 6 + 6 * size, c, a * 0.6);

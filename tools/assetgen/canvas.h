@@ -45,7 +45,9 @@ public:
     // goes there, on this picture or drawn over it by the game.
     void KeepStarsOut(double x0, double y0, double x1, double y1) { keep_out_.push_back({x0, y0, x1, y1}); }
     // Only faint stars (no glow) land in a box given here.
-    void KeepBrightStarsOut(double x0, double y0, double x1, double y1) { keep_bright_out_.push_back({x0, y0, x1, y1}); }
+    void KeepBrightStarsOut(double x0, double y0, double x1, double y1) {
+        keep_bright_out_.push_back({x0, y0, x1, y1});
+    }
     void Stars(unsigned seed, int count, double y0, double height, bool wrap, double brightness = 1);
     void Crescent(double x, double y, double r, Colour c, double alpha = 1);
 

@@ -38,7 +38,8 @@ cairo_surface_t* LoadJpeg(const std::string& path) {
         jpeg_read_scanlines(&c, r, 1);
         auto* px = reinterpret_cast<uint32_t*>(data + size_t(y) * size_t(stride));
         for (int x = 0; x < w; ++x)
-            px[x] = (uint32_t(row[3 * size_t(x)]) << 16) | (uint32_t(row[3 * size_t(x) + 1]) << 8) | row[3 * size_t(x) + 2];
+            px[x] =
+                (uint32_t(row[3 * size_t(x)]) << 16) | (uint32_t(row[3 * size_t(x) + 1]) << 8) | row[3 * size_t(x) + 2];
     }
     cairo_surface_mark_dirty(s);
     jpeg_finish_decompress(&c);

@@ -36,6 +36,7 @@ int main(int argc, char** argv) {
         return assetgen::DrawIcons(argv[2], argv[3]) > 0 ? 0 : 1;
     }
     if (argc == 4 && strcmp(argv[1], "--contact-sheet") == 0) return assetgen::ContactSheet(argv[3], argv[2]) ? 0 : 1;
-    fprintf(stderr, "usage: assetgen pictures STAGE_DIR ASSETS_DIR | icons DIR NAME | --contact-sheet PATH STAGE_DIR\n");
+    fprintf(stderr,
+            "usage: assetgen pictures STAGE_DIR ASSETS_DIR | icons DIR NAME | --contact-sheet PATH STAGE_DIR\n");
     return 2;
 }

@@ -180,7 +180,9 @@ void Fps(Out& o, const Texts& t) {
     for (int d = 0; d < 10; ++d) Plate(c, kFpsDigit.w * d + 2, 0, kFpsDigit.w * d + 17, kFpsDigit.h, false, false);
     Plate(c, kFpsLabel.x, kFpsLabel.y, kFpsLabel.x + kFpsLabel.w, kFpsLabel.y + kFpsLabel.h, true, false);
     Plate(c, kFpsSuffix.x + 2, kFpsSuffix.y, kFpsSuffix.x + kFpsSuffix.w, kFpsSuffix.y + kFpsSuffix.h, false, true);
-    for (int d = 0; d < 10; ++d) c.OutlinedText(std::to_string(d), kFpsDigit.w * d + 9.5, 22, 20, Hex(kMoon), Hex(kNight), Canvas::kCentre, true);
+    for (int d = 0; d < 10; ++d)
+        c.OutlinedText(std::to_string(d), kFpsDigit.w * d + 9.5, 22, 20, Hex(kMoon), Hex(kNight), Canvas::kCentre,
+                       true);
     // A dark edge on every letter keeps even their soft rims off the ground.
     c.OutlinedText(t["fps.label"], 23, 52, 17, Hex(kCyan), Hex(kNight), Canvas::kCentre, true);
     c.OutlinedText(t["fps.suffix"], 71, 53, 18, Hex(kMoon), Hex(kNight), Canvas::kCentre, true);
@@ -310,7 +312,8 @@ void BoundLines(Out& o) {
     for (Canvas* c : {&h, &v}) {
         bool horizontal = c == &h;
         cairo_t* cr = c->cr();
-        cairo_pattern_t* p = horizontal ? cairo_pattern_create_linear(0, 0, 0, 14) : cairo_pattern_create_linear(0, 0, 14, 0);
+        cairo_pattern_t* p =
+            horizontal ? cairo_pattern_create_linear(0, 0, 0, 14) : cairo_pattern_create_linear(0, 0, 14, 0);
         Colour cy = Hex(kCyan);
         cairo_pattern_add_color_stop_rgba(p, 0, cy.r, cy.g, cy.b, 0);
         cairo_pattern_add_color_stop_rgba(p, 0.5, 1, 1, 1, 1);
@@ -328,7 +331,8 @@ void Banners(Out& o, const Texts& t) {
     const unsigned accents[4] = {kAmber, kCyan, kRose, kGold};
     for (int k = 0; k < 4; ++k) {
         Panel(c, 1, kTip.h * k + 1, kTip.w - 2, kTip.h - 2, 0.8);
-        c.Text(t["banner" + std::to_string(k)], kTip.w / 2, kTip.h * k + 24, 15, Hex(accents[k]), Canvas::kCentre, true);
+        c.Text(t["banner" + std::to_string(k)], kTip.w / 2, kTip.h * k + 24, 15, Hex(accents[k]), Canvas::kCentre,
+               true);
     }
     o.Png(c, "game/tips.png");
 }
@@ -459,7 +463,8 @@ void Title(Out& o, const Texts& t) {
 
     Canvas m(kTitleMenu.w, kTitleMenu.h);
     m.GlowText(t["title.prompt"], kTitlePrompt.w / 2, 29, 24, Hex(kGold), Hex(kAmber), Canvas::kCentre);
-    for (int k = 0; k < 5; ++k) m.Text(t["menu" + std::to_string(k)], 6, kTitlePanel.y + 12 + 43 * k + 19, 22, Hex(kMoon), Canvas::kLeft, true);
+    for (int k = 0; k < 5; ++k)
+        m.Text(t["menu" + std::to_string(k)], 6, kTitlePanel.y + 12 + 43 * k + 19, 22, Hex(kMoon), Canvas::kLeft, true);
     Cursor(m, kTitleCursor.x, kTitleCursor.y, kTitleCursor.w, kTitleCursor.h);
     o.Png(m, "title/menu.png");
 }
@@ -517,7 +522,8 @@ void CellDigits(Canvas& c, double x0, double y0, double step, double w, double h
 
 void ScoreScreens(Out& o, const Texts& t) {
     Canvas c(kScoreScreen.w, kScoreScreen.h);
-    c.GlowText(t["score.title"], kScoreTitle.x + kScoreTitle.w / 2.0, kScoreTitle.y + 32, 30, Hex(kMoon), Hex(kCyan), Canvas::kCentre);
+    c.GlowText(t["score.title"], kScoreTitle.x + kScoreTitle.w / 2.0, kScoreTitle.y + 32, 30, Hex(kMoon), Hex(kCyan),
+               Canvas::kCentre);
     // Every place in one colour: the screen's dimming alone shows which row is meant.
     for (int k = 0; k < 5; ++k)
         c.Text(t["score.place" + std::to_string(k)], kScoreLabel.w * k + kScoreLabel.w / 2.0, kScoreLabel.y + 19, 18,
@@ -534,7 +540,8 @@ void ScoreScreens(Out& o, const Texts& t) {
         c.OutlinedText(line, p.x + p.w / 2.0, p.y + 44, size, Hex(k == 0 ? kGold : kMoon), Hex(kNight), Canvas::kCentre,
                        true);
     }
-    c.Text(t["score.current"], kScoreCurrent.x + kScoreCurrent.w / 2.0, kScoreCurrent.y + 19, 18, Hex(kCyan), Canvas::kCentre, true);
+    c.Text(t["score.current"], kScoreCurrent.x + kScoreCurrent.w / 2.0, kScoreCurrent.y + 19, 18, Hex(kCyan),
+           Canvas::kCentre, true);
     o.Png(c, "score/score.png");
     for (const char* kind : {"replay", "demo"}) {
         Canvas b(kBanner.w, kBanner.h);
@@ -549,9 +556,11 @@ void Config(Out& o, const Texts& t) {
     const double lettering[4] = {64, 30, 576, 250};
     Backdrop(o, "config/back.jpg", 21, kNight, kViolet, lettering);
     Canvas c(kConfig.w, kConfig.h);
-    c.GlowText(t["config.heading"], kConfigHeading.x + kConfigHeading.w / 2.0, kConfigHeading.y + 36, 34, Hex(kMoon), Hex(kCyan), Canvas::kCentre);
+    c.GlowText(t["config.heading"], kConfigHeading.x + kConfigHeading.w / 2.0, kConfigHeading.y + 36, 34, Hex(kMoon),
+               Hex(kCyan), Canvas::kCentre);
     for (int k = 0; k < 4; ++k)
-        c.Text(t["config.line" + std::to_string(k)], kConfigLine.w / 2.0, kConfigLine.y + 25 * k + 17, 17, Hex(k < 2 ? kGold : kSilver), Canvas::kCentre, k < 2);
+        c.Text(t["config.line" + std::to_string(k)], kConfigLine.w / 2.0, kConfigLine.y + 25 * k + 17, 17,
+               Hex(k < 2 ? kGold : kSilver), Canvas::kCentre, k < 2);
     o.Png(c, "config/config.png");
 }
 
@@ -611,7 +620,8 @@ void Story(Out& o, const std::string& assets) {
         // The valley: dark hills along the bottom.
         cairo_t* cr = c.cr();
         cairo_move_to(cr, 0, 480);
-        for (int x = 0; x <= 640; x += 20) cairo_line_to(cr, x, 380 + 25 * std::sin(x / 70.0 + s) + 15 * std::sin(x / 23.0));
+        for (int x = 0; x <= 640; x += 20)
+            cairo_line_to(cr, x, 380 + 25 * std::sin(x / 70.0 + s) + 15 * std::sin(x / 23.0));
         cairo_line_to(cr, 640, 480);
         cairo_close_path(cr);
         cairo_set_source_rgb(cr, 0.02, 0.03, 0.08);
@@ -667,8 +677,8 @@ void Ending(Out& o, const std::string& assets) {
         const bool heading = !l.empty() && l[0] == '#';
         const std::string s = heading ? l.substr(1) : l;
         if (!s.empty())
-            tall.OutlinedText(s, 128, y, RollSize(tall, s, heading), Hex(heading ? kGold : kMoon), night, Canvas::kCentre,
-                              heading);
+            tall.OutlinedText(s, 128, y, RollSize(tall, s, heading), Hex(heading ? kGold : kMoon), night,
+                              Canvas::kCentre, heading);
         y += 20;
     }
     Canvas roll(kRoll.w, kRoll.h);

@@ -41,7 +41,8 @@ int DrawSettingsPictures(const std::string& root) {
     const char* labels[kRows] = {"Music volume", "Effect volume", "Key for Down", "Key for Left",
                                  "Key for Right", "Key for Up", "Key for Z", "Key for X",
                                  "Start in", "Picture", "Pause when the window loses focus", "Back"};
-    for (int r = 0; r < kRows; ++r) Line(c, Label(r), labels[r], r == kRows - 1 ? kGold : kSilver, r == kRows - 1, Canvas::kLeft);
+    for (int r = 0; r < kRows; ++r)
+        Line(c, Label(r), labels[r], r == kRows - 1 ? kGold : kSilver, r == kRows - 1, Canvas::kLeft);
     const char* words[kWordCount] = {"full screen", "a window", "fill the screen", "whole multiples only",
                                      "on", "off", "its own keys"};
     for (int w = 0; w < kWordCount; ++w) Line(c, WordPiece(w), words[w], kMoon, true, Canvas::kLeft);

@@ -149,7 +149,8 @@ std::vector<Effect> MakeEffects() {
                           const double square = crunch.Sine(hz) > 0 ? 1 : -1;
                           const double k = crunch_f.Band(square) * Decay(t, 0.16) * 0.8;
                           const double thump = std::sin(kTau * (70 + 60 * Decay(t, 0.03)) * t) * Decay(t, 0.12) * 0.5;
-                          static const double kGlass[5][2] = {{1480, -0.8}, {2210, 0.7}, {2970, -0.3}, {3620, 0.5}, {4410, 0}};
+                          static const double kGlass[5][2] = {
+                              {1480, -0.8}, {2210, 0.7}, {2970, -0.3}, {3620, 0.5}, {4410, 0}};
                           double gl = 0, gr = 0;
                           for (int i = 0; i < 5; ++i) {
                               const double g = std::sin(kTau * kGlass[i][0] * t) * Decay(t, 0.09 + 0.05 * i) * 0.18;
@@ -204,16 +205,21 @@ std::vector<Effect> MakeEffects() {
                           const double tri = 2 / M_PI * std::asin(o.Sine(hz));
                           const double swell = std::sin(kTau * 110 * t) * Rise(t, 0.2) * Decay(t, 0.4) * 0.4;
                           const double v = 0.45 * tri * Decay(t, 0.45) + swell;
-                          const double echo = t > 0.18 ? 0.35 * 2 / M_PI * std::asin(std::sin(kTau * 880 * std::pow(0.25, t - 0.18) * (t - 0.18))) *
-                                                             Decay(t - 0.18, 0.35)
-                                                       : 0;
+                          const double echo =
+                              t > 0.18 ? 0.35 * 2 / M_PI *
+                                             std::asin(std::sin(kTau * 880 * std::pow(0.25, t - 0.18) * (t - 0.18))) *
+                                             Decay(t - 0.18, 0.35)
+                                       : 0;
                           return std::pair<double, double>{v + echo * 0.3, v + echo};
                       }),
                       -19});
     }
     // The menus: a blip, a rising pair, a falling pair.
     fx.push_back({&kMenuSounds[kSelect],
-                  Make(0.06, [](double t) { return Mono((std::sin(kTau * 1200 * t) + 0.3 * std::sin(kTau * 2400 * t)) * Decay(t, 0.018)); }),
+                  Make(0.06,
+                       [](double t) {
+                           return Mono((std::sin(kTau * 1200 * t) + 0.3 * std::sin(kTau * 2400 * t)) * Decay(t, 0.018));
+                       }),
                   -25});
     fx.push_back({&kMenuSounds[kOk], Make(0.25, [](double t) {
                       return Mono(t < 0.07 ? Bell(t, 880, 0.06) : Bell(t - 0.07, 1318.5, 0.07));

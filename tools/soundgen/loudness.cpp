@@ -10,7 +10,8 @@ namespace soundgen {
 
 Loudness Measure(const Audio& a) {
     Loudness out;
-    ebur128_state* st = ebur128_init(2, kRate, EBUR128_MODE_I | EBUR128_MODE_M | EBUR128_MODE_LRA | EBUR128_MODE_TRUE_PEAK);
+    ebur128_state* st =
+        ebur128_init(2, kRate, EBUR128_MODE_I | EBUR128_MODE_M | EBUR128_MODE_LRA | EBUR128_MODE_TRUE_PEAK);
     if (!st) return out;
     // In 100 ms blocks, taking the loudest 400 ms window as it goes.
     const size_t block = kRate / 10;

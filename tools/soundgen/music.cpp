@@ -126,7 +126,8 @@ bool Piece::Load(const std::string& path, std::string* error) {
         } else if (key == "section") {
             Given next;
             w >> next.s.bar;
-            if (next.s.bar < given.back().s.bar) return fail("section " + std::to_string(next.s.bar) + " comes before the one above it");
+            if (next.s.bar < given.back().s.bar)
+                return fail("section " + std::to_string(next.s.bar) + " comes before the one above it");
             given.push_back(next);
             cursor.clear();
         } else if (key == "melody") {
@@ -148,8 +149,8 @@ bool Piece::Load(const std::string& path, std::string* error) {
                 if (p != "r" && !ParsePitch(p, &midi)) return fail(bar + "bad pitch " + p);
                 const double start = now.s.bar * 8.0 + at;
                 if (midi >= 0 && bars > 0 && start >= bars * 8.0)
-                    return fail("bar " + std::to_string(int(start / 8)) + ": note " + p + " starts at or after the end (" +
-                                std::to_string(bars) + " bars)");
+                    return fail("bar " + std::to_string(int(start / 8)) + ": note " + p +
+                                " starts at or after the end (" + std::to_string(bars) + " bars)");
                 if (midi >= 0) notes.push_back({voice, start, len, midi, 100});
                 at += len;
             }
@@ -159,7 +160,8 @@ bool Piece::Load(const std::string& path, std::string* error) {
     }
     if (tempo <= 0 || bars <= 0 || voices.empty()) return fail("needs a tempo, bars and at least one voice");
     for (const Note& n : notes)
-        if (!FindVoice(n.voice)) return fail("bar " + std::to_string(int(n.start / 8)) + ": a melody for no voice: " + n.voice);
+        if (!FindVoice(n.voice))
+            return fail("bar " + std::to_string(int(n.start / 8)) + ": a melody for no voice: " + n.voice);
     for (const Given& g : given)
         for (const auto& part : g.s.parts)
             if (!FindVoice(part.first)) return fail("a part for no voice: " + part.first);
@@ -180,7 +182,8 @@ bool Piece::Load(const std::string& path, std::string* error) {
             if (!next.chords) next.s.chords = g.s.chords, next.chords = !g.s.chords.empty();
             if (!next.parts) next.s.parts = g.s.parts, next.parts = true;
             if (!next.drums) next.s.drums = g.s.drums, next.drums = true;
-            if (!next.dynamics) next.s.dynamics_from = g.s.dynamics_from, next.s.dynamics_to = g.s.dynamics_to, next.dynamics = true;
+            if (!next.dynamics)
+                next.s.dynamics_from = g.s.dynamics_from, next.s.dynamics_to = g.s.dynamics_to, next.dynamics = true;
             continue;
         }
         sections.push_back(g.s);
@@ -263,7 +266,8 @@ void Piece::Accompany() {
                 for (double e = start; e < end; e += 2, ++k) add(e, 2, 36 + root + steps[k % 4], k % 2 ? 88 : 104);
             } else if (style == "pulse") {
                 int k = 0;
-                for (double e = start; e < end; e += 1, ++k) add(e, 1, 36 + root + (k % 8 == 6 ? 12 : 0), k % 2 ? 84 : 104);
+                for (double e = start; e < end; e += 1, ++k)
+                    add(e, 1, 36 + root + (k % 8 == 6 ? 12 : 0), k % 2 ? 84 : 104);
             } else if (style == "low") {
                 // A held root an octave down: the floor of a quiet section.
                 add(start, end - start, 36 + root, 80);
