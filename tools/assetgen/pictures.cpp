@@ -479,8 +479,13 @@ void KeepOffLine(Canvas& c, const std::string& s, double x, double y, double siz
 void TextPage(Out& o, const std::string& rel, const std::string& heading, const std::string& text, unsigned seed) {
     Canvas c(640, 480);
     const std::vector<std::string> lines = Split(text, '|');
+    // Each line's baseline: an empty line (a paragraph gap) takes less room.
     std::vector<double> ys;
-    for (double y = 140; ys.size() < lines.size(); y += lines[ys.size()].empty() ? 14 : 26) ys.push_back(y);
+    double y = 140;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        if (i > 0) y += lines[i].empty() ? 14 : 26;
+        ys.push_back(y);
+    }
     auto size = [&](size_t i) { return i + 1 == lines.size() ? 18 : 19; };
     KeepOffLine(c, heading, 320, 80, 36, true);
     for (size_t i = 0; i < lines.size(); ++i) KeepOffLine(c, lines[i], 320, ys[i], size(i), i + 1 == lines.size());
