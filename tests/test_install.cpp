@@ -136,7 +136,10 @@ TEST(Install, EveryLibraryTheProgramLinksHasItsNoticeAndItsLineOnTheRoll) {
                            {"libstdc++.so", nullptr, nullptr},
                            {"libm.so", nullptr, nullptr},
                            {"libgcc_s.so", nullptr, nullptr},
-                           {"libc.so", nullptr, nullptr}};
+                           {"libc.so", nullptr, nullptr},
+                           // The sanitizers' run time, in the sanitizer build only.
+                           {"libasan.so", nullptr, nullptr},
+                           {"libubsan.so", nullptr, nullptr}};
     const std::string notices = ReadFile(std::string(LT_SOURCE_DIR) + "/THIRD-PARTY.md");
     const std::string roll = ReadFile(std::string(LT_SOURCE_DIR) + "/assets/credits.txt");
     // Compiled in rather than linked.

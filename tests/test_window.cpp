@@ -17,6 +17,7 @@
 #include <cstdlib>
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/prctl.h>
 #include <thread>
 #include <vector>
 
@@ -63,6 +64,9 @@ public:
         const std::string screen = std::to_string(w) + "x" + std::to_string(h) + "x24";
         xvfb_ = Spawn({"Xvfb", display_, "-screen", "0", screen, "-nolisten", "tcp"}, {});
         for (int i = 0; i < 50 && !(x_ = XOpenDisplay(display_.c_str())); ++i) Sleep(100);
+        // A window that went away under a query is a failed check, not the
+        // end of the test process (Xlib's own handler exits on it).
+        XSetErrorHandler([](::Display*, XErrorEvent*) { return 0; });
         if (window_manager && x_) {
             wm_ = Spawn({"openbox"}, {"DISPLAY=" + display_});
             Sleep(1000);
@@ -83,6 +87,9 @@ public:
     static pid_t Spawn(const std::vector<std::string>& argv, const std::vector<std::string>& env) {
         pid_t pid = fork();
         if (pid == 0) {
+            // Nothing a test starts outlives it (a server or a game left
+            // behind would hold the test's output open, and CTest with it).
+            prctl(PR_SET_PDEATHSIG, SIGKILL);
             for (const std::string& e : env) putenv(strdup(e.c_str()));
             std::vector<char*> args;
             for (const std::string& a : argv) args.push_back(strdup(a.c_str()));
@@ -164,10 +171,12 @@ struct WindowGame {
     int Quit(XServer& x) {
         x.Tool("windowfocus " + std::to_string(window));
         x.Key("Escape");
+        Sleep(1000);  // the menu loads its pictures: a slow (sanitizer) build takes frames to open it
         x.Key("Up");  // the cursor wraps to quit
+        Sleep(300);
         x.Key("z");
         int status = -1;
-        for (int i = 0; i < 100; ++i) {
+        for (int i = 0; i < 200; ++i) {
             if (waitpid(pid, &status, WNOHANG) == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
             Sleep(100);
         }
