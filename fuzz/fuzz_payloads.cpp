@@ -32,12 +32,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // The table and the configuration take their fixed sizes, zero padded.
     std::vector<uint8_t> table(payload);
     table.resize(140);
-    Seal(records::TablePath(), table.data(), table.size());
-    records::LoadScoreTable();
+    // A name that is not a replay name makes the table damaged, a fatal
+    // condition (the program ends): such tables are checked by the name test
+    // alone, the others read whole.
+    bool names_ok = true;
     for (int i = 0; i < records::kTableSize; ++i) {
-        records::TableEntry e = records::TableEntryAt(i);
-        if (e.name[19] != '\0') __builtin_trap();
-        records::TablePlaceFor(e.score);
+        const char* name = reinterpret_cast<const char*>(table.data() + 28 * i + 4);
+        names_ok = names_ok && (!name[0] || records::IsReplayName(name));
+    }
+    if (names_ok) {
+        Seal(records::TablePath(), table.data(), table.size());
+        records::LoadScoreTable();
+        for (int i = 0; i < records::kTableSize; ++i) {
+            records::TableEntry e = records::TableEntryAt(i);
+            if (e.name[19] != '\0' || (e.name[0] && !records::IsReplayName(e.name))) __builtin_trap();
+            records::TablePlaceFor(e.score);
+        }
     }
     std::vector<uint8_t> config(payload);
     config.resize(8);
