@@ -80,6 +80,26 @@ double Luminance(const uint8_t* p) {
 
 double Contrast(double a, double b) { return (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05); }
 
+void LetteringSamples(const std::vector<double>& mask, const std::vector<double>& shown, int y0, int y1,
+                      std::vector<double>* letters, std::vector<double>* around) {
+    for (int y = std::max(y0, 0); y < std::min(y1, 480); ++y)
+        for (int x = 0; x < 640; ++x) {
+            const size_t i = size_t(y) * 640 + size_t(x);
+            if (mask[i] >= 0.5) {
+                letters->push_back(shown[i]);
+                continue;
+            }
+            if (mask[i] >= 0.1) continue;  // the letters' soft edge: neither
+            bool near = false;
+            for (int dy = -3; dy <= 3 && !near; ++dy)
+                for (int dx = -3; dx <= 3 && !near; ++dx) {
+                    const int xx = x + dx, yy = y + dy;
+                    near = xx >= 0 && xx < 640 && yy >= 0 && yy < 480 && mask[size_t(yy) * 640 + size_t(xx)] >= 0.5;
+                }
+            if (near) around->push_back(shown[i]);
+        }
+}
+
 std::string TempDir(const std::string& tag) {
     std::string base = std::string(getenv("TMPDIR") ? getenv("TMPDIR") : "/tmp") + "/lt-" + tag + "-XXXXXX";
     std::vector<char> buf(base.begin(), base.end());

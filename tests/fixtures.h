@@ -27,6 +27,13 @@ std::string TempDir(const std::string& tag);
 // (its first three bytes) and the contrast ratio of two luminances.
 double Luminance(const uint8_t* p);
 double Contrast(double a, double b);
+// The pixels of a piece of lettering and around it, in rows [y0, y1) of a
+// 640 x 480 screen: `mask` is the lettering drawn alone over black (its
+// letters are where it is bright, 0.5 or more; its soft edge, 0.1 to 0.5, is
+// neither), `shown` the screen as the game shows it. `letters` gets the shown
+// luminance of the letters, `around` that of the pixels within 3 of a letter.
+void LetteringSamples(const std::vector<double>& mask, const std::vector<double>& shown, int y0, int y1,
+                      std::vector<double>* letters, std::vector<double>* around);
 void MakeDirs(const std::string& path);
 
 // Runs a command; returns its exit status, with stdout and stderr captured.

@@ -2,9 +2,12 @@
 
 #include <nlohmann/json.hpp>
 
+#include <unistd.h>
+
 #include <cstdio>
 
 #include "media/codec.h"
+#include "media/media.h"
 
 namespace fixtures {
 
@@ -43,6 +46,17 @@ GameRun RunGame(const std::string& folder, const std::string& input, const std::
                    &r.out, &r.err);
     r.state = ReadFile(state);
     return r;
+}
+
+bool StartOnBuiltData(const std::string& build_dir) {
+    if (chdir(build_dir.c_str()) != 0) return false;
+    media::Config c;
+    c.headless = true;
+    if (media::Start(c) != media::StartResult::kOk) return false;
+    media::SetArchiveEnabled(true);
+    media::SetArchiveExtension("qv");
+    media::SetArchiveKey(core::kArchiveKey);
+    return true;
 }
 
 uint32_t ShotPixel(const std::string& png, int x, int y) {

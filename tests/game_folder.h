@@ -23,6 +23,11 @@ struct GameRun {
 // Runs the headless program in `folder` with the given input script and options.
 GameRun RunGame(const std::string& folder, const std::string& input, const std::string& options);
 
+// Starts the headless platform in `build_dir` on the game's built data (its
+// archive data/res.qv), as the program does: for tests that load the shipped
+// pictures and sounds in-process. False when it cannot start.
+bool StartOnBuiltData(const std::string& build_dir);
+
 // The pixel at (x, y) of a screenshot, as 0xRRGGBB.
 uint32_t ShotPixel(const std::string& png, int x, int y);
 

@@ -11,6 +11,7 @@
 #include "core/sounds.h"
 #include "engine/engine.h"
 #include "fixtures.h"
+#include "game_folder.h"
 #include "game/game.h"
 #include "media/codec.h"
 #include "media/media.h"
@@ -23,13 +24,7 @@ namespace {
 class Shipped : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        ASSERT_EQ(chdir(LT_BUILD_DIR), 0);
-        media::Config c;
-        c.headless = true;
-        ASSERT_EQ(media::Start(c), media::StartResult::kOk);
-        media::SetArchiveEnabled(true);
-        media::SetArchiveExtension("qv");
-        media::SetArchiveKey(core::kArchiveKey);
+        ASSERT_TRUE(fixtures::StartOnBuiltData(LT_BUILD_DIR));
         media::SetColorKey(255, 0, 255);
     }
     static void TearDownTestSuite() { media::End(); }
@@ -107,24 +102,8 @@ void Black() {
 // brightest surroundings (95th percentile of the pixels within 3 of a letter);
 // 0 when the rows hold too little lettering to judge.
 double LetteringContrast(const std::vector<double>& alone, const std::vector<double>& shown, int y0, int y1) {
-    y0 = std::max(y0, 0), y1 = std::min(y1, 480);
     std::vector<double> letters, around;
-    for (int y = y0; y < y1; ++y)
-        for (int x = 0; x < 640; ++x) {
-            const size_t i = size_t(y) * 640 + size_t(x);
-            if (alone[i] >= 0.5) {
-                letters.push_back(shown[i]);
-                continue;
-            }
-            if (alone[i] >= 0.1) continue;  // the letters' soft edge: neither
-            bool near = false;
-            for (int dy = -3; dy <= 3 && !near; ++dy)
-                for (int dx = -3; dx <= 3 && !near; ++dx) {
-                    const int xx = x + dx, yy = y + dy;
-                    near = xx >= 0 && xx < 640 && yy >= 0 && yy < 480 && alone[size_t(yy) * 640 + size_t(xx)] >= 0.5;
-                }
-            if (near) around.push_back(shown[i]);
-        }
+    fixtures::LetteringSamples(alone, shown, y0, y1, &letters, &around);
     if (letters.size() < 15 || around.empty()) return 0;
     std::nth_element(letters.begin(), letters.begin() + ptrdiff_t(letters.size() / 2), letters.end());
     std::nth_element(around.begin(), around.begin() + ptrdiff_t(around.size() * 95 / 100), around.end());

@@ -14,6 +14,7 @@
 #include "core/pictures.h"
 #include "engine/engine.h"
 #include "fixtures.h"
+#include "game_folder.h"
 #include "game/game.h"
 #include "media/codec.h"
 #include "media/media.h"
@@ -118,14 +119,8 @@ class Sight : public ::testing::Test {
 protected:
     static std::string dir_;
     static void SetUpTestSuite() {
-        ASSERT_EQ(chdir(LT_BUILD_DIR), 0);
         dir_ = fixtures::TempDir("sight");
-        media::Config c;
-        c.headless = true;
-        ASSERT_EQ(media::Start(c), media::StartResult::kOk);
-        media::SetArchiveEnabled(true);
-        media::SetArchiveExtension("qv");
-        media::SetArchiveKey(core::kArchiveKey);
+        ASSERT_TRUE(fixtures::StartOnBuiltData(LT_BUILD_DIR));
         media::SetBlend(media::kBlendAlpha, 255);
         media::SetClip(0, 0, 640, 480);
         engine::LoadFpsImages();
@@ -205,22 +200,7 @@ TEST_F(Sight, ThePointAndEveryShotNearItStandOutInNinetyNineFramesInAHundred) {
 // within 3 of a letter.
 double CaptionContrast(const std::vector<double>& mask, const std::vector<double>& shown, int y0, int y1) {
     std::vector<double> letters, around;
-    for (int y = y0; y < y1; ++y)
-        for (int x = 0; x < 640; ++x) {
-            const size_t i = size_t(y) * 640 + size_t(x);
-            if (mask[i] >= 0.5) {
-                letters.push_back(shown[i]);
-                continue;
-            }
-            if (mask[i] >= 0.1) continue;
-            bool near = false;
-            for (int dy = -3; dy <= 3 && !near; ++dy)
-                for (int dx = -3; dx <= 3 && !near; ++dx) {
-                    const int xx = x + dx, yy = y + dy;
-                    near = xx >= 0 && xx < 640 && yy >= 0 && yy < 480 && mask[size_t(yy) * 640 + size_t(xx)] >= 0.5;
-                }
-            if (near) around.push_back(shown[i]);
-        }
+    fixtures::LetteringSamples(mask, shown, y0, y1, &letters, &around);
     if (letters.empty() || around.empty()) return 0;
     return Contrast(Percentile(letters, 5), Percentile(around, 95));
 }
