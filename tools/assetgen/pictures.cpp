@@ -337,6 +337,16 @@ void Banners(Out& o, const Texts& t) {
     o.Png(c, "game/tips.png");
 }
 
+// Sets the bold face the number pictures are drawn in (at 40 px, scaled to
+// their cells after) and measures its "0", the cell-filling glyph.
+cairo_text_extents_t BoldDigitFont(cairo_t* cr) {
+    cairo_select_font_face(cr, "DejaVu Sans", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_BOLD);
+    cairo_set_font_size(cr, 40);
+    cairo_text_extents_t zero;
+    cairo_text_extents(cr, "0", &zero);
+    return zero;
+}
+
 // The HUD's number: every glyph stands in its own 31-pixel slot, so the
 // digits are drawn as wide as the slot allows (the bold "0" stretched to
 // 25 x 24) and a number reads as one word. A dark edge, not a glow, keeps them
@@ -345,10 +355,7 @@ void ScoreGlyphs(Out& o) {
     Canvas c(kScoreGlyphs.w, kScoreGlyphs.h);
     cairo_t* cr = c.cr();
     cairo_save(cr);
-    cairo_select_font_face(cr, "DejaVu Sans", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_BOLD);
-    cairo_set_font_size(cr, 40);
-    cairo_text_extents_t zero;
-    cairo_text_extents(cr, "0", &zero);
+    const cairo_text_extents_t zero = BoldDigitFont(cr);
     const double sx = 25 / zero.width, sy = 24 / zero.height;
     const Colour moon = Hex(kMoon), night = Hex(kNight);
     for (int k = 0; k < 11; ++k) {
@@ -504,10 +511,7 @@ void TextPage(Out& o, const std::string& rel, const std::string& heading, const 
 void CellDigits(Canvas& c, double x0, double y0, double step, double w, double h, Colour colour) {
     cairo_t* cr = c.cr();
     cairo_save(cr);
-    cairo_select_font_face(cr, "DejaVu Sans", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_BOLD);
-    cairo_set_font_size(cr, 40);
-    cairo_text_extents_t zero;
-    cairo_text_extents(cr, "0", &zero);
+    const cairo_text_extents_t zero = BoldDigitFont(cr);
     const double sx = (w - 1) / zero.width, sy = (h - 1) / zero.height;
     for (int d = 0; d < 10; ++d) {
         const std::string s = std::to_string(d);
