@@ -250,15 +250,18 @@ TEST(Clock, HeadlessTimeIsVirtual) {
 // new one).
 TEST(InstanceLock, NeverTwoHoldersAmongRacingCopies) {
     const std::string dir = fixtures::TempDir("lock");
-    const std::string lock = dir + "/lun-tavo.lock", inside = dir + "/inside";
-    constexpr int kCopies = 6, kRounds = 300;
+    const std::string lock = dir + "/lun-tavo.lock", inside = dir + "/inside", go = dir + "/go";
+    constexpr int kCopies = 6, kHolds = 50, kTries = 200000;
     std::vector<pid_t> copies;
     for (int c = 0; c < kCopies; ++c) {
         pid_t pid = fork();
         ASSERT_GE(pid, 0);
         if (pid == 0) {
+            // All start together, and each keeps trying until it has held
+            // the lock kHolds times, so the copies really race.
+            while (access(go.c_str(), F_OK) != 0) usleep(100);
             int held = 0, overlaps = 0;
-            for (int r = 0; r < kRounds; ++r) {
+            for (int r = 0; r < kTries && held < kHolds; ++r) {
                 if (media::TakeInstanceLock({lock}) != media::LockResult::kHeld) continue;
                 held++;
                 // Only a sole holder can make the marker.
@@ -276,6 +279,7 @@ TEST(InstanceLock, NeverTwoHoldersAmongRacingCopies) {
         }
         copies.push_back(pid);
     }
+    fixtures::WriteFile(go, "");
     int took = 0;
     for (pid_t pid : copies) {
         int status = 0;
@@ -284,7 +288,7 @@ TEST(InstanceLock, NeverTwoHoldersAmongRacingCopies) {
         EXPECT_NE(WEXITSTATUS(status), 1) << "two copies held the lock at once";
         took += WEXITSTATUS(status) == 0;
     }
-    EXPECT_GT(took, 1);
+    EXPECT_EQ(took, kCopies);
 }
 
 // The save folder's lock file cannot be made: the runtime folder's serves, and
