@@ -1,13 +1,17 @@
 #include "fixtures.h"
 
+#include <fcntl.h>
+#include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -100,21 +104,110 @@ void LetteringSamples(const std::vector<double>& mask, const std::vector<double>
         }
 }
 
+namespace {
+
+// Every temporary folder a test made, removed when the program ends.
+std::vector<std::string>& Made() {
+    static std::vector<std::string> made;
+    // Only by the process that made them: a death test's child that exits
+    // must not take its parent's folders.
+    static const pid_t owner = getpid();
+    static const bool registered = atexit([] {
+        if (getpid() == owner)
+            for (const std::string& d : Made()) RemoveAll(d);
+    }) == 0;
+    (void)registered;
+    return made;
+}
+
+}  // namespace
+
 std::string TempDir(const std::string& tag) {
     std::string base = std::string(getenv("TMPDIR") ? getenv("TMPDIR") : "/tmp") + "/lt-" + tag + "-XXXXXX";
     std::vector<char> buf(base.begin(), base.end());
     buf.push_back('\0');
     if (!mkdtemp(buf.data())) abort();
+    Made().push_back(buf.data());
     return buf.data();
 }
 
-int Run(const std::string& command, std::string* out, std::string* err) {
-    std::string dir = TempDir("run");
-    std::string full = command + " >" + dir + "/out 2>" + dir + "/err";
-    int status = system(full.c_str());
-    if (out) *out = ReadFile(dir + "/out");
-    if (err) *err = ReadFile(dir + "/err");
-    system(("rm -rf " + dir).c_str());
+void RemoveAll(const std::string& path) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    fs::remove_all(path, ec);
+    if (!ec) return;
+    // A folder a test made read-only: writable again, then removed.
+    for (auto it = fs::recursive_directory_iterator(path, ec); !ec && it != fs::recursive_directory_iterator();
+         it.increment(ec))
+        if (it->is_directory(ec) && !it->is_symlink(ec))
+            fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, ec);
+    fs::permissions(path, fs::perms::owner_all, fs::perm_options::add, ec);
+    fs::remove_all(path, ec);
+}
+
+std::vector<std::string> Words(const std::string& text) {
+    std::vector<std::string> words;
+    std::istringstream in(text);
+    for (std::string w; in >> w;) words.push_back(w);
+    return words;
+}
+
+std::vector<std::string> Join(std::vector<std::string> a, const std::vector<std::string>& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+namespace {
+
+// The environment of the child: ours with `place.env` added (a name given
+// there replaces ours), or `place.env` alone.
+std::vector<std::string> ChildEnvironment(const RunPlace& place) {
+    std::vector<std::string> env;
+    for (const std::string& given : place.env)
+        if (given.find('=') != std::string::npos) env.push_back(given);
+    if (place.only) return env;
+    for (char** e = environ; *e; ++e) {
+        const std::string entry = *e;
+        const std::string name = entry.substr(0, entry.find('=') + 1);
+        bool replaced = false;
+        for (const std::string& given : place.env)
+            replaced = replaced || given.compare(0, name.size(), name) == 0 || given + "=" == name;
+        if (!replaced) env.push_back(entry);
+    }
+    return env;
+}
+
+std::vector<char*> Pointers(std::vector<std::string>& words) {
+    std::vector<char*> p;
+    for (std::string& w : words) p.push_back(w.data());
+    p.push_back(nullptr);
+    return p;
+}
+
+}  // namespace
+
+int Run(const std::vector<std::string>& argv, std::string* out, std::string* err, const RunPlace& place) {
+    if (argv.empty()) return -1;
+    const std::string dir = TempDir("run");
+    const std::string out_path = dir + "/out", err_path = dir + "/err";
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&actions, 2, err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (!place.dir.empty()) posix_spawn_file_actions_addchdir_np(&actions, place.dir.c_str());
+    std::vector<std::string> args = argv, env = ChildEnvironment(place);
+    std::vector<char*> arg_p = Pointers(args), env_p = Pointers(env);
+    pid_t pid = -1;
+    int status = -1;
+    if (posix_spawnp(&pid, args[0].c_str(), &actions, nullptr, arg_p.data(), env_p.data()) == 0)
+        while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+        }
+    else
+        status = 127 << 8;  // as a shell says "not found"
+    posix_spawn_file_actions_destroy(&actions);
+    if (out) *out = ReadFile(out_path);
+    if (err) *err = ReadFile(err_path);
+    RemoveAll(dir);
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 

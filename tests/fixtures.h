@@ -20,8 +20,12 @@ std::string SineOgg(double freq, double seconds, double amplitude, int rate = 44
                     int serial = 0x4C54);
 void WriteFile(const std::string& path, const std::string& bytes);
 std::string ReadFile(const std::string& path);
-// A fresh, empty temporary folder.
+// A fresh, empty temporary folder under $TMPDIR (or /tmp), removed with all
+// it holds when the test program ends.
 std::string TempDir(const std::string& tag);
+// Removes a file or a folder with all it holds (read-only folders included).
+// Never through a shell: the path is taken as it is.
+void RemoveAll(const std::string& path);
 
 // Legibility as WCAG measures it: the relative luminance of an sRGB pixel
 // (its first three bytes) and the contrast ratio of two luminances.
@@ -36,7 +40,19 @@ void LetteringSamples(const std::vector<double>& mask, const std::vector<double>
                       std::vector<double>* letters, std::vector<double>* around);
 void MakeDirs(const std::string& path);
 
-// Runs a command; returns its exit status, with stdout and stderr captured.
-int Run(const std::string& command, std::string* out = nullptr, std::string* err = nullptr);
+// Runs a program with its arguments, no shell between (nothing in them is
+// parsed, so a path may hold any byte); returns its exit status (-1 when it
+// did not exit), with stdout and stderr captured.
+struct RunPlace {
+    std::string dir;               // where it starts; empty: here
+    std::vector<std::string> env;  // NAME=VALUE added to (or, with `only`, instead of) ours; NAME unsets
+    bool only = false;
+};
+int Run(const std::vector<std::string>& argv, std::string* out = nullptr, std::string* err = nullptr,
+        const RunPlace& place = {});
+// Words of a string of options split at spaces, for options without paths.
+std::vector<std::string> Words(const std::string& text);
+// `a` followed by `b`.
+std::vector<std::string> Join(std::vector<std::string> a, const std::vector<std::string>& b);
 
 }  // namespace fixtures

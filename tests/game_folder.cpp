@@ -37,12 +37,15 @@ std::string MakeGameFolder(const std::string& tag, bool marker, uint32_t marker_
 }
 
 GameRun RunGame(const std::string& folder, const std::string& input, const std::string& options) {
+    return RunGame(folder, input, Words(options));
+}
+
+GameRun RunGame(const std::string& folder, const std::string& input, const std::vector<std::string>& options) {
     GameRun r;
     std::string script = folder + "/input.txt", state = folder + "/state.json";
     WriteFile(script, input);
     remove(state.c_str());
-    r.status = Run(std::string(LT_GAME_EXE) + " --headless --data " + folder + " --input " + script + " --state " +
-                       state + " " + options,
+    r.status = Run(Join({LT_GAME_EXE, "--headless", "--data", folder, "--input", script, "--state", state}, options),
                    &r.out, &r.err);
     r.state = ReadFile(state);
     return r;

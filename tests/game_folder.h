@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "core/core.h"
 #include "fixtures.h"
@@ -20,8 +21,10 @@ struct GameRun {
     int status = -1;
     std::string out, err, state;
 };
-// Runs the headless program in `folder` with the given input script and options.
+// Runs the headless program in `folder` with the given input script and
+// options (a string of options without paths, or the words themselves).
 GameRun RunGame(const std::string& folder, const std::string& input, const std::string& options);
+GameRun RunGame(const std::string& folder, const std::string& input, const std::vector<std::string>& options);
 
 // Starts the headless platform in `build_dir` on the game's built data (its
 // archive data/res.qv), as the program does: for tests that load the shipped

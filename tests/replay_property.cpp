@@ -140,8 +140,8 @@ std::vector<Change> ReadReplay(const std::string& path) {
 
 namespace {
 
-std::string Command(const std::string& exe, const std::string& game_dir, const std::string& save_dir) {
-    return exe + " --headless --data " + game_dir + " --save-dir " + save_dir;
+std::vector<std::string> Command(const std::string& exe, const std::string& game_dir, const std::string& save_dir) {
+    return {exe, "--headless", "--data", game_dir, "--save-dir", save_dir};
 }
 
 }  // namespace
@@ -150,13 +150,14 @@ Outcome RunTrial(const std::string& exe, const std::string& game_dir, const std:
                  const std::string& script, uint32_t steps, bool drawn) {
     Outcome o;
     const std::string save = dir + "/sd", input = dir + "/input.txt", state = dir + "/state.json";
-    fixtures::Run("rm -rf " + save + " " + state);
+    fixtures::RemoveAll(save);
+    fixtures::RemoveAll(state);
     fixtures::WriteFile(input, script);
     std::string err;
     // Slack after the script: a game thrown off its course by a held key may
     // outlast the recorded one (a life lost in the last stage).
-    int status = fixtures::Run(Command(exe, game_dir, save) + " --nodraw --input " + input + " --frames " +
-                                   std::to_string(steps + 8000) + " --state " + state,
+    int status = fixtures::Run(fixtures::Join(Command(exe, game_dir, save), {"--nodraw", "--input", input, "--frames",
+                                                                            std::to_string(steps + 8000), "--state", state}),
                                nullptr, &err);
     const std::string report = fixtures::ReadFile(state);
     // The game's own summary line; a pause left with Z held may have gone on
@@ -175,9 +176,9 @@ Outcome RunTrial(const std::string& exe, const std::string& game_dir, const std:
     for (bool draw : {false, true}) {
         if (draw && !drawn) break;
         std::string out;
-        status = fixtures::Run(Command(exe, game_dir, dir + "/watch") + (draw ? "" : " --nodraw") + " --replay " +
-                                   replay,
-                               &out, &err);
+        std::vector<std::string> watch = Command(exe, game_dir, dir + "/watch");
+        if (!draw) watch.push_back("--nodraw");
+        status = fixtures::Run(fixtures::Join(watch, {"--replay", replay}), &out, &err);
         if (status != 0 || out.substr(0, out.find('\n')) != o.recorded) {
             o.why = std::string(draw ? "drawn" : "undrawn") + " replay gave \"" + out.substr(0, out.find('\n')) +
                     "\" for the recorded \"" + o.recorded + "\" " + err;
@@ -193,8 +194,8 @@ uint32_t FindFirstGameStep(const std::string& exe, const std::string& game_dir, 
     const std::string input = dir + "/intro.txt", state = dir + "/intro.json";
     fixtures::WriteFile(input, kToGame);
     auto recording_after = [&](uint32_t steps) {
-        fixtures::Run(Command(exe, game_dir, dir + "/intro") + " --nodraw --input " + input + " --frames " +
-                      std::to_string(steps) + " --state " + state);
+        fixtures::Run(fixtures::Join(Command(exe, game_dir, dir + "/intro"),
+                                     {"--nodraw", "--input", input, "--frames", std::to_string(steps), "--state", state}));
         return fixtures::StateField(fixtures::ReadFile(state), "recording") == "true";
     };
     uint32_t lo = 131, hi = 1000;  // the game has not begun at lo and has at hi

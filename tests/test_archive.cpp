@@ -51,7 +51,7 @@ protected:
     void TearDown() override {
         layer_.CloseAll();
         ASSERT_EQ(chdir(old_), 0);
-        fixtures::Run("rm -rf " + dir_);
+        fixtures::RemoveAll(dir_);
     }
     std::string ReadAll(const char* path) {
         int h = layer_.Open(path);
@@ -289,20 +289,20 @@ TEST(Qvpack, PackListExtractRoundTrip) {
     fixtures::WriteFile(tree + "/Mixed/Case.TXT", std::string(20000, 'm'));
     fixtures::WriteFile(tree + "/Mixed/deep/er/noise.bin", noise);
     std::string qv = LT_QVPACK_EXE;
-    ASSERT_EQ(fixtures::Run(qv + " pack " + tree + " " + dir + "/t.qv"), 0);
+    ASSERT_EQ(fixtures::Run({qv, "pack", tree, dir + "/t.qv"}), 0);
     std::string listing;
-    ASSERT_EQ(fixtures::Run(qv + " list " + dir + "/t.qv", &listing), 0);
+    ASSERT_EQ(fixtures::Run({qv, "list", dir + "/t.qv"}, &listing), 0);
     EXPECT_NE(listing.find("Mixed/deep/er/noise.bin 5000"), std::string::npos) << listing;
     EXPECT_NE(listing.find("empty 0"), std::string::npos);
-    ASSERT_EQ(fixtures::Run(qv + " extract " + dir + "/t.qv " + dir + "/out"), 0);
-    EXPECT_EQ(fixtures::Run("diff -r " + tree + " " + dir + "/out"), 0);
+    ASSERT_EQ(fixtures::Run({qv, "extract", dir + "/t.qv", dir + "/out"}), 0);
+    EXPECT_EQ(fixtures::Run({"diff", "-r", tree, dir + "/out"}), 0);
     // A damaged archive is refused with a message and a non-zero status.
     std::string bytes = fixtures::ReadFile(dir + "/t.qv");
     fixtures::WriteFile(dir + "/bad.qv", bytes.substr(0, bytes.size() / 2));
     std::string err;
-    EXPECT_NE(fixtures::Run(qv + " list " + dir + "/bad.qv", nullptr, &err), 0);
+    EXPECT_NE(fixtures::Run({qv, "list", dir + "/bad.qv"}, nullptr, &err), 0);
     EXPECT_NE(err.find("bad.qv"), std::string::npos);
-    fixtures::Run("rm -rf " + dir);
+    fixtures::RemoveAll(dir);
 }
 
 }  // namespace

@@ -429,7 +429,7 @@ TEST_F(Shipped, TheResultsBannerSaysANewBestOrWhichPlaceTheGameTook) {
     }
     for (int h : {sheet, backdrop}) media::DeleteImage(h);
     records::SetInputSource({media::KeyHeld, media::JoypadState});
-    fixtures::Run("rm -rf " + dir);
+    fixtures::RemoveAll(dir);
 }
 
 TEST(Icon, ReadsOnDarkAndLightPanelsAtEverySize) {

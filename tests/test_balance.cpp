@@ -36,9 +36,9 @@ Summary Parse(const std::string& out) {
     return s;
 }
 
-Summary Play(const std::string& args) {
+Summary Play(const std::vector<std::string>& args) {
     std::string out;
-    EXPECT_EQ(Run(kGame + " --headless " + args, &out), 0) << args;
+    EXPECT_EQ(Run(fixtures::Join({kGame, "--headless"}, args), &out), 0) << args.back();
     return Parse(out);
 }
 
@@ -62,8 +62,8 @@ TEST(Balance, StandingStillLosesALifeBeforeHalfway) {
         int half = kStageFrames[k] / 2;
         // Stages 1 and 2 end at the lost life (one stage at a time); on the
         // last stage the life is simply gone.
-        Summary s = Play("--nodraw --replay " + replay + " --stage " + std::to_string(k) + " --frames " +
-                         std::to_string(half) + " --state " + dir + "/state.json");
+        Summary s = Play({"--nodraw", "--replay", replay, "--stage", std::to_string(k), "--frames",
+                          std::to_string(half), "--state", dir + "/state.json"});
         std::string state = fixtures::ReadFile(dir + "/state.json");
         if (k < 2) {
             ASSERT_GE(s.frames, 0) << "stage " << k << " survived past halfway standing still";
@@ -80,8 +80,8 @@ TEST(Balance, StandingStillLosesALifeBeforeHalfway) {
 // back to the same end.
 void ClearsStage(int k) {
     std::string dir = fixtures::TempDir("auto");
-    std::string out = dir + "/auto.qv", arg = " --stage " + std::to_string(k);
-    Summary played = Play("--autoplay " + out + arg);
+    std::string out = dir + "/auto.qv", stage = std::to_string(k);
+    Summary played = Play({"--autoplay", out, "--stage", stage});
     EXPECT_EQ(played.lives, 2) << played.line;
     if (k < 2) {
         EXPECT_EQ(played.stage, k + 1) << played.line;
@@ -89,7 +89,7 @@ void ClearsStage(int k) {
         EXPECT_EQ(played.cleared, 1) << played.line;
     }
     EXPECT_GT(played.score, 500) << "the autoplayer grazes when it is safe";
-    Summary back = Play("--nodraw --replay " + out + arg);
+    Summary back = Play({"--nodraw", "--replay", out, "--stage", stage});
     EXPECT_EQ(back.line, played.line);
 }
 
@@ -100,18 +100,18 @@ TEST(Autoplay, ClearsStage3AndTheBoss) { ClearsStage(2); }
 TEST(Autoplay, ClearsTheWholeGameAndItsReplayReplaysIt) {
     std::string dir = fixtures::TempDir("full");
     std::string out = dir + "/full.qv";
-    Summary played = Play("--autoplay " + out);
+    Summary played = Play({"--autoplay", out});
     EXPECT_EQ(played.cleared, 1) << played.line;
     EXPECT_EQ(played.lives, 2) << played.line;
-    Summary drawn = Play("--timedemo --replay " + out);
+    Summary drawn = Play({"--timedemo", "--replay", out});
     EXPECT_EQ(drawn.line, played.line);
-    Summary fast = Play("--nodraw --timedemo --replay " + out);
+    Summary fast = Play({"--nodraw", "--timedemo", "--replay", out});
     EXPECT_EQ(fast.line, played.line);
     // Z during the ending leaves the replay at once: the ending is the last
     // 1,828 frames of a cleared game (fade in, hold, roll, fade out).
     int z = played.frames - 1000;
     fixtures::WriteFile(dir + "/z.txt", std::to_string(z) + " z\n" + std::to_string(z + 2) + " -\n");
-    Summary left = Play("--nodraw --replay " + out + " --input " + dir + "/z.txt");
+    Summary left = Play({"--nodraw", "--replay", out, "--input", dir + "/z.txt"});
     EXPECT_EQ(left.frames, z + 1);
     EXPECT_EQ(left.cleared, 1);
 }

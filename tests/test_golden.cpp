@@ -50,9 +50,12 @@ uint64_t Hash(const std::vector<uint8_t>& bytes) {
 
 TEST(Golden, AFullGameReplaysToTheSameLineAndTheSameScreens) {
     const std::string dir = fixtures::TempDir("golden");
-    std::string cmd = std::string(LT_GAME_EXE) + " --headless --replay " + LT_SOURCE_DIR + "/tests/data/full-game.qv";
-    for (uint32_t step : kSteps)
-        cmd += " --shot " + std::to_string(step) + ":" + dir + "/" + std::to_string(step) + ".png";
+    std::vector<std::string> cmd = {LT_GAME_EXE, "--headless", "--replay",
+                                    std::string(LT_SOURCE_DIR) + "/tests/data/full-game.qv"};
+    for (uint32_t step : kSteps) {
+        cmd.push_back("--shot");
+        cmd.push_back(std::to_string(step) + ":" + dir + "/" + std::to_string(step) + ".png");
+    }
     std::string out;
     ASSERT_EQ(fixtures::Run(cmd, &out), 0);
     // The last frames wait for the staff roll's tune to end, so the frame
@@ -72,7 +75,7 @@ TEST(Golden, AFullGameReplaysToTheSameLineAndTheSameScreens) {
         same = same && h == kHashes[i];
     }
     EXPECT_TRUE(same) << "screens differ; the table for what the game shows now:\n" << table;
-    fixtures::Run("rm -rf " + dir);
+    fixtures::RemoveAll(dir);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <sstream>
 
 #include "game_folder.h"
@@ -13,10 +14,28 @@ namespace {
 
 using namespace fixtures;
 
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
+// The first line a gzip file holds.
+std::string FirstLineOfGzip(const std::string& path) {
+    std::string out;
+    fixtures::Run({"zcat", path}, &out);
+    return out.substr(0, out.find('\n') + 1);
+}
+
 std::string Listing(const std::string& dir) {
     std::string out;
-    fixtures::Run("cd " + dir + " && find . | sort", &out);
-    return out;
+    fixtures::Run({"find", "."}, &out, nullptr, {dir});
+    std::vector<std::string> lines = Lines(out);
+    std::sort(lines.begin(), lines.end());
+    std::string sorted;
+    for (const std::string& l : lines) sorted += l + "\n";
+    return sorted;
 }
 
 // The value of a desktop entry's key, as the file holds it.
@@ -50,7 +69,7 @@ std::string ExecCommand(const std::string& value) {
 // Whether an ELF file still has its symbol table: gone once the install strips it.
 bool HasSymbolTable(const std::string& exe) {
     std::string out;
-    fixtures::Run("readelf -S --wide '" + exe + "'", &out);
+    fixtures::Run({"readelf", "-S", "--wide", exe}, &out);
     return out.find(".symtab") != std::string::npos;
 }
 
@@ -58,7 +77,9 @@ TEST(Install, TheInstalledGameRunsFromAnywhereAndItsDesktopFilesValidate) {
     const std::string root = TempDir("install"), elsewhere = TempDir("elsewhere");
     std::string out, err;
     ASSERT_EQ(
-        fixtures::Run("DESTDIR=" + root + " cmake --install " + LT_BUILD_DIR + " --prefix /usr --strip", &out, &err), 0)
+        fixtures::Run({"cmake", "--install", LT_BUILD_DIR, "--prefix", "/usr", "--strip"}, &out, &err,
+                      {"", {"DESTDIR=" + root}}),
+        0)
         << err;
     const std::string usr = root + "/usr";
     for (const char* f :
@@ -76,26 +97,27 @@ TEST(Install, TheInstalledGameRunsFromAnywhereAndItsDesktopFilesValidate) {
     EXPECT_EQ(EntryValue(entry, "Exec"), "/usr/bin/lun-tavo");
 
     // One version number: the program, the metainfo, the manual page.
-    ASSERT_EQ(fixtures::Run(usr + "/bin/lun-tavo --version", &out, &err), 0) << err;
+    ASSERT_EQ(fixtures::Run({usr + "/bin/lun-tavo", "--version"}, &out, &err), 0) << err;
     EXPECT_EQ(out, std::string("lun-tavo ") + LT_VERSION + "\n");
     EXPECT_NE(ReadFile(usr + "/share/metainfo/org.luntavo.LunTavo.metainfo.xml")
                   .find(std::string("<release version=\"") + LT_VERSION + "\""),
               std::string::npos);
-    fixtures::Run("zcat " + usr + "/share/man/man6/lun-tavo.6.gz | head -1", &out);
+    out = FirstLineOfGzip(usr + "/share/man/man6/lun-tavo.6.gz");
     EXPECT_NE(out.find(std::string("\"Lun Tavo ") + LT_VERSION + "\""), std::string::npos) << out;
-    fixtures::Run("zcat " + usr + "/share/doc/lun-tavo/changelog.gz | head -1", &out);
+    out = FirstLineOfGzip(usr + "/share/doc/lun-tavo/changelog.gz");
     EXPECT_EQ(out.rfind(std::string("lun-tavo (") + LT_VERSION + ")", 0), 0u) << out;
 
     ASSERT_EQ(
-        fixtures::Run("desktop-file-validate " + usr + "/share/applications/org.luntavo.LunTavo.desktop", &out, &err),
+        fixtures::Run({"desktop-file-validate", usr + "/share/applications/org.luntavo.LunTavo.desktop"}, &out, &err),
         0)
         << out << err;
-    ASSERT_EQ(fixtures::Run("appstreamcli validate --no-net --pedantic " + usr +
-                                "/share/metainfo/org.luntavo.LunTavo.metainfo.xml",
+    ASSERT_EQ(fixtures::Run({"appstreamcli", "validate", "--no-net", "--pedantic",
+                             usr + "/share/metainfo/org.luntavo.LunTavo.metainfo.xml"},
                             &out, &err),
               0)
         << out << err;
-    ASSERT_EQ(fixtures::Run("man --warnings -E UTF-8 -l -Tutf8 -Z " + usr + "/share/man/man6/lun-tavo.6.gz > /dev/null",
+    ASSERT_EQ(fixtures::Run({"man", "--warnings", "-E", "UTF-8", "-l", "-Tutf8", "-Z",
+                             usr + "/share/man/man6/lun-tavo.6.gz"},
                             &out, &err),
               0)
         << err;
@@ -103,16 +125,26 @@ TEST(Install, TheInstalledGameRunsFromAnywhereAndItsDesktopFilesValidate) {
 
     // Read-only, as a system's /usr is (root writes regardless; the listing
     // below is what shows that nothing was written).
-    fixtures::Run("chmod -R a-w " + root);
+    fixtures::Run({"chmod", "-R", "a-w", root});
     const std::string before = Listing(root);
-    ASSERT_EQ(fixtures::Run("cd " + elsewhere + " && " + usr + "/bin/lun-tavo --headless --frames 150 --save-dir " +
-                                elsewhere + "/saves --state " + elsewhere + "/state.json",
-                            &out, &err),
+    ASSERT_EQ(fixtures::Run({usr + "/bin/lun-tavo", "--headless", "--frames", "150", "--save-dir", elsewhere + "/saves",
+                             "--state", elsewhere + "/state.json"},
+                            &out, &err, {elsewhere}),
               0)
         << err;
     EXPECT_EQ(StateField(ReadFile(elsewhere + "/state.json"), "scene"), "title");
+    // Without --save-dir a headless run keeps its records in the player's
+    // data folder, never in the installed share folder: a whole game here
+    // (the title's first item, the help pages, then Escape and quit) saves
+    // nothing, so the check is where the folder is looked for.
+    ASSERT_EQ(fixtures::Run({usr + "/bin/lun-tavo", "--headless", "--frames", "150", "--state",
+                             elsewhere + "/state2.json"},
+                            &out, &err, {elsewhere, {"XDG_DATA_HOME=" + elsewhere + "/xdg"}}),
+              0)
+        << err;
     EXPECT_EQ(Listing(root), before);
-    fixtures::Run("chmod -R u+w " + root + " && rm -rf " + root + " " + elsewhere);
+    RemoveAll(root);
+    RemoveAll(elsewhere);
 }
 
 // Every library the program needs at run time has its notice in THIRD-PARTY.md
@@ -173,12 +205,10 @@ TEST(Install, AUserInstallStartsThroughItsDesktopEntryWithoutItsBinOnThePath) {
     const std::string home = TempDir("user-install") + "/a home $HOME";
     const std::string prefix = home + "/.local";
     std::string out, err;
-    ASSERT_EQ(fixtures::Run("cmake --install " + std::string(LT_BUILD_DIR) + " --prefix '" + prefix + "' --strip", &out,
-                            &err),
-              0)
+    ASSERT_EQ(fixtures::Run({"cmake", "--install", LT_BUILD_DIR, "--prefix", prefix, "--strip"}, &out, &err), 0)
         << err;
     const std::string desktop = prefix + "/share/applications/org.luntavo.LunTavo.desktop";
-    ASSERT_EQ(fixtures::Run("desktop-file-validate '" + desktop + "'", &out, &err), 0) << out << err;
+    ASSERT_EQ(fixtures::Run({"desktop-file-validate", desktop}, &out, &err), 0) << out << err;
     const std::string exec = EntryValue(ReadFile(desktop), "Exec");
     // Quoted, for the space, with the $ escaped so no shell expands it.
     EXPECT_EQ(exec, "\"" + home.substr(0, home.find('$')) + "\\\\$HOME/.local/bin/lun-tavo\"");
@@ -190,12 +220,12 @@ TEST(Install, AUserInstallStartsThroughItsDesktopEntryWithoutItsBinOnThePath) {
         ExecCommand(exec) + " --headless --frames 150 --save-dir \"$HOME/saves\" --state \"$HOME/state.json\"";
     fixtures::WriteFile(home + "/launch.sh", command + "\n");
     ASSERT_EQ(
-        fixtures::Run("cd / && env -i PATH=/usr/bin:/bin HOME='" + home + "' sh '" + home + "/launch.sh'", &out, &err),
+        fixtures::Run({"sh", home + "/launch.sh"}, &out, &err, {"/", {"PATH=/usr/bin:/bin", "HOME=" + home}, true}),
         0)
         << command << "\n"
         << err;
     EXPECT_EQ(StateField(ReadFile(state), "scene"), "title");
-    fixtures::Run("rm -rf '" + home + "'");
+    RemoveAll(home);
 }
 
 }  // namespace

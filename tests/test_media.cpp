@@ -195,7 +195,7 @@ TEST(Codec, PicturesClaimingHugeSizesAreRefusedBeforeDecoding) {
     EXPECT_FALSE(media::DecodeImage(with_size(100000, 100000), &px));
     EXPECT_FALSE(media::DecodeImage(with_size(20000, 1), &px));
     EXPECT_FALSE(media::DecodeImage(with_size(8192, 8192), &px));
-    fixtures::Run("rm -rf " + dir);
+    fixtures::RemoveAll(dir);
 }
 
 TEST(Random, MatchesTheReferenceSeedingAndRangeDraw) {

@@ -44,7 +44,7 @@ protected:
         fixtures::ResetInput();
         media::End();
         ASSERT_EQ(chdir(old_), 0);
-        fixtures::Run("rm -rf " + dir_);
+        fixtures::RemoveAll(dir_);
     }
     // A recorded game that ended with this score, started at `second`, with
     // `events` button changes.
@@ -106,8 +106,12 @@ TEST_F(Records, TheDroppedReplayStaysWhenTheNewTableCannotBeWritten) {
     for (int s = 0; s < 5; ++s) Game(10 + s, s);
     ASSERT_TRUE(FileExists(ReplayPath("2009_01_01_00_00_00")));
     mkdir("data/sd/sd.qv.tmp", 0755);  // the table cannot be written now
+    testing::internal::CaptureStderr();
     Game(100, 9);
+    testing::internal::GetCapturedStderr();
     EXPECT_TRUE(FileExists(ReplayPath("2009_01_01_00_00_00")));
+    // The game's own replay, named by no table, is ours and goes.
+    EXPECT_FALSE(FileExists(ReplayPath("2009_01_01_00_00_09")));
     rmdir("data/sd/sd.qv.tmp");
 }
 
@@ -178,7 +182,7 @@ TEST_F(Records, ATableNameThatIsNotAReplayNameIsADamagedTable) {
     for (const std::string& name : bad) {
         uint8_t payload[140] = {};
         memcpy(payload + 4, name.data(), std::min<size_t>(name.size(), 20));
-        ASSERT_TRUE(WriteSaveFile(TablePath(), payload, sizeof payload));
+        ASSERT_EQ(WriteSaveFile(TablePath(), payload, sizeof payload), WriteResult::kSaved);
         EXPECT_EXIT(LoadScoreTable(), ::testing::ExitedWithCode(1),
                     "lun-tavo: data/sd/sd.qv: damaged \\(an entry's name is not a replay name\\)")
             << name;
@@ -187,9 +191,124 @@ TEST_F(Records, ATableNameThatIsNotAReplayNameIsADamagedTable) {
     // Empty entries and the game's own names pass.
     uint8_t payload[140] = {};
     memcpy(payload + 28 + 4, "2009_01_01_00_00_00", 19);
-    ASSERT_TRUE(WriteSaveFile(TablePath(), payload, sizeof payload));
+    ASSERT_EQ(WriteSaveFile(TablePath(), payload, sizeof payload), WriteResult::kSaved);
     LoadScoreTable();
     EXPECT_EQ(Name(1), "2009_01_01_00_00_00");
+}
+
+// A folder flush that fails after the table's rename: the new table is what
+// the next start reads, so the game is entered and stays entered; the dropped
+// entry's replay stays until a table is durable, and the next game keeps the
+// entry too.
+TEST_F(Records, AFailedFolderFlushAfterTheRenameIsSavedNotYetDurable) {
+    for (int s = 0; s < 5; ++s) Game(10 + s, s);
+    g_player_files.flush_folder = [](const std::string&) { return false; };
+    testing::internal::CaptureStderr();
+    Game(100, 9);
+    const std::string err = testing::internal::GetCapturedStderr();
+    g_player_files.flush_folder = SyncFolder;
+    EXPECT_NE(err.find("saved, but its folder could not be flushed"), std::string::npos) << err;
+    EXPECT_EQ(err.find("not entered"), std::string::npos) << err;
+    EXPECT_EQ(Name(0), "2009_01_01_00_00_09");
+    EXPECT_TRUE(FileExists(ReplayPath("2009_01_01_00_00_00")));
+    Game(50, 10);  // a later game writes a table that still holds it
+    LoadScoreTable();
+    EXPECT_EQ(Name(0), "2009_01_01_00_00_09");
+    EXPECT_EQ(Name(1), "2009_01_01_00_00_10");
+}
+
+// What a crafted table cannot make the game delete or misread.
+TEST_F(Records, CraftedTablesAndReplaysAreRefusedBeforeAnythingIsDeleted) {
+    // Two entries naming one replay: when one dropped out, its replay would go
+    // while the other still named it.
+    uint8_t payload[140] = {};
+    memcpy(payload + 4, "2009_01_01_00_00_00", 19);
+    memcpy(payload + 28 + 4, "2009_01_01_00_00_00", 19);
+    ASSERT_EQ(WriteSaveFile(TablePath(), payload, sizeof payload), WriteResult::kSaved);
+    EXPECT_EXIT(LoadScoreTable(), ::testing::ExitedWithCode(1), "sd.qv: damaged \\(two entries name one replay\\)");
+    // A table at a link whose target is missing (a synced folder not yet
+    // mounted) is not an empty table.
+    unlink(TablePath().c_str());
+    ASSERT_EQ(symlink("/nonexistent/lt-sd.qv", TablePath().c_str()), 0);
+    EXPECT_EXIT(LoadScoreTable(), ::testing::ExitedWithCode(1), "sd.qv: cannot be read");
+    unlink(TablePath().c_str());
+    // A replay the table names that is a FIFO or a folder: named as what it is.
+    mkfifo("data/sd/r2009_01_01_00_00_01.qv", 0644);
+    EXPECT_EXIT(LoadReplay("data/sd/r2009_01_01_00_00_01.qv", 0), ::testing::ExitedWithCode(1),
+                "r2009_01_01_00_00_01.qv: not a regular file");
+    mkdir("data/sd/r2009_01_01_00_00_02.qv", 0755);
+    EXPECT_EXIT(LoadReplay("data/sd/r2009_01_01_00_00_02.qv", 0), ::testing::ExitedWithCode(1),
+                "r2009_01_01_00_00_02.qv: not a regular file");
+}
+
+// A replay of the game's name form that no entry names is the player's (one
+// copied in from a backup or a friend): a new game of that second takes the
+// next free one instead of writing over it.
+TEST_F(Records, AReplayNoEntryNamesIsThePlayersAndNeverWrittenOver) {
+    fixtures::WriteFile(ReplayPath("2009_01_01_00_00_03"), "a friend's replay");
+    Game(10, 3);
+    EXPECT_EQ(Name(0), "2009_01_01_00_00_04");
+    EXPECT_EQ(fixtures::ReadFile(ReplayPath("2009_01_01_00_00_03")), "a friend's replay");
+}
+
+// Writes through links: whatever stands at a temporary's name (a link to a
+// file outside, a leftover of a killed save) is replaced, never written
+// through; the file outside keeps its bytes.
+TEST_F(Records, WritesNeverFollowALinkAtTheTemporarysName) {
+    const std::string outside = dir_ + "/outside";
+    const std::string tmps[] = {"data/sd/sd.qv.tmp", "data/sd/cfg.qv.tmp", "data/sd/r2009_01_01_00_00_00.qv.tmp"};
+    fixtures::MakeDirs("data/sd");
+    for (const std::string& tmp : tmps) {
+        fixtures::WriteFile(outside, "the player's own file");
+        ASSERT_EQ(symlink(outside.c_str(), tmp.c_str()), 0) << tmp;
+    }
+    Game(10, 0);
+    SaveConfig(6, 4);
+    EXPECT_EQ(fixtures::ReadFile(outside), "the player's own file");
+    for (const std::string& tmp : tmps) EXPECT_FALSE(FileExists(tmp)) << tmp;
+    EXPECT_EQ(FileSize(TablePath()), 216);
+    EXPECT_EQ(FileSize(ConfigPath()), 84);
+    EXPECT_EQ(FileSize(ReplayPath("2009_01_01_00_00_00")), 80);
+}
+
+TEST(PlayerFiles, MessagesQuoteValuesEscapedAndCutShort) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"W", "\"W\""},
+        {"a\nb", "\"a\\x0ab\""},
+        {"\x1b[2J", "\"\\x1b[2J\""},
+        {"\xc2\x9b" "31m", "\"\\xc2\\x9b31m\""},
+        {std::string(1000000, 'x'), "\"" + std::string(40, 'x') + "\"..."},
+        {std::string(39, 'x') + "\xc3\xa9", "\"" + std::string(39, 'x') + "\"..."},  // never half a letter
+    };
+    for (const auto& [value, quoted] : cases) EXPECT_EQ(Quoted(value), quoted);
+}
+
+// Without a usable HOME (unset, or relative, which would put the player's
+// files wherever the game was started) every folder is under the password
+// database's home.
+TEST(PlayerFiles, FoldersFallBackToThePasswordDatabasesHome) {
+    const char* saved_home = getenv("HOME");
+    const std::string home = saved_home ? saved_home : "";
+    unsetenv("XDG_DATA_HOME");
+    unsetenv("XDG_CONFIG_HOME");
+    for (const char* bad : {static_cast<const char*>(""), "relative/home", static_cast<const char*>(nullptr)}) {
+        if (bad)
+            setenv("HOME", bad, 1);
+        else
+            unsetenv("HOME");
+        EXPECT_EQ(PlayerHome()[0], '/') << (bad ? bad : "unset");
+        const std::string under = PlayerHome() == "/" ? "" : PlayerHome();
+        EXPECT_EQ(DataFolder(), under + "/.local/share/lun-tavo");
+        EXPECT_EQ(ConfigFolder(), under + "/.config/lun-tavo");
+    }
+    setenv("HOME", "/home/someone", 1);
+    EXPECT_EQ(ConfigFolder(), "/home/someone/.config/lun-tavo");
+    setenv("XDG_CONFIG_HOME", "/xdg", 1);
+    EXPECT_EQ(ConfigFolder(), "/xdg/lun-tavo");
+    setenv("XDG_CONFIG_HOME", "xdg-relative", 1);
+    EXPECT_EQ(ConfigFolder(), "/home/someone/.config/lun-tavo");
+    unsetenv("XDG_CONFIG_HOME");
+    if (saved_home) setenv("HOME", home.c_str(), 1);
 }
 
 TEST(Names, ReplayNamesAndResourcePaths) {
@@ -198,7 +317,8 @@ TEST(Names, ReplayNamesAndResourcePaths) {
     EXPECT_FALSE(IsReplayName("2009_01_01_00_00_00", 19));  // no room for the end
     for (const char* p : {"data/res/game/a.jpg", "data/res/listen/t.ogg"}) EXPECT_TRUE(core::IsResourcePath(p)) << p;
     for (const char* p : {"/etc/passwd", "data/res/../../x", "data/res/a/../b", "data/res//a", "data/res/",
-                          "data/resx/a", "data/res/./a", "data/res/a\nb", "", "data/res/a/"})
+                          "data/resx/a", "data/res/./a", "data/res/a\nb", "", "data/res/a/",
+                          "data/res/..\\..\\..\\x.png", "data/res/a\\..\\..\\..\\x", "data\\res\\..\\..\\x"})
         EXPECT_FALSE(core::IsResourcePath(p)) << p;
     EXPECT_EQ(core::Printable("a\nb\x1b[0m\\c"), "a\\x0ab\\x1b[0m\\x5cc");
 }
@@ -219,15 +339,15 @@ TEST_F(Records, NextSecondNamesCarryIntoMinutesDaysAndYears) {
 }
 
 TEST_F(Records, AFolderThatCannotBeMadeIsNamedAsTheCause) {
-    fixtures::Run("rm -rf data/sd");
+    fixtures::RemoveAll("data/sd");
     fixtures::WriteFile("data/sd", "a file where the folder should be");
     testing::internal::CaptureStderr();
-    EXPECT_FALSE(WriteSaveFile(TablePath(), reinterpret_cast<const uint8_t*>("x"), 1));
+    EXPECT_EQ(WriteSaveFile(TablePath(), reinterpret_cast<const uint8_t*>("x"), 1), WriteResult::kFailed);
     std::string err = testing::internal::GetCapturedStderr();
     EXPECT_NE(err.find("Not a directory"), std::string::npos) << err;
     // Said once: the next save fails quietly.
     testing::internal::CaptureStderr();
-    EXPECT_FALSE(WriteSaveFile(ConfigPath(), reinterpret_cast<const uint8_t*>("x"), 1));
+    EXPECT_EQ(WriteSaveFile(ConfigPath(), reinterpret_cast<const uint8_t*>("x"), 1), WriteResult::kFailed);
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
     unlink("data/sd");
 }

@@ -174,11 +174,11 @@ TEST(Replay, PlaysBackToTheSameEnd) {
         std::string dir = rec.replay.substr(0, rec.replay.find("/data/sd/"));
         std::string out;
         ASSERT_EQ(
-            fixtures::Run(std::string(LT_GAME_EXE) + " --headless --data " + dir + " --replay " + rec.replay, &out), 0);
+            fixtures::Run({LT_GAME_EXE, "--headless", "--data", dir, "--replay", rec.replay}, &out), 0);
         EXPECT_NE(out.find("score=" + score + " lives=0 stage=1 cleared=0"), std::string::npos) << out << extra;
         std::string fast;
-        ASSERT_EQ(fixtures::Run(std::string(LT_GAME_EXE) + " --headless --nodraw --timedemo --data " + dir +
-                                    " --replay " + rec.replay,
+        ASSERT_EQ(fixtures::Run({LT_GAME_EXE, "--headless", "--nodraw", "--timedemo", "--data", dir, "--replay",
+                                 rec.replay},
                                 &fast),
                   0);
         EXPECT_EQ(fast.substr(0, fast.find("fps=")), out);
@@ -194,14 +194,10 @@ TEST(Replay, ADamagedReplayIsFatal) {
     WriteFile(rec.replay, bytes);
     std::string dir = rec.replay.substr(0, rec.replay.find("/data/sd/"));
     std::string err;
-    EXPECT_EQ(fixtures::Run(std::string(LT_GAME_EXE) + " --headless --data " + dir + " --replay " + rec.replay, nullptr,
-                            &err),
-              1);
+    EXPECT_EQ(fixtures::Run({LT_GAME_EXE, "--headless", "--data", dir, "--replay", rec.replay}, nullptr, &err), 1);
     EXPECT_NE(err.find(rec.replay), std::string::npos) << err;
     WriteFile(rec.replay, bytes.substr(0, bytes.size() - 3));
-    EXPECT_EQ(fixtures::Run(std::string(LT_GAME_EXE) + " --headless --data " + dir + " --replay " + rec.replay, nullptr,
-                            &err),
-              1);
+    EXPECT_EQ(fixtures::Run({LT_GAME_EXE, "--headless", "--data", dir, "--replay", rec.replay}, nullptr, &err), 1);
 }
 
 TEST(Config, SavesPadButtonsAndCancelsWithX) {
@@ -243,7 +239,7 @@ TEST(Startup, MissingOrWrongMarkerIsFatal) {
 TEST(Startup, ShippedArchiveHoldsTheMarker) {
     // The build's own folder: data/res.qv beside the executable.
     std::string out, err;
-    int status = fixtures::Run(std::string(LT_GAME_EXE) + " --headless --frames 3", &out, &err);
+    int status = fixtures::Run({LT_GAME_EXE, "--headless", "--frames", "3"}, &out, &err);
     EXPECT_EQ(status, 0) << err;
 }
 

@@ -149,7 +149,7 @@ protected:
     }
     static void TearDownTestSuite() {
         media::End();
-        fixtures::Run("rm -rf " + dir_);
+        fixtures::RemoveAll(dir_);
     }
 };
 std::string Sight::dir_;

@@ -18,6 +18,8 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/prctl.h>
+#include <filesystem>
+#include <sstream>
 #include <thread>
 #include <vector>
 
@@ -30,7 +32,37 @@ namespace {
 using namespace fixtures;
 using std::chrono::milliseconds;
 
-bool Have(const char* tool) { return fixtures::Run(std::string("command -v ") + tool + " > /dev/null") == 0; }
+// Whether a program of that name is on the PATH.
+bool Have(const char* tool) {
+    const char* path = getenv("PATH");
+    std::istringstream dirs(path ? path : "");
+    for (std::string dir; std::getline(dirs, dir, ':');)
+        if (!dir.empty() && access((dir + "/" + tool).c_str(), X_OK) == 0) return true;
+    return false;
+}
+
+// Words split at spaces, a '...' group being one word: the tool's arguments
+// as the tests write them, without a shell.
+std::vector<std::string> ToolWords(const std::string& args) {
+    std::vector<std::string> words;
+    std::string word;
+    bool quoted = false, any = false;
+    for (char c : args) {
+        if (c == '\'') {
+            quoted = !quoted;
+            any = true;
+        } else if (c == ' ' && !quoted) {
+            if (any) words.push_back(word);
+            word.clear();
+            any = false;
+        } else {
+            word += c;
+            any = true;
+        }
+    }
+    if (any) words.push_back(word);
+    return words;
+}
 
 void Sleep(int ms) { std::this_thread::sleep_for(milliseconds(ms)); }
 
@@ -121,7 +153,7 @@ public:
     }
     std::string Tool(const std::string& args) {
         std::string out;
-        fixtures::Run("DISPLAY=" + display_ + " xdotool " + args, &out);
+        fixtures::Run(Join({"xdotool"}, ToolWords(args)), &out, nullptr, {"", {"DISPLAY=" + display_}});
         return out;
     }
     // Holds a key (or a chord, "alt+Return") long enough for a frame to see
@@ -189,7 +221,7 @@ struct WindowGame {
             kill(pid, SIGKILL);
             waitpid(pid, nullptr, 0);
         }
-        fixtures::Run("rm -rf " + dir);
+        RemoveAll(dir);
     }
 };
 
@@ -259,7 +291,7 @@ TEST_P(OnScreen, FullScreenShowsThePictureTwiceAsLargeAndAltEnterComesBack) {
     x.Key("F12");
     const std::string shots = game.saves + "/lun-tavo/screenshots";
     std::string listing;
-    fixtures::Run("ls " + shots, &listing);
+    for (const auto& f : std::filesystem::directory_iterator(shots)) listing += f.path().filename().string() + "\n";
     ASSERT_FALSE(listing.empty()) << shots;
     media::Pixels png;
     ASSERT_TRUE(media::DecodeImage(ReadFile(shots + "/" + listing.substr(0, listing.find('\n'))), &png));
@@ -397,7 +429,7 @@ TEST(WindowMode, ZAndXWorkWhereTheLayoutPrintsThemAndAtTheirPlaces) {
     for (Case c : {Case{"fr", "w"}, Case{"de", "y"}}) {
         XServer x(800, 600, false);
         ASSERT_TRUE(x.ok());
-        ASSERT_EQ(fixtures::Run("setxkbmap -display " + x.name() + " " + c.layout), 0);
+        ASSERT_EQ(fixtures::Run({"setxkbmap", "-display", x.name(), c.layout}), 0);
         WindowGame game(x, std::string("layout-") + c.layout, {"--window"});
         ASSERT_NE(game.window, 0u);
         const Rect inside = x.Inside(game.window);
@@ -494,11 +526,11 @@ TEST(WindowMode, TheWindowClassIsTheDesktopEntrysAndItsIconTheInstalledOne) {
         EXPECT_EQ(differ, 0);
         kill(pid, SIGTERM);
         waitpid(pid, nullptr, 0);
-        fixtures::Run("rm -rf " + dir);
+        RemoveAll(dir);
     }
     ASSERT_NE(game.window, 0u);
     std::string out;
-    fixtures::Run("xprop -display " + x.name() + " -id " + std::to_string(game.window) + " WM_CLASS", &out);
+    fixtures::Run({"xprop", "-display", x.name(), "-id", std::to_string(game.window), "WM_CLASS"}, &out);
     EXPECT_NE(out.find("\"org.luntavo.LunTavo\", \"org.luntavo.LunTavo\""), std::string::npos) << out;
     const std::string entry = ReadFile(std::string(LT_SOURCE_DIR) + "/dist/org.luntavo.LunTavo.desktop");
     EXPECT_NE(entry.find("\nStartupWMClass=org.luntavo.LunTavo\n"), std::string::npos);
@@ -552,31 +584,33 @@ TEST(WindowMode, LosingTheFocusDuringAGameOpensThePauseMenu) {
     EXPECT_EQ(StateField(state, "scene"), "game") << state;
     EXPECT_EQ(StateField(state, "playing_back"), "true") << state;
     EXPECT_EQ(StateField(state, "exit"), "quit") << state;
-    fixtures::Run("rm -rf " + dir);
+    RemoveAll(dir);
 }
 
-// Runs the game with an environment of its own; stderr, and the status.
-int RunWith(const std::string& env, const std::string& options, std::string* err) {
-    return fixtures::Run("env " + env + " " + LT_GAME_EXE + " " + options, nullptr, err);
+// Runs the game with an environment of its own (NAME=VALUE sets, a bare NAME
+// unsets); stderr, and the status.
+int RunWith(const std::vector<std::string>& env, const std::vector<std::string>& options, std::string* err) {
+    return fixtures::Run(Join({LT_GAME_EXE}, options), nullptr, err, {"", env});
 }
 
 TEST(WindowMode, WithoutADisplayItSaysSoInOneLineAndExits1) {
     std::string dir = MakeGameFolder("nodisplay"), err;
     // No display at all, a display that is not there: one line each, status 1.
-    EXPECT_EQ(RunWith("-u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER", "--data " + dir, &err), 1);
+    EXPECT_EQ(RunWith({"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"}, {"--data", dir}, &err), 1);
     EXPECT_EQ(err,
               "lun-tavo: display: no display (DISPLAY and WAYLAND_DISPLAY are unset); --headless runs without one\n");
-    EXPECT_EQ(RunWith("-u WAYLAND_DISPLAY -u SDL_VIDEODRIVER DISPLAY=:4999", "--data " + dir, &err), 1);
+    EXPECT_EQ(RunWith({"WAYLAND_DISPLAY", "SDL_VIDEODRIVER", "DISPLAY=:4999"}, {"--data", dir}, &err), 1);
     EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
     EXPECT_NE(err.find("DISPLAY=:4999"), std::string::npos) << err;
     EXPECT_NE(err.find("--headless runs without one"), std::string::npos) << err;
     // Both named, neither there: each tried in turn, still one line.
-    EXPECT_EQ(RunWith("-u SDL_VIDEODRIVER DISPLAY=:4999 WAYLAND_DISPLAY=lt-no-such-compositor XDG_RUNTIME_DIR=" + dir,
-                      "--data " + dir, &err),
+    EXPECT_EQ(RunWith({"SDL_VIDEODRIVER", "DISPLAY=:4999", "WAYLAND_DISPLAY=lt-no-such-compositor",
+                       "XDG_RUNTIME_DIR=" + dir},
+                      {"--data", dir}, &err),
               1);
     EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
     EXPECT_NE(err.find("DISPLAY=:4999, WAYLAND_DISPLAY=lt-no-such-compositor"), std::string::npos) << err;
-    fixtures::Run("rm -rf " + dir);
+    RemoveAll(dir);
 }
 
 // With both an X display and a Wayland one named, the one that starts is
@@ -586,13 +620,12 @@ TEST(WindowMode, WithBothDisplaysNamedTheOneThatStartsIsUsed) {
     XServer x(640, 480, false);
     ASSERT_TRUE(x.ok());
     std::string dir = MakeGameFolder("x11first"), err;
-    EXPECT_EQ(RunWith("-u SDL_VIDEODRIVER DISPLAY=" + x.name() +
-                          " WAYLAND_DISPLAY=lt-no-such-compositor XDG_RUNTIME_DIR=" + dir +
-                          " SDL_AUDIODRIVER=dummy XDG_DATA_HOME=" + dir + "/xdg",
-                      "--data " + dir + " --window --frames 20", &err),
+    EXPECT_EQ(RunWith({"SDL_VIDEODRIVER", "DISPLAY=" + x.name(), "WAYLAND_DISPLAY=lt-no-such-compositor",
+                       "XDG_RUNTIME_DIR=" + dir, "SDL_AUDIODRIVER=dummy", "XDG_DATA_HOME=" + dir + "/xdg"},
+                      {"--data", dir, "--window", "--frames", "20"}, &err),
               0)
         << err;
-    fixtures::Run("rm -rf " + dir);
+    RemoveAll(dir);
 }
 
 TEST(WindowMode, WithoutASoundDeviceOneLineOfOursAndTheGameRuns) {
@@ -600,33 +633,31 @@ TEST(WindowMode, WithoutASoundDeviceOneLineOfOursAndTheGameRuns) {
     XServer x(640, 480, false);
     ASSERT_TRUE(x.ok());
     std::string dir = MakeGameFolder("nosound"), err;
-    EXPECT_EQ(RunWith("DISPLAY=" + x.name() + " SDL_AUDIODRIVER=no-such-driver XDG_DATA_HOME=" + dir + "/xdg",
-                      "--data " + dir + " --window --frames 40", &err),
+    EXPECT_EQ(RunWith({"DISPLAY=" + x.name(), "SDL_AUDIODRIVER=no-such-driver", "XDG_DATA_HOME=" + dir + "/xdg"},
+                      {"--data", dir, "--window", "--frames", "40"}, &err),
               0);
     EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
     EXPECT_EQ(err.rfind("lun-tavo: no sound device (", 0), 0u) << err;
-    fixtures::Run("rm -rf " + dir);
+    RemoveAll(dir);
 }
 
 TEST(WindowMode, TheHelpAndABadCommandLine) {
     std::string out, err;
-    EXPECT_EQ(fixtures::Run(std::string(LT_GAME_EXE) + " --help", &out, &err), 0);
+    EXPECT_EQ(fixtures::Run({LT_GAME_EXE, "--help"}, &out, &err), 0);
     EXPECT_EQ(out.rfind("Usage: lun-tavo", 0), 0u);
     EXPECT_TRUE(err.empty());
-    EXPECT_EQ(fixtures::Run(std::string(LT_GAME_EXE) + " --version", &out), 0);
+    EXPECT_EQ(fixtures::Run({LT_GAME_EXE, "--version"}, &out), 0);
     EXPECT_EQ(out.rfind("lun-tavo ", 0), 0u);
     for (const char* bad : {"--no-such-option", "--frames", "--frames=-3", "--stage=7", "stray"}) {
-        EXPECT_EQ(fixtures::Run(std::string(LT_GAME_EXE) + " " + bad, &out, &err), 2) << bad;
+        EXPECT_EQ(fixtures::Run({LT_GAME_EXE, bad}, &out, &err), 2) << bad;
         EXPECT_TRUE(out.empty()) << bad;
         EXPECT_NE(err.find("Usage: lun-tavo"), std::string::npos) << bad;
     }
     // --opt=value is the same as --opt value.
     std::string dir = MakeGameFolder("options"), state;
-    EXPECT_EQ(fixtures::Run(std::string(LT_GAME_EXE) + " --headless --data=" + dir + " --frames=5 --state=" + dir +
-                            "/s.json"),
-              0);
+    EXPECT_EQ(fixtures::Run({LT_GAME_EXE, "--headless", "--data=" + dir, "--frames=5", "--state=" + dir + "/s.json"}), 0);
     EXPECT_EQ(StateField(ReadFile(dir + "/s.json"), "exit"), "quit");
-    fixtures::Run("rm -rf " + dir);
+    RemoveAll(dir);
 }
 
 // A joypad through SDL's virtual joystick, in this process: found when it is

@@ -14,9 +14,8 @@ namespace app {
 // installed share/lun-tavo beside the executable's bin/; else here.
 std::string GameFolder(const Options& o);
 // The folder records go to: --save-dir when given; headless, data/sd under
-// the game folder; otherwise $XDG_DATA_HOME/lun-tavo (when absolute) or
-// .local/share/lun-tavo in the player's home ($HOME when absolute, else the
-// password database's): never the game folder.
+// the game folder unless that is an installed share folder; otherwise the
+// player's data folder (records::DataFolder): never the game folder.
 std::string SaveFolder(const Options& o);
 
 // Runs start-up, the logo and the title loop (or the one job the command line

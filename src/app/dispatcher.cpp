@@ -1,7 +1,6 @@
 // Start-up and the scene dispatcher: the logo, then forever the title and the
 // scene chosen there.
-#include <sys/stat.h>
-
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -53,14 +52,14 @@ void PrepareSaveFolder(media::Config* config) {
     records::SetSaveDir(g_options.save_dir);
     if (g_options.headless) return;
     const std::string& dir = records::SaveDir();
-    for (size_t i = 1; i <= dir.size(); ++i)
-        if (i == dir.size() || dir[i] == '/') mkdir(dir.substr(0, i).c_str(), 0755);
+    records::MakeFolders(dir);
     // The lock stays with the records; when their folder cannot be made, in
     // the runtime folder, so that one copy runs at a time all the same.
     config->lock_paths = {records::SavePath("lun-tavo.lock")};
-    const char* runtime = getenv("XDG_RUNTIME_DIR");
-    if (runtime && runtime[0] == '/') config->lock_paths.push_back(std::string(runtime) + "/lun-tavo.lock");
-    config->screenshot_dir = records::SavePath("screenshots");
+    if (!records::RuntimeFolder().empty()) config->lock_paths.push_back(records::RuntimeFolder() + "/lun-tavo.lock");
+    const std::string shots = records::SavePath("screenshots");
+    records::RemoveStaleTemporaries(shots, records::IsScreenshotName);
+    config->keep_screenshot = [shots](const std::string& png) { records::KeepScreenshot(shots, png); };
 }
 
 void Startup() {
@@ -97,12 +96,11 @@ void Startup() {
     records::ApplySettings();
     if (g_options.scale >= 0) media::SetWholeMultiples(g_options.scale == 1);
     media::SetWindowIcon("data/res/system/icon.png");
-    records::RemoveStaleTemporaries(records::SaveDir());
+    records::RemoveStaleTemporaries(records::SaveDir(), records::IsSaveFileName);
     records::LoadConfig();
     engine::LoadFpsImages();
     core::FillSineTable();
     records::LoadScoreTable();
-    records::RemoveLeftoverReplays();
     engine::LoadSystemAssets();
     ClearScreen();
     if (!media::PumpMessages()) engine::Shutdown(engine::ExitReason::kWindow);
@@ -131,13 +129,18 @@ constexpr uint32_t kReplayEndBound = 20000;
     // ending run on their own clocks, so a game ends well within
     // kReplayEndBound frames of its last input (a whole game is about
     // 15,000); one that has not is waiting for a key the file never holds
-    // (a story without its Z presses, a one-stage replay played whole).
+    // (a story without its Z presses, a one-stage replay played whole). The
+    // events' frames are the file's word, so the bound is also capped
+    // absolutely: an hour of game time, or less with --replay-limit.
     const records::Input& in = records::g_input;
-    const uint32_t last_event = in.events.empty() ? 0 : uint32_t(in.events.back().frame);
-    engine::g_automation.deadline = first + last_event + kReplayEndBound;
+    const int64_t last_event = in.events.empty() ? 0 : std::max<int64_t>(in.events.back().frame, 0);
+    const int64_t limit = std::min<int64_t>(last_event + kReplayEndBound, g_options.replay_limit);
+    engine::g_automation.deadline = first + uint32_t(limit);
     engine::g_automation.deadline_file = path;
-    engine::g_automation.deadline_cause = "the replay does not end (" + std::to_string(kReplayEndBound) +
-                                          " frames after its last event the game is still on)";
+    engine::g_automation.deadline_cause =
+        "the replay does not end (still on after " + std::to_string(limit) +
+        (limit == g_options.replay_limit ? " frames, the most a replay runs)"
+                                         : " frames, " + std::to_string(kReplayEndBound) + " after its last event)");
     const game::GameOutcome outcome = game::GameScene(params);
     engine::ReleasePlaybackBanner();
     records::EndPlayback();

@@ -1,5 +1,4 @@
 // Where the game reads its data and where it keeps the player's records.
-#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -8,6 +7,7 @@
 #include <string>
 
 #include "app/app.h"
+#include "records/records.h"
 
 namespace app {
 
@@ -26,18 +26,17 @@ std::string ExecutableFolder() {
     return dir.substr(0, dir.rfind('/'));
 }
 
-// The player's home: $HOME when it is an absolute path, else the home the
-// password database gives the user, else "/" (no home at all: the save will
-// fail, said once, and the game plays on without saving).
-std::string HomeFolder() {
-    const char* home = getenv("HOME");
-    if (home && home[0] == '/') return home;
-    struct passwd pw, *found = nullptr;
-    char buf[4096];
-    if (getpwuid_r(getuid(), &pw, buf, sizeof buf, &found) == 0 && found && found->pw_dir &&
-        found->pw_dir[0] == '/')
-        return found->pw_dir;
-    return "/";
+}  // namespace
+
+namespace {
+
+// The installed game's read-only share folder beside the executable's bin/,
+// or "" when the executable runs from a build tree (data/ beside it).
+std::string InstalledFolder() {
+    const std::string exe = ExecutableFolder();
+    if (exe.empty() || IsDir(exe + "/data")) return "";
+    const std::string installed = exe + "/../share/lun-tavo";
+    return IsDir(installed + "/data") ? installed : "";
 }
 
 }  // namespace
@@ -45,22 +44,19 @@ std::string HomeFolder() {
 std::string GameFolder(const Options& o) {
     if (!o.data_dir.empty()) return o.data_dir;
     const std::string exe = ExecutableFolder();
-    if (!exe.empty()) {
-        if (IsDir(exe + "/data")) return exe;
-        const std::string installed = exe + "/../share/lun-tavo";
-        if (IsDir(installed + "/data")) return installed;
-    }
-    return ".";
+    if (!exe.empty() && IsDir(exe + "/data")) return exe;
+    const std::string installed = InstalledFolder();
+    return installed.empty() ? "." : installed;
 }
 
 std::string SaveFolder(const Options& o) {
     if (!o.save_dir.empty()) return o.save_dir;
-    if (o.headless) return "data/sd";
-    const char* xdg = getenv("XDG_DATA_HOME");
-    if (xdg && xdg[0] == '/') return std::string(xdg) + "/lun-tavo";
-    // Never the game folder: records there would be lost to a reinstall, and
-    // an installed game folder is not the player's to write.
-    return HomeFolder() + "/.local/share/lun-tavo";
+    // Headless runs keep their records under the game folder so tests stay
+    // self-contained, but never in an installed game's share folder, which is
+    // not the player's to write (and a package removal would leave them).
+    if (o.headless && (!o.data_dir.empty() || InstalledFolder().empty())) return "data/sd";
+    // Never the game folder: records there would be lost to a reinstall.
+    return records::DataFolder();
 }
 
 }  // namespace app

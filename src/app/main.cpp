@@ -9,6 +9,7 @@
 
 #include "app/app.h"
 #include "media/media.h"
+#include "core/core.h"
 
 int main(int argc, char** argv) {
     std::string error;
@@ -43,7 +44,7 @@ int main(int argc, char** argv) {
     o.save_dir = app::SaveFolder(o);
     std::string folder = app::GameFolder(o);
     if (chdir(folder.c_str()) != 0) {
-        fprintf(stderr, "lun-tavo: %s: cannot enter the game folder\n", folder.c_str());
+        fprintf(stderr, "lun-tavo: %s: cannot enter the game folder\n", core::Printable(folder).c_str());
         return 1;
     }
     app::RunDispatcher();

@@ -19,6 +19,7 @@ bool ParseInt(const char* s, int64_t* out) {
 enum LongOnly {
     kHelp = 256, kVersion, kWindow, kHeadless, kData, kSaveDir, kInput, kFrames, kShot, kState, kClock, kReplay,
     kTimedemo, kNodraw, kAutoplay, kStage, kFullscreen, kSettings, kScale,
+    kReplayLimit,
 };
 
 const option kOptions[] = {
@@ -32,6 +33,7 @@ const option kOptions[] = {
     {"autoplay", required_argument, nullptr, kAutoplay}, {"stage", required_argument, nullptr, kStage},
     {"fullscreen", no_argument, nullptr, kFullscreen}, {"settings", required_argument, nullptr, kSettings},
     {"scale", required_argument, nullptr, kScale},
+    {"replay-limit", required_argument, nullptr, kReplayLimit},
     {nullptr, 0, nullptr, 0},
 };
 
@@ -80,10 +82,17 @@ bool Take(int code, const char* value, Options* o, std::string* error) {
             // end of year 9999 has no name (and the calendar arithmetic on it
             // would overflow).
             if (!ParseInt(value, &n) || n < 0 || n > kLatestClock) {
-                *error = "--clock needs seconds from 0 to " + std::to_string(kLatestClock) + " (the end of year 9999)";
+                *error = "--clock needs seconds from 0 to " + std::to_string(kLatestClock) + " (the end of year 9998)";
                 return false;
             }
             o->clock = n;
+            return true;
+        case kReplayLimit:
+            if (!ParseInt(value, &n) || n < 1 || n > kReplayFrameCap) {
+                *error = "--replay-limit needs frames from 1 to " + std::to_string(kReplayFrameCap);
+                return false;
+            }
+            o->replay_limit = n;
             return true;
         case kShot: {
             const std::string v = value;
@@ -113,7 +122,8 @@ const char* Usage() {
            "                      none with --headless unless given)\n"
            "  --data DIR          the game folder holding data/ (default: found beside the program)\n"
            "  --save-dir DIR      where scores, replays, the configuration and screenshots go\n"
-           "                      (default: $XDG_DATA_HOME/lun-tavo, or data/sd with --headless)\n"
+           "                      (default: $XDG_DATA_HOME/lun-tavo; with --headless, data/sd\n"
+           "                      in the game folder unless it is an installed one)\n"
            "  --help              show this text and exit\n"
            "  --version           show the version and exit\n"
            "\n"
@@ -126,6 +136,8 @@ const char* Usage() {
            "  --state PATH        write a JSON report of the game's state on exit\n"
            "  --clock SECONDS     the calendar time at start (default 2009-01-01 00:00:00 UTC)\n"
            "  --replay FILE       play a replay file, then print its result line\n"
+           "  --replay-limit N    with --replay: stop after N frames at most (default and most: 116129,\n"
+           "                      an hour; a replay also stops 20000 frames after its last event)\n"
            "  --timedemo          with --replay: also print the frames per second\n"
            "  --nodraw            draw nothing and mix no sound (the same result, faster)\n"
            "  --autoplay FILE     let the planner play a game and write its replay\n"

@@ -8,8 +8,14 @@
 
 namespace app {
 
-// The last second --clock accepts: 9999-12-31 23:59:59 UTC.
-constexpr int64_t kLatestClock = 253402300799;
+// The last second --clock accepts: 9998-12-31 23:59:59 UTC. Replay names are
+// local start times with four-digit years, so the clock keeps a year in hand
+// for the time zone and for a run of any length: a later start would name a
+// game of year 10000 as year 0000.
+constexpr int64_t kLatestClock = 253370764799;
+// A replay played by --replay never runs past this many frames: an hour of
+// game time (31 ms a frame). A cleared game is about 15,000.
+constexpr int64_t kReplayFrameCap = 3600 * 1000 / 31;
 
 struct Options {
     bool help = false, version = false;
@@ -26,6 +32,7 @@ struct Options {
     std::string state_path;
     int64_t clock = -1;
     std::string replay;
+    int64_t replay_limit = kReplayFrameCap;  // --replay-limit: a verifier's lower bound
     bool timedemo = false;
     bool nodraw = false;
     std::string autoplay;  // plan a game and write its replay here

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "core/core.h"
+#include "media/media.h"
 
 namespace core {
 
@@ -30,19 +31,16 @@ std::string Printable(const std::string& text) {
 
 bool IsResourcePath(const char* path) {
     const std::string p = path ? path : "";
-    const std::string root = "data/res/";
-    if (p.compare(0, root.size(), root) != 0 || p.size() == root.size()) return false;
-    size_t start = root.size();
-    for (;;) {
-        size_t end = p.find('/', start);
-        const std::string part = p.substr(start, end == std::string::npos ? std::string::npos : end - start);
-        if (part.empty() || part == "." || part == "..") return false;
-        if (end == std::string::npos) break;
-        start = end + 1;
-    }
     for (unsigned char c : p)
         if (c < 0x20 || c == 0x7f) return false;
-    return true;
+    // Judged as the archive layer resolves it, both separators and "..": a
+    // path inside data/res whose normalising drops nothing (no ".", "..",
+    // empty part or leading separator) opens the same file from the archive
+    // and from a plain tree.
+    const std::string normalised = media::NormaliseResourcePath(p);
+    const std::string root = "\\DATA\\RES\\";
+    return normalised.size() == p.size() + 1 && normalised.size() > root.size() &&
+           normalised.compare(0, root.size(), root) == 0;
 }
 
 void Fatal(const std::string& file, const std::string& cause) {

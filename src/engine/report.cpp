@@ -46,6 +46,7 @@ std::string StateJson(const char* exit_reason) {
     if (g_reporter) g_reporter(&g);
     const records::Input& in = records::g_input;
     nlohmann::ordered_json j;
+    j["version"] = kStateReportVersion;
     j["frame"] = g_frame.counter;
     j["scene"] = g_scene;
     j["score"] = g.score;

@@ -57,6 +57,10 @@ void TakeScheduledShots(uint32_t step);
 void CheckFrameLimit(uint32_t steps_done);
 // Writes the --state report (if asked for) with the given exit reason.
 void WriteStateReport(const char* exit_reason);
+// The version of the --state report's format. 1 was the report before it
+// carried "version" and "last_game"; a reader meeting a higher number than
+// it knows reads the fields it knows.
+constexpr int kStateReportVersion = 2;
 // The report as JSON text.
 std::string StateJson(const char* exit_reason);
 

@@ -92,6 +92,18 @@ bool DecodeImage(const std::string& bytes, Pixels* out) {
     return false;
 }
 
+bool EncodePng(const Pixels& px, std::string* out) {
+    png_image img{};
+    img.version = PNG_IMAGE_VERSION;
+    img.width = png_uint_32(px.w);
+    img.height = png_uint_32(px.h);
+    img.format = PNG_FORMAT_RGBA;
+    png_alloc_size_t size = 0;
+    if (!png_image_write_to_memory(&img, nullptr, &size, 0, px.rgba.data(), 0, nullptr)) return false;
+    out->resize(size);
+    return png_image_write_to_memory(&img, out->data(), &size, 0, px.rgba.data(), 0, nullptr) != 0;
+}
+
 bool WritePng(const std::string& path, const Pixels& px) {
     png_image img{};
     img.version = PNG_IMAGE_VERSION;

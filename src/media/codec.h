@@ -15,5 +15,7 @@ struct Pixels {
 // PNG or JPEG, told apart by their first bytes; false when neither decodes.
 bool DecodeImage(const std::string& bytes, Pixels* out);
 bool WritePng(const std::string& path, const Pixels& px);
+// The PNG bytes of a picture; false when it cannot be encoded.
+bool EncodePng(const Pixels& px, std::string* out);
 
 }  // namespace media

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -23,10 +24,11 @@ struct Config {
     bool windowed = false;  // window mode only: start in a window, not full screen
     const char* title = "Lun Tavo";
     // Window mode: the single-instance lock files, the first that can be
-    // made (the save folder's, then one in the runtime folder), and the
-    // folder F12 writes screenshots into. Empty: neither.
+    // made (the save folder's, then one in the runtime folder), and who keeps
+    // the PNG bytes of the screenshot F12 takes (the player's files are the
+    // records' to write). Empty: neither.
     std::vector<std::string> lock_paths;
-    std::string screenshot_dir;
+    std::function<void(const std::string& png)> keep_screenshot;
     // The window's class (X11) and app id (Wayland): the desktop entry's id,
     // so that docks and compositors match the window to it.
     const char* app_id = "org.luntavo.LunTavo";
@@ -194,6 +196,9 @@ int FileClose(int file);
 // A plain file opened for reading only when it is a regular file: a FIFO, a
 // device or a folder gives null with errno EINVAL, without waiting on it.
 FILE* OpenRegularFile(const std::string& path);
+// A path as the resource-archive layer resolves it (backslash-separated, upper
+// case, "." and ".." applied), so a check can judge the path that is opened.
+std::string NormaliseResourcePath(const std::string& path);
 // The last archive found but refused as damaged (its path and why); false
 // when none was.
 bool RefusedArchive(std::string* path, std::string* cause);

@@ -22,8 +22,15 @@ namespace {
 // copy locks a new one.
 LockResult LockFile(const std::string& path, int* fd_out) {
     for (int attempt = 0; attempt < 100; ++attempt) {
-        int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+        // Never through a link, and only a regular file: the lock file is
+        // ours, and a link or a FIFO there is not.
+        int fd = open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644);
         if (fd < 0) return LockResult::kUnavailable;
+        struct stat own;
+        if (fstat(fd, &own) != 0 || !S_ISREG(own.st_mode)) {
+            close(fd);
+            return LockResult::kUnavailable;
+        }
         if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
             close(fd);
             return LockResult::kBusy;
@@ -126,6 +133,8 @@ bool ReadWholeFile(const char* path, std::string* out) {
 }
 
 FILE* OpenRegularFile(const std::string& path) { return archive::OpenRegular(path); }
+
+std::string NormaliseResourcePath(const std::string& path) { return archive::Layer::Normalise("", path); }
 
 bool RefusedArchive(std::string* path, std::string* cause) {
     const archive::Layer& files = P()->files;

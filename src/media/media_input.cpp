@@ -97,9 +97,31 @@ std::vector<int> KeysOf(int b) {
 
 }  // namespace
 
+namespace {
+
+// Headless, a raw key is held when the script holds it by name (k:NAME) or,
+// for a button's own place, by the button's word (up, z ...): the script
+// names keys, and the settings' keys decide which button each one drives,
+// as in a window.
+bool ScriptRawKeyHeld(const Platform* p, int raw_key) {
+    if (p->script.KeyHeld(p->input_frame, InputScript::kRawKey + raw_key)) return true;
+    for (const ButtonKey& b : kButtons)
+        if (int(b.place) == raw_key && p->script.KeyHeld(p->input_frame, b.code)) return true;
+    return false;
+}
+
+}  // namespace
+
 bool KeyHeld(int scan_code) {
     Platform* p = P();
-    if (p->headless) return p->script.KeyHeld(p->input_frame, scan_code);
+    if (p->headless) {
+        if (int b = ButtonIndex(scan_code); b >= 0) {
+            for (int key : KeysOf(b))
+                if (ScriptRawKeyHeld(p, key)) return true;
+            return false;
+        }
+        return p->script.KeyHeld(p->input_frame, scan_code);
+    }
     if (!p->window) return false;
     const Uint8* state = SDL_GetKeyboardState(nullptr);
     if (int b = ButtonIndex(scan_code); b >= 0) {

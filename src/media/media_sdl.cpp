@@ -39,7 +39,7 @@ StartResult Start(const Config& config) {
         p->renderer = SDL_CreateSoftwareRenderer(p->surface);
         if (!p->renderer) return StartResult::kFailed;
     } else {
-        p->screenshot_dir = config.screenshot_dir;
+        p->keep_screenshot = config.keep_screenshot;
         switch (TakeInstanceLock(config.lock_paths)) {
             case LockResult::kHeld: break;
             case LockResult::kBusy: return StartResult::kAlreadyRunning;

@@ -52,7 +52,8 @@ struct Platform {
     bool hidden = false;      // minimised or hidden: nothing is drawn
     bool focus_lost = false;  // until TakeFocusLoss
     int lock_fd = -1;
-    std::string lock_path, screenshot_dir, start_error;
+    std::string lock_path, start_error;
+    std::function<void(const std::string& png)> keep_screenshot;
 
     // drawing state
     int blend = kBlendAlpha, param = 255;

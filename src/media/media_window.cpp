@@ -95,22 +95,18 @@ bool CheckDisplay() {
     return false;
 }
 
-// F12: the frame on screen as a PNG in the screenshot folder.
+// F12: the frame on screen as PNG bytes, handed to whoever keeps them.
 void TakeScreenshot() {
     Platform* p = P();
-    if (p->screenshot_dir.empty()) return;
-    for (size_t i = 1; i <= p->screenshot_dir.size(); ++i)
-        if (i == p->screenshot_dir.size() || p->screenshot_dir[i] == '/')
-            mkdir(p->screenshot_dir.substr(0, i).c_str(), 0755);
-    time_t now = time(nullptr);
-    struct tm t;
-    localtime_r(&now, &t);
-    char name[64];
-    strftime(name, sizeof name, "lun-tavo-%Y%m%d-%H%M%S", &t);
-    std::string path = p->screenshot_dir + "/" + name + ".png";
-    for (int n = 2; access(path.c_str(), F_OK) == 0; ++n)
-        path = p->screenshot_dir + "/" + name + "-" + std::to_string(n) + ".png";
-    if (!SaveScreenshot(path)) fprintf(stderr, "lun-tavo: cannot write the screenshot %s\n", path.c_str());
+    if (!p->keep_screenshot) return;
+    Pixels px;
+    px.w = kScreenW;
+    px.h = kScreenH;
+    std::string png;
+    if (ReadScreen(&px.rgba) && EncodePng(px, &png))
+        p->keep_screenshot(png);
+    else
+        fprintf(stderr, "lun-tavo: cannot take a screenshot\n");
 }
 
 namespace {

@@ -20,8 +20,15 @@ using namespace settings_sheet;
 
 enum Row { kMusic, kEffects, kFirstKey, kLastKey = kFirstKey + 5, kStart, kScaling, kFocus, kBack };
 
-constexpr int kButtonCodes[6] = {media::kKeyDown, media::kKeyLeft, media::kKeyRight,
-                                 media::kKeyUp,   media::kKeyZ,    media::kKeyX};
+// What the screen says about the settings file, two lines each, in the order
+// of records::SettingsNotice; the words are texts.txt's settings.notice.*.
+constexpr const char* kNotices[][2] = {
+    {"", ""},
+    {"These settings are kept for this run only:", "the file is from another version of the game."},
+    {"The settings file could not be read. It is kept:", "a change moves it aside to settings.unreadable."},
+    {"The unreadable settings file is kept", "as settings.unreadable beside the new one."},
+    {"These settings could not be saved:", "they last for this run only. X leaves."},
+};
 constexpr int kAskFrames = 600;  // ten seconds without a key: the question is dropped
 
 struct SettingsImages {
@@ -61,17 +68,16 @@ struct SettingsImages {
 // What a button's keys are called on the player's layout: "Z", "W / Z".
 std::string KeyNames(int button) {
     std::string s;
-    for (int key : media::ButtonKeys(kButtonCodes[button])) s += (s.empty() ? "" : " / ") + media::RawKeyLabel(key);
+    for (int key : media::ButtonKeys(records::kButtons[button].code)) s += (s.empty() ? "" : " / ") + media::RawKeyLabel(key);
     return s.empty() ? "-" : s;
 }
 
 // Keys the game keeps for itself, and keys another button answers to.
 bool Refused(int button, int key) {
-    for (const char* kept : {"Escape", "F12", "Return", "Left Alt", "Right Alt"})
-        if (key == media::RawKeyFromName(kept)) return true;
+    if (records::IsReservedKey(key)) return true;
     for (int b = 0; b < 6; ++b)
         if (b != button)
-            for (int k : media::ButtonKeys(kButtonCodes[b]))
+            for (int k : media::ButtonKeys(records::kButtons[b].code))
                 if (k == key) return true;
     return false;
 }
@@ -83,6 +89,7 @@ struct Screen {
     int asking = -1;     // the button whose key is asked for, or -1
     int ask_frames = 0;
     bool refused = false;
+    bool told_not_saved = false;
 
     void Draw() const {
         media::SetBrightness(255, 255, 255);
@@ -117,6 +124,10 @@ struct Screen {
             const float y = float(RowY(kFirstKey + asking));
             media::DrawImage(330, y, im.ask);
             if (refused) media::DrawImage(40, 400, im.taken);
+        } else {
+            const auto& notice = kNotices[int(records::g_settings.notice)];
+            im.Text(40, 392, notice[0]);
+            im.Text(40, 416, notice[1]);
         }
         media::DrawImage(0, 440, im.hint);
     }
@@ -208,6 +219,12 @@ void SettingsScreen() {
         screen.Draw();
         if (!stay) {
             engine::PlayCancel();
+            // A save that fails is told on screen before the screen goes.
+            if (!records::SaveSettings() && records::g_settings.notice == records::SettingsNotice::kNotSaved &&
+                !screen.told_not_saved) {
+                screen.told_not_saved = true;
+                continue;
+            }
             break;
         }
     }

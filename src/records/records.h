@@ -1,14 +1,17 @@
 // Records: the input step and its recording, replay files, the save-file
 // envelope, the score table's data and rules, the configuration file, and
-// the player's settings.
+// the player's settings, and the one path every file of the player's takes
+// (player_files.h).
 //
 // Owns: g_input (buttons, press states, the replay event list and its
 // flags), g_record (the game in progress's table name), the score table and
-// the recording in progress.
+// the recording in progress, g_settings (the player's settings and their
+// file) and g_player_files (how the player's files are flushed).
 #pragma once
 
 #include "records/config.h"
 #include "records/input.h"
+#include "records/player_files.h"
 #include "records/replay.h"
 #include "records/save_file.h"
 #include "records/score_table.h"

@@ -90,7 +90,8 @@ bool WriteReplay() {
         core::Put32(payload.data() + at + 4, uint32_t(e.mask));
         at += 8;
     }
-    bool written = WriteSaveFile(g_recording.path, payload.data(), payload.size());
+    // Not yet durable is still written: the file is in place.
+    const bool written = WriteSaveFile(g_recording.path, payload.data(), payload.size()) != WriteResult::kFailed;
     DiscardRecording();
     return written;
 }
@@ -110,8 +111,8 @@ int32_t ReplayEventsFromSize(int64_t size) {
 void LoadReplay(const std::string& path, int32_t events) {
     // The count comes from the table: it must fit the file before anything is
     // allocated from it.
-    int64_t size = FileSize(path);
-    if (size < 0) core::Fatal(path, "replay file missing");
+    const int64_t size = FileSize(path);
+    if (size < 0) core::Fatal(path, FileExists(path) ? "not a regular file" : "replay file missing");
     if (events < 0 || ReplayEventsFromSize(size) != events) core::Fatal(path, "replay does not match its table entry");
     std::vector<uint8_t> payload(4 + 8 * size_t(events));
     ReadSaveFile(path, payload.data(), payload.size());

@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "records/player_files.h"
+
 namespace records {
 
 constexpr uint32_t kIdentity = 0x56534C54u;
@@ -32,23 +34,15 @@ std::vector<uint8_t> SealPayload(const uint8_t* payload, size_t n, uint32_t cale
 // Checks sealed bytes and copies the payload out; false with the cause.
 bool UnsealPayload(const std::vector<uint8_t>& file, size_t n, uint8_t* payload, std::string* cause);
 
-// Writes through a temporary file in the same folder, flushed and renamed over
-// the old one; creates the save folder when missing. A failed write leaves the old file,
-// says so on stderr and returns false: the game goes on.
-bool WriteSaveFile(const std::string& path, const uint8_t* payload, size_t n);
+// Writes through the player's-files writer (player_files.h), which makes the
+// save folder when missing. kFailed leaves the old file and has said so on
+// stderr: the game goes on.
+WriteResult WriteSaveFile(const std::string& path, const uint8_t* payload, size_t n);
 // Reads and checks a save file. Any failure is fatal: one line naming the file
 // and the cause, then the ordinary shutdown.
 void ReadSaveFile(const std::string& path, uint8_t* payload, size_t n);
-bool FileExists(const std::string& path);
-// Deletes a save file and flushes its folder; a missing file is no error.
-void RemoveSaveFile(const std::string& path);
-// Removes the temporary files ("<name>.qv.tmp") a crash during a save left in
-// `dir`; called once at start.
-void RemoveStaleTemporaries(const std::string& dir);
-// A rename or a delete is only durable once the folder itself is flushed;
-// false when the flush failed.
-bool SyncFolder(const std::string& dir);
-// Size in bytes, or -1.
-int64_t FileSize(const std::string& path);
+// "sd.qv", "cfg.qv" and "r<name>.qv": the names the game writes in the save
+// folder (their temporaries are the ones removed at start).
+bool IsSaveFileName(const std::string& name);
 
 }  // namespace records

@@ -1,6 +1,3 @@
-#include <dirent.h>
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -33,7 +30,7 @@ bool NameIsTaken(const char* name) {
     return false;
 }
 
-bool SaveTable() {
+WriteResult SaveTable() {
     uint8_t payload[kPayload] = {};
     for (int i = 0; i < kTableSize; ++i) {
         uint8_t* e = payload + kEntrySize * size_t(i);
@@ -70,28 +67,14 @@ void LoadScoreTable() {
         // A name becomes a replay's path: anything but a name the game makes
         // (a path, "..", an empty or over-long name) is a damaged table.
         if (name[0] && !IsReplayName(name)) core::Fatal(TablePath(), "damaged (an entry's name is not a replay name)");
+        // Two entries naming one replay: when one dropped out, its replay
+        // would go while the other still names it.
+        if (name[0] && NameIsTaken(name)) core::Fatal(TablePath(), "damaged (two entries name one replay)");
         g_table[i].score.Set(Get32(e));
         memcpy(g_table[i].name, name, 20);
         g_table[i].name[19] = '\0';
         g_table[i].events = Get32(e + 24);
     }
-}
-
-void RemoveLeftoverReplays() {
-    DIR* d = opendir(SaveDir().c_str());
-    if (!d) return;
-    bool removed = false;
-    while (dirent* e = readdir(d)) {
-        const std::string file = e->d_name;
-        // Only "r<name>.qv" of the game's own name form; anything else in the
-        // folder is not ours to touch.
-        if (file.size() != 1 + 19 + 3 || file[0] != 'r' || file.compare(20, 3, ".qv") != 0) continue;
-        const std::string name = file.substr(1, 19);
-        if (!IsReplayName(name.c_str()) || NameIsTaken(name.c_str())) continue;
-        removed |= unlink(SavePath(file).c_str()) == 0;
-    }
-    closedir(d);
-    if (removed) SyncFolder(SaveDir());
 }
 
 int TablePlaceFor(int32_t score) {
@@ -100,6 +83,40 @@ int TablePlaceFor(int32_t score) {
     while (place > 0 && score >= g_table[place - 1].score.Get()) --place;
     return place;
 }
+
+namespace {
+
+// Enters the game at `place` and saves the table; -1 when the table could not
+// be saved (then the table in memory is the one on disk again). `replay` says
+// whether this call wrote the game's replay.
+int EnterGame(int place, int32_t score, bool replay) {
+    // The replay and the new table reach the disk before the dropped entry's
+    // replay is deleted, so the table never names a missing file.
+    Entry before[kTableSize];
+    for (int k = 0; k < kTableSize; ++k) before[k] = g_table[k];
+    for (int k = kTableSize - 1; k > place; --k) g_table[k] = g_table[k - 1];
+    g_table[place].score.Set(score);
+    memcpy(g_table[place].name, g_record.name, 20);
+    g_table[place].events = g_input.event_count;
+    const WriteResult saved = SaveTable();
+    if (saved == WriteResult::kFailed) {
+        // The names the next game must not take are the ones the disk still
+        // holds. The dropped replay stays with its entry; the one just
+        // written is ours and no table names it, so it goes.
+        for (int k = 0; k < kTableSize; ++k) g_table[k] = before[k];
+        if (replay) RemovePlayerFile(ReplayPath(g_record.name));
+        fprintf(stderr, "lun-tavo: the game is not entered in the score table (the table was not saved)\n");
+        return -1;
+    }
+    // Saved but not yet durable: the new table is what the next start reads,
+    // so the game stays entered; the dropped entry's replay stays until a
+    // table is durable, since a crash could still bring back the old one.
+    if (saved == WriteResult::kSaved && before[kTableSize - 1].name[0])
+        RemovePlayerFile(ReplayPath(before[kTableSize - 1].name));
+    return place;
+}
+
+}  // namespace
 
 int SettleGame(int32_t score, bool abandoned) {
     Input& in = g_input;
@@ -117,9 +134,11 @@ int SettleGame(int32_t score, bool abandoned) {
     // the repeated hour at the end of daylight saving) takes the next free
     // second as its name, so no replay the table on disk names is ever
     // written over: not even the fifth's, which drops out only once the new
-    // table is safely written.
-    while (NameIsTaken(g_record.name)) NextSecondName(g_record.name);
-    if (in.recording) {
+    // table is safely written. Nor is a replay of that name that no entry
+    // names (one the player copied in): it is the player's.
+    while (NameIsTaken(g_record.name) || FileExists(ReplayPath(g_record.name))) NextSecondName(g_record.name);
+    const bool replay = in.recording;
+    if (replay) {
         BeginRecordingPath(ReplayPath(g_record.name));
         if (!WriteReplay()) {
             // A table entry without its replay would end the next demonstration.
@@ -127,26 +146,7 @@ int SettleGame(int32_t score, bool abandoned) {
             return -1;
         }
     }
-    // The replay and the new table reach the disk before the dropped entry's
-    // replay is deleted, so the table never names a missing file.
-    Entry before[kTableSize];
-    for (int k = 0; k < kTableSize; ++k) before[k] = g_table[k];
-    int32_t events = in.event_count;
-    for (int k = kTableSize - 1; k > place; --k) g_table[k] = g_table[k - 1];
-    g_table[place].score.Set(score);
-    memcpy(g_table[place].name, g_record.name, 20);
-    g_table[place].events = events;
-    if (!SaveTable()) {
-        // The table in memory stays the one on disk, so the names the next
-        // game must not take are the ones the disk still holds. The dropped
-        // replay stays with its entry; the new one, named by no table, goes
-        // at the next start.
-        for (int k = 0; k < kTableSize; ++k) g_table[k] = before[k];
-        fprintf(stderr, "lun-tavo: the game is not entered in the score table (the table was not saved)\n");
-        return -1;
-    }
-    if (before[kTableSize - 1].name[0]) RemoveSaveFile(ReplayPath(before[kTableSize - 1].name));
-    return place;
+    return EnterGame(place, score, replay);
 }
 
 }  // namespace records

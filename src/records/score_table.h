@@ -26,10 +26,6 @@ std::string TablePath();
 TableEntry TableEntryAt(int i);
 
 void LoadScoreTable();
-// Removes the replays of the game's own name form that no entry of the loaded
-// table names: what a save that failed or was killed between writing a replay
-// and writing the table (or before deleting a dropped one) left behind.
-void RemoveLeftoverReplays();
 // The place the score would take: 0 ... 4 (ties go above), or -1.
 int TablePlaceFor(int32_t score);
 

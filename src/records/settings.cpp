@@ -1,190 +1,287 @@
 #include "records/settings.h"
 
 #include <fcntl.h>
-#include <sys/stat.h>
+#include <stdio.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cmath>
 #include <cstdio>
-#include <cstdlib>
-#include <fstream>
+#include <cstring>
 #include <nlohmann/json.hpp>
-#include <sstream>
 
-#include "media/media.h"
+#include "core/core.h"
+#include "records/player_files.h"
 
 namespace records {
 
 SettingsState g_settings;
 
-const char* const kSettingsButtonNames[6] = {"down", "left", "right", "up", "z", "x"};
-
 namespace {
 
 using nlohmann::json;
 
-constexpr int kButtonCodes[6] = {media::kKeyDown, media::kKeyLeft, media::kKeyRight,
-                                 media::kKeyUp,   media::kKeyZ,    media::kKeyX};
+// The most a settings file is read: a real one is a few hundred bytes.
+constexpr size_t kSettingsCap = 64 * 1024;
 
-// Keys the game keeps for itself: the pause menu, screenshots, full screen.
-bool Reserved(const std::string& name) {
-    const int key = media::RawKeyFromName(name);
-    return key == media::RawKeyFromName("Escape") || key == media::RawKeyFromName("F12") ||
-           key == media::RawKeyFromName("Return") || key == media::RawKeyFromName("Left Alt") ||
-           key == media::RawKeyFromName("Right Alt");
+// A value named for a warning by its kind, never printed whole: a table
+// nested thousands deep or a value of megabytes stays one short line.
+std::string Describe(const json& v) {
+    switch (v.type()) {
+        case json::value_t::object: return "a table";
+        case json::value_t::array: return "a list";
+        case json::value_t::string: return "text " + Quoted(v.get_ref<const std::string&>(), 32);
+        case json::value_t::boolean: return v.get<bool>() ? "true" : "false";
+        case json::value_t::null: return "null";
+        case json::value_t::discarded: return "nothing";
+        default: return "the number " + v.dump();  // a number prints short
+    }
 }
 
-void ReadVolume(const json& j, const char* name, int* out, std::vector<std::string>* warnings) {
-    if (!j.contains(name)) return;
-    const json& v = j[name];
-    if (v.is_number_integer() && v.get<int64_t>() >= 0 && v.get<int64_t>() <= 10)
-        *out = v.get<int>();
-    else
-        warnings->push_back(std::string("bad value for ") + name + " (" + v.dump() + "; 0 to 10); " +
-                            std::to_string(*out) + " used");
+// JSON text of a switch's value, or "" for anything but a switch's kind.
+std::string Scalar(const json& v) { return v.is_boolean() || v.is_string() ? v.dump() : std::string(); }
+
+// 0 when the name names no key.
+int KeyOf(const std::string& name) { return name.empty() ? 0 : media::RawKeyFromName(name); }
+
+}  // namespace
+
+Settings::Settings() {
+    for (const SettingRow& row : kSettingRows) row.reset(row, this);
 }
 
-void ReadBool(const json& j, const char* name, bool* out, std::vector<std::string>* warnings) {
-    if (!j.contains(name)) return;
-    if (j[name].is_boolean())
-        *out = j[name].get<bool>();
-    else
-        warnings->push_back(std::string("bad value for ") + name + " (" + j[name].dump() + "; true or false); " +
-                            (*out ? "true" : "false") + " used");
+bool IsReservedKey(int raw_key) {
+    for (const char* kept : kReservedKeys)
+        if (raw_key && raw_key == media::RawKeyFromName(kept)) return true;
+    return false;
+}
+
+bool ReadNumber(const SettingRow& row, const json& v, Settings* s, std::vector<std::string>* warnings) {
+    const bool whole = v.is_number_integer() && !(v.is_number_unsigned() && v.get<uint64_t>() > INT64_MAX);
+    if (whole && v.get<int64_t>() >= row.low && v.get<int64_t>() <= row.high) {
+        s->*row.number = int(v.get<int64_t>());
+        return true;
+    }
+    warnings->push_back(std::string("bad value for ") + row.key + " (" + Describe(v) + "; " + std::to_string(row.low) +
+                        " to " + std::to_string(row.high) + "); " + std::to_string(row.fallback) + " used");
+    return false;
+}
+
+std::string WriteNumber(const SettingRow& row, const Settings& s) { return std::to_string(s.*row.number); }
+void ResetNumber(const SettingRow& row, Settings* s) { s->*row.number = row.fallback; }
+
+bool ReadFlag(const SettingRow& row, const json& v, Settings* s, std::vector<std::string>* warnings) {
+    const std::string text = Scalar(v);
+    if (!text.empty() && (text == row.no || text == row.yes)) {
+        s->*row.flag = text == row.yes;
+        return true;
+    }
+    warnings->push_back(std::string("bad value for ") + row.key + " (" + Describe(v) + "; " + row.no + " or " +
+                        row.yes + "); " + (row.fallback ? row.yes : row.no) + " used");
+    return false;
+}
+
+std::string WriteFlag(const SettingRow& row, const Settings& s) { return s.*row.flag ? row.yes : row.no; }
+void ResetFlag(const SettingRow& row, Settings* s) { s->*row.flag = row.fallback != 0; }
+
+namespace {
+
+// Why button `b` may not have the key named `name` given the keys chosen
+// before it, or "" when it may.
+std::string KeyRefusal(const Settings& s, int b, const std::string& name) {
+    const int key = KeyOf(name);
+    if (!key) return "no such key";
+    if (IsReservedKey(key)) return "a key the game keeps";
+    for (int c = 0; c < b; ++c)
+        if (KeyOf(s.keys[c]) == key) return std::string("already the key for ") + kButtons[c].file_name;
+    return "";
+}
+
+// A chosen key at the own place of a button that keeps its own key would
+// answer to two buttons; the screen refuses it, so the file does too. Each
+// refusal gives a button back its own place, which may refuse another.
+void RefuseOwnPlaces(Settings* s, std::vector<std::string>* warnings) {
+    for (bool changed = true; changed;) {
+        changed = false;
+        for (int b = 0; b < 6; ++b)
+            for (int c = 0; c < 6 && !s->keys[b].empty(); ++c) {
+                if (c == b || !s->keys[c].empty() || KeyOf(s->keys[b]) != KeyOf(kButtons[c].place)) continue;
+                warnings->push_back(std::string("bad key for ") + kButtons[b].file_name + " (" +
+                                    Quoted(s->keys[b], 32) + ": the key of " + kButtons[c].file_name +
+                                    "); the button's own key used");
+                s->keys[b].clear();
+                changed = true;
+            }
+    }
 }
 
 }  // namespace
 
-Settings ParseSettings(const std::string& text, std::vector<std::string>* warnings, bool* newer) {
+bool ReadKeys(const SettingRow& row, const json& v, Settings* s, std::vector<std::string>* warnings) {
+    if (!v.is_object()) {
+        warnings->push_back(std::string("bad value for ") + row.key + " (" + Describe(v) +
+                            "; a table of key names); the buttons' own keys used");
+        return false;
+    }
+    for (auto it = v.begin(); it != v.end(); ++it) {
+        bool known = false;
+        for (const ButtonRow& b : kButtons) known = known || it.key() == b.file_name;
+        if (!known) warnings->push_back("unknown button " + Quoted(it.key()) + " in keys; ignored");
+    }
+    // In the buttons' order, so that of two buttons given one key the first keeps it.
+    for (int b = 0; b < 6; ++b) {
+        if (!v.contains(kButtons[b].file_name)) continue;
+        const json& value = v[kButtons[b].file_name];
+        const std::string name = value.is_string() ? value.get<std::string>() : std::string();
+        if (value.is_string() && name.empty()) continue;
+        const std::string why = value.is_string() ? KeyRefusal(*s, b, name) : "not a key name";
+        if (why.empty())
+            s->keys[b] = media::RawKeyName(KeyOf(name));
+        else
+            warnings->push_back(std::string("bad key for ") + kButtons[b].file_name + " (" + Describe(value) + ": " +
+                                why + "); the button's own key used");
+    }
+    RefuseOwnPlaces(s, warnings);
+    return true;
+}
+
+std::string WriteKeys(const SettingRow&, const Settings& s) {
+    std::string out = "{";
+    for (int b = 0; b < 6; ++b)
+        out += std::string(b ? ", " : "") + json(kButtons[b].file_name).dump() + ": " + json(s.keys[b]).dump();
+    return out + "}";
+}
+
+void ResetKeys(const SettingRow&, Settings* s) {
+    for (std::string& k : s->keys) k.clear();
+}
+
+namespace {
+
+// The file's version, upgraded to this one's; `file` becomes kReadOnly for a
+// version that is not a whole number from 1 to Settings::kVersion.
+void ReadVersion(json& j, std::vector<std::string>* warnings, SettingsFile* file) {
+    if (!j.contains("version")) {
+        warnings->push_back("no format version; read as version 1");
+        j["version"] = 1;
+    }
+    const json& v = j["version"];
+    const double whole = v.is_number() ? v.get<double>() : 0;
+    const bool known = v.is_number() && whole >= 1 && whole <= Settings::kVersion && std::floor(whole) == whole;
+    if (!known) {
+        *file = SettingsFile::kReadOnly;
+        const bool newer = v.is_number_integer() && whole > Settings::kVersion;
+        warnings->push_back(std::string(newer ? "written by a newer version" : "a version this game does not know") +
+                            " (" + Describe(v) + "); read for what this one knows and left as it is");
+        return;
+    }
+    for (int step = int(whole) - 1; step < int(kSettingsUpgrades.size()); ++step) kSettingsUpgrades[size_t(step)](j);
+}
+
+}  // namespace
+
+Settings ParseSettings(const std::string& text, std::vector<std::string>* warnings, SettingsFile* file) {
     Settings s;
-    *newer = false;
+    *file = SettingsFile::kWritable;
     json j = json::parse(text, nullptr, false);
     if (j.is_discarded() || !j.is_object()) {
-        warnings->push_back("damaged (not a settings file); the defaults used");
+        *file = SettingsFile::kUnreadable;
+        warnings->push_back("cannot be read (not a settings file); the defaults used for this run, the file kept");
         return s;
     }
-    int version = Settings::kVersion;
-    if (!j.contains("version") || !j["version"].is_number_integer() || j["version"].get<int64_t>() < 1) {
-        warnings->push_back("no format version; read as version 1");
-    } else if (j["version"].get<int64_t>() > Settings::kVersion) {
-        *newer = true;
-        version = int(std::min<int64_t>(j["version"].get<int64_t>(), 1 << 30));
-        warnings->push_back("written by a newer version (" + std::to_string(version) +
-                            "); read for what this one knows and left as it is");
+    ReadVersion(j, warnings, file);
+    for (const SettingRow& row : kSettingRows)
+        if (j.contains(row.key)) row.read(row, j[row.key], &s, warnings);
+    if (*file == SettingsFile::kReadOnly) return s;  // a newer game's entries are its own
+    for (auto it = j.begin(); it != j.end(); ++it) {
+        bool known = it.key() == "version";
+        for (const SettingRow& row : kSettingRows) known = known || it.key() == row.key;
+        if (!known) warnings->push_back("unknown entry " + Quoted(it.key()) + "; ignored");
     }
-    ReadVolume(j, "music_volume", &s.music_volume, warnings);
-    ReadVolume(j, "effect_volume", &s.effect_volume, warnings);
-    ReadBool(j, "fullscreen", &s.fullscreen, warnings);
-    ReadBool(j, "pause_on_focus_loss", &s.pause_on_focus_loss, warnings);
-    if (j.contains("scaling")) {
-        const json& v = j["scaling"];
-        if (v == "fill" || v == "whole")
-            s.whole_multiples = v == "whole";
-        else
-            warnings->push_back("bad value for scaling (" + v.dump() + "; \"fill\" or \"whole\"); \"fill\" used");
-    }
-    if (j.contains("keys")) {
-        const json& keys = j["keys"];
-        if (!keys.is_object()) {
-            warnings->push_back("bad value for keys (not a table); the buttons' own keys used");
-        } else {
-            // In the buttons' order, so that of two buttons given one key the first keeps it.
-            for (auto it = keys.begin(); it != keys.end(); ++it) {
-                bool known = false;
-                for (const char* b : kSettingsButtonNames) known = known || it.key() == b;
-                if (!known && !*newer) warnings->push_back("unknown button \"" + it.key() + "\" in keys; ignored");
-            }
-            for (int b = 0; b < 6; ++b) {
-                if (!keys.contains(kSettingsButtonNames[b])) continue;
-                const json& value = keys[kSettingsButtonNames[b]];
-                const std::string name = value.is_string() ? value.get<std::string>() : "?";
-                if (name.empty()) continue;
-                std::string why;
-                if (!media::RawKeyFromName(name))
-                    why = "no such key";
-                else if (Reserved(name))
-                    why = "a key the game keeps";
-                for (int c = 0; c < b && why.empty(); ++c)
-                    if (!s.keys[c].empty() && media::RawKeyFromName(s.keys[c]) == media::RawKeyFromName(name))
-                        why = std::string("already the key for ") + kSettingsButtonNames[c];
-                if (why.empty())
-                    s.keys[b] = media::RawKeyName(media::RawKeyFromName(name));
-                else
-                    warnings->push_back(std::string("bad key for ") + kSettingsButtonNames[b] + " (" + value.dump() +
-                                        ": " + why + "); the button's own key used");
-            }
-        }
-    }
-    if (!*newer)
-        for (auto it = j.begin(); it != j.end(); ++it) {
-            static const char* known[] = {"version",    "music_volume", "effect_volume",      "keys",
-                                          "fullscreen", "scaling",      "pause_on_focus_loss"};
-            bool found = false;
-            for (const char* k : known) found = found || it.key() == k;
-            if (!found) warnings->push_back("unknown entry \"" + it.key() + "\"; ignored");
-        }
     return s;
 }
 
 std::string FormatSettings(const Settings& s) {
-    // Written in a fixed order, the version first, for a reader of the file.
-    std::ostringstream o;
-    o << "{\n"
-      << "  \"version\": " << Settings::kVersion << ",\n"
-      << "  \"music_volume\": " << s.music_volume << ",\n"
-      << "  \"effect_volume\": " << s.effect_volume << ",\n"
-      << "  \"keys\": {";
-    for (int b = 0; b < 6; ++b)
-        o << (b ? ", " : "") << json(kSettingsButtonNames[b]).dump() << ": " << json(s.keys[b]).dump();
-    o << "},\n"
-      << "  \"fullscreen\": " << (s.fullscreen ? "true" : "false") << ",\n"
-      << "  \"scaling\": " << (s.whole_multiples ? "\"whole\"" : "\"fill\"") << ",\n"
-      << "  \"pause_on_focus_loss\": " << (s.pause_on_focus_loss ? "true" : "false") << "\n"
-      << "}\n";
-    return o.str();
+    // Written in the table's order, the version first, for a reader of the file.
+    std::string out = "{\n  \"version\": " + std::to_string(Settings::kVersion);
+    for (const SettingRow& row : kSettingRows) out += ",\n  " + json(row.key).dump() + ": " + row.write(row, s);
+    return out + "\n}\n";
 }
 
-std::string DefaultSettingsPath() {
-    const char* xdg = getenv("XDG_CONFIG_HOME");
-    if (xdg && xdg[0] == '/') return std::string(xdg) + "/lun-tavo/settings";
-    const char* home = getenv("HOME");
-    if (home && *home) return std::string(home) + "/.config/lun-tavo/settings";
-    return "";
+std::string DefaultSettingsPath() { return ConfigFolder() + "/settings"; }
+
+std::string UnreadableSettingsPath(const std::string& path, int n) {
+    return FolderOf(path) + "/settings.unreadable" + (n > 1 ? "-" + std::to_string(n) : std::string());
 }
 
 void LoadSettings(const std::string& path) {
     g_settings = SettingsState{};
     g_settings.path = path;
     if (path.empty()) return;
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return;  // no file yet: the defaults
-    std::stringstream text;
-    text << in.rdbuf();
+    // What a save killed before its rename left: the temporary is ours.
+    const std::string tmp = path + ".tmp";
+    if (PlayerFileExists(tmp)) unlink(tmp.c_str());
+    std::string text;
+    const ReadResult r = ReadPlayerFile(path, kSettingsCap, &text);
     std::vector<std::string> warnings;
-    g_settings.settings = ParseSettings(text.str(), &warnings, &g_settings.read_only);
-    for (const std::string& w : warnings) fprintf(stderr, "lun-tavo: settings: %s: %s\n", path.c_str(), w.c_str());
+    if (r == ReadResult::kRead) {
+        g_settings.settings = ParseSettings(text, &warnings, &g_settings.file);
+    } else if (r == ReadResult::kTooLarge) {
+        g_settings.file = SettingsFile::kUnreadable;
+        warnings.push_back(ReadFailure(r, kSettingsCap) + "; the defaults used for this run, the file kept");
+    } else if (r != ReadResult::kMissing) {
+        // Not a file of ours to move or replace: left exactly as it is.
+        g_settings.file = SettingsFile::kReadOnly;
+        warnings.push_back(ReadFailure(r, kSettingsCap) + "; the defaults used for this run, nothing saved");
+    }
+    g_settings.loaded = g_settings.settings;
+    if (g_settings.file == SettingsFile::kReadOnly) g_settings.notice = SettingsNotice::kReadOnly;
+    if (g_settings.file == SettingsFile::kUnreadable) g_settings.notice = SettingsNotice::kUnreadable;
+    for (const std::string& w : warnings)
+        fprintf(stderr, "lun-tavo: settings: %s: %s\n", core::Printable(path).c_str(), w.c_str());
 }
 
-bool SaveSettings() {
-    const std::string& path = g_settings.path;
-    if (path.empty() || g_settings.read_only) return false;
-    auto fail = [&](const char* what) {
-        fprintf(stderr, "lun-tavo: settings: %s: cannot %s; not saved\n", path.c_str(), what);
-        return false;
-    };
-    const size_t slash = path.rfind('/');
-    if (slash != std::string::npos)
-        for (size_t i = 1; i <= slash; ++i)
-            if (i == slash || path[i] == '/') mkdir(path.substr(0, i).c_str(), 0755);
-    const std::string tmp = path + ".tmp";
-    const std::string text = FormatSettings(g_settings.settings);
-    int fd = open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) return fail("write");
-    bool ok = write(fd, text.data(), text.size()) == ssize_t(text.size()) && fsync(fd) == 0;
-    ok = close(fd) == 0 && ok;
-    if (!ok || rename(tmp.c_str(), path.c_str()) != 0) {
-        unlink(tmp.c_str());
-        return fail("write");
+namespace {
+
+// Moves the unreadable file aside under a name nothing else has, never
+// replacing anything; false when it could not.
+bool MoveAside(const std::string& path) {
+    for (int n = 1; n < 100; ++n) {
+        const std::string aside = UnreadableSettingsPath(path, n);
+        if (renameat2(AT_FDCWD, path.c_str(), AT_FDCWD, aside.c_str(), RENAME_NOREPLACE) == 0) {
+            SyncFolder(FolderOf(path));
+            fprintf(stderr, "lun-tavo: settings: %s: the unreadable file is kept as %s\n",
+                    core::Printable(path).c_str(), core::Printable(aside).c_str());
+            return true;
+        }
+        if (errno != EEXIST) break;
     }
+    fprintf(stderr, "lun-tavo: settings: %s: cannot move the unreadable file aside (%s); not saved\n",
+            core::Printable(path).c_str(), strerror(errno));
+    return false;
+}
+
+}  // namespace
+
+bool SaveSettings() {
+    SettingsState& st = g_settings;
+    if (st.path.empty() || st.file == SettingsFile::kReadOnly) return false;
+    if (st.file == SettingsFile::kUnreadable) {
+        // Only a change is worth giving the file's place to.
+        if (st.settings == st.loaded) return false;
+        if (!MoveAside(st.path)) {
+            st.notice = SettingsNotice::kNotSaved;
+            return false;
+        }
+        st.file = SettingsFile::kWritable;
+        st.notice = SettingsNotice::kMovedAside;
+    }
+    if (WritePlayerFile(st.path, FormatSettings(st.settings)) == WriteResult::kFailed) {
+        st.notice = SettingsNotice::kNotSaved;
+        return false;
+    }
+    if (st.notice == SettingsNotice::kNotSaved) st.notice = SettingsNotice::kNone;
+    st.loaded = st.settings;
     return true;
 }
 
@@ -192,7 +289,7 @@ void ApplySettings() {
     const Settings& s = g_settings.settings;
     media::SetGroupVolume(media::SoundGroup::kMusic, s.music_volume);
     media::SetGroupVolume(media::SoundGroup::kEffects, s.effect_volume);
-    for (int b = 0; b < 6; ++b) media::SetButtonKey(kButtonCodes[b], media::RawKeyFromName(s.keys[b]));
+    for (int b = 0; b < 6; ++b) media::SetButtonKey(kButtons[b].code, KeyOf(s.keys[b]));
     media::SetWholeMultiples(s.whole_multiples);
 }
 

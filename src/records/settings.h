@@ -1,7 +1,7 @@
 // The player's settings: what the game's rules leave to the player's taste,
 // in a text file of our own beside (never instead of) the configuration file.
 //
-// `$XDG_CONFIG_HOME/lun-tavo/settings` (default ~/.config/lun-tavo/), JSON:
+// `settings` in the config folder (records::ConfigFolder), JSON:
 //   {"version": 1, "music_volume": 0-10, "effect_volume": 0-10,
 //    "keys": {"down": NAME, "left": NAME, "right": NAME, "up": NAME, "z": NAME, "x": NAME},
 //    "fullscreen": true|false, "scaling": "fill"|"whole", "pause_on_focus_loss": true|false}
@@ -9,50 +9,143 @@
 // ("W", "Space", "Left Shift"); "" keeps the button's own key (at its place
 // and wherever the layout prints its letter).
 //
+// Every setting is one row of kSettingRows: its file key, default, range, how
+// it is read and written, and its row on the settings screen. The file, the
+// screen and the tests walk the table.
+//
 // Read leniently: a missing file means the defaults; an unknown entry or a bad
-// value is named in one warning line and takes its default; a file of a newer
-// version is read for what this one knows and never written over.
+// value is named in one warning line and takes its default. A file whose
+// version is not a whole number from 1 to kVersion (a newer game's, or
+// nonsense) is read for what this one knows and never written over. A file
+// that cannot be read whole is kept: the defaults serve this run, and the
+// first save moves the file aside to "settings.unreadable" before writing.
 #pragma once
 
+#include <array>
+#include <nlohmann/json_fwd.hpp>
 #include <string>
 #include <vector>
 
+#include "media/media.h"
+
 namespace records {
 
-struct Settings {
-    static constexpr int kVersion = 1;
-    int music_volume = 10;   // 0 (silent) ... 10 (as the game sets it)
-    int effect_volume = 10;
-    std::string keys[6];     // down, left, right, up, z, x: key names, "" for the button's own
-    bool fullscreen = true;  // at start
-    bool whole_multiples = false;
-    bool pause_on_focus_loss = true;
+// Format upgrades, one step per version, in order: step k turns a file of
+// version k + 1 into one of version k + 2. Only ever append: a file of any
+// older version goes through every later step.
+using SettingsUpgrade = void (*)(nlohmann::json&);
+inline constexpr std::array<SettingsUpgrade, 0> kSettingsUpgrades = {};
 
+struct Settings {
+    int music_volume;          // 0 (silent) ... 10 (as the game sets it)
+    int effect_volume;
+    std::string keys[6];       // in kButtons' order: key names, "" for the button's own
+    bool fullscreen;           // at start
+    bool whole_multiples;
+    bool pause_on_focus_loss;
+
+    static constexpr int kVersion = 1 + int(kSettingsUpgrades.size());
+    Settings();  // every row's default
     bool operator==(const Settings&) const = default;
 };
 
-// The names of the six buttons in the file, in the order of Settings::keys.
-extern const char* const kSettingsButtonNames[6];
+// The six buttons in their fixed order: the name in the file, the game's
+// scan code for the button, and the name of the key at its own place.
+struct ButtonRow {
+    const char* file_name;
+    int code;
+    const char* place;
+};
+inline constexpr ButtonRow kButtons[6] = {{"down", media::kKeyDown, "Down"}, {"left", media::kKeyLeft, "Left"},
+                                   {"right", media::kKeyRight, "Right"}, {"up", media::kKeyUp, "Up"},
+                                   {"z", media::kKeyZ, "Z"},             {"x", media::kKeyX, "X"}};
+// The keys the game keeps for itself: the pause menu and the screenshot.
+// (Alt+Enter is a combination: Alt and Enter alone are free.)
+inline constexpr const char* kReservedKeys[] = {"Escape", "F12"};
+bool IsReservedKey(int raw_key);
+
+// One setting. The reader takes the file's value into the settings (false
+// with `why`, the range in words, when it cannot); the writer gives the JSON
+// text of the setting's value; the reset sets the default.
+struct SettingRow {
+    const char* key;
+    int Settings::*number = nullptr;  // a whole number from `low` to `high`
+    bool Settings::*flag = nullptr;   // a switch, written as `no` / `yes`
+    int fallback = 0;                 // the default (a switch: 0 or 1)
+    int low = 0, high = 0;
+    const char* no = "false";
+    const char* yes = "true";
+    int screen_row = 0;  // its row on the settings screen (the keys: the first of six)
+    bool (*read)(const SettingRow&, const nlohmann::json&, Settings*, std::vector<std::string>* warnings);
+    std::string (*write)(const SettingRow&, const Settings&);
+    void (*reset)(const SettingRow&, Settings*);
+};
+
+bool ReadNumber(const SettingRow&, const nlohmann::json&, Settings*, std::vector<std::string>*);
+std::string WriteNumber(const SettingRow&, const Settings&);
+void ResetNumber(const SettingRow&, Settings*);
+bool ReadFlag(const SettingRow&, const nlohmann::json&, Settings*, std::vector<std::string>*);
+std::string WriteFlag(const SettingRow&, const Settings&);
+void ResetFlag(const SettingRow&, Settings*);
+bool ReadKeys(const SettingRow&, const nlohmann::json&, Settings*, std::vector<std::string>*);
+std::string WriteKeys(const SettingRow&, const Settings&);
+void ResetKeys(const SettingRow&, Settings*);
+
+constexpr SettingRow NumberSetting(const char* key, int Settings::*field, int fallback, int low, int high,
+                                   int screen_row) {
+    return {key, field, nullptr, fallback, low, high, "", "", screen_row, ReadNumber, WriteNumber, ResetNumber};
+}
+constexpr SettingRow FlagSetting(const char* key, bool Settings::*field, bool fallback, const char* no,
+                                 const char* yes, int screen_row) {
+    return {key, nullptr, field, fallback, 0, 1, no, yes, screen_row, ReadFlag, WriteFlag, ResetFlag};
+}
+constexpr SettingRow KeysSetting(const char* key, int screen_row) {
+    return {key, nullptr, nullptr, 0, 0, 0, "", "", screen_row, ReadKeys, WriteKeys, ResetKeys};
+}
+
+// The settings, in the file's order.
+inline constexpr std::array kSettingRows = {
+    NumberSetting("music_volume", &Settings::music_volume, 10, 0, 10, 0),
+    NumberSetting("effect_volume", &Settings::effect_volume, 10, 0, 10, 1),
+    KeysSetting("keys", 2),
+    FlagSetting("fullscreen", &Settings::fullscreen, true, "false", "true", 8),
+    FlagSetting("scaling", &Settings::whole_multiples, false, "\"fill\"", "\"whole\"", 9),
+    FlagSetting("pause_on_focus_loss", &Settings::pause_on_focus_loss, true, "false", "true", 10),
+};
+
+// What a settings file was, as read.
+enum class SettingsFile {
+    kWritable,    // missing, or read: saved over when the settings change
+    kReadOnly,    // an unknown version, or not a regular file: never written
+    kUnreadable,  // cannot be read whole: moved aside at the first save
+};
 
 // Parses a settings file's text; each problem adds one line to `warnings`.
-// `newer` is set when the file comes from a newer version of the game.
-Settings ParseSettings(const std::string& text, std::vector<std::string>* warnings, bool* newer);
+Settings ParseSettings(const std::string& text, std::vector<std::string>* warnings, SettingsFile* file);
 std::string FormatSettings(const Settings& s);
+
+// What the settings screen says about its file.
+enum class SettingsNotice { kNone, kReadOnly, kUnreadable, kMovedAside, kNotSaved };
 
 // The settings in force, and the file they came from and go back to.
 struct SettingsState {
     Settings settings;
+    Settings loaded;       // as read: an unreadable file is moved aside only for a change
     std::string path;      // empty: none (headless runs without --settings)
-    bool read_only = false;  // written by a newer version
+    SettingsFile file = SettingsFile::kWritable;
+    SettingsNotice notice = SettingsNotice::kNone;
 };
 extern SettingsState g_settings;
 
-// $XDG_CONFIG_HOME/lun-tavo/settings, or ~/.config/lun-tavo/settings.
+// "settings" in the config folder.
 std::string DefaultSettingsPath();
+// Where an unreadable settings file is moved: "settings.unreadable" beside it
+// ("settings.unreadable-2" ... when that is taken).
+std::string UnreadableSettingsPath(const std::string& path, int n = 1);
 // Reads `path` into g_settings (warnings on stderr, "lun-tavo: settings: ...").
 void LoadSettings(const std::string& path);
-// Writes g_settings atomically to its file (making its folder); false with a
-// warning when it cannot, or when the file is a newer version's.
+// Writes g_settings atomically to its file; false (the notice says why) when
+// it did not: a read-only file, a failed write, nothing to save.
 bool SaveSettings();
 // Hands the volumes, keys and scaling to the platform layer.
 void ApplySettings();
