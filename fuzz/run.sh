@@ -32,7 +32,7 @@ if [ -d "$STAGE" ]; then
   find "$STAGE" \( -name '*.png' -o -name '*.jpg' \) -size -48k -exec cp {} "$c/fuzz_image/" \;
   find "$STAGE" -name 'se*.ogg' -size -64k -exec cp {} "$c/fuzz_ogg/" \;
 fi
-"$OUT/make_seeds" "$c/fuzz_ogg"
+"$OUT/make_seeds" "$c/fuzz_ogg" "$c/fuzz_settings"
 printf 'data/res/game/stg0.txt' > "$c/fuzz_lookup/stage"
 printf 'data/res/../res/./SYSTEM//back.JPG' > "$c/fuzz_lookup/dots"
 printf '/abs/data\\res\\game' > "$c/fuzz_lookup/mixed"

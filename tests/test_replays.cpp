@@ -34,7 +34,7 @@ TEST(Replays, APauseLeftWithZHeldInTheStoryReplaysItsGame) {
         ASSERT_EQ(StateField(r.state, "scene"), "results") << held;
         const std::string replay = dir + "/data/sd/r" + StateField(r.state, "/table/0/name") + ".qv";
         std::string out;
-        ASSERT_EQ(fixtures::Run(kExe + " --headless --nodraw --data " + dir + " --replay " + replay, &out), 0);
+        ASSERT_EQ(fixtures::Run({kExe, "--headless", "--nodraw", "--data", dir, "--replay", replay}, &out), 0);
         EXPECT_NE(out.find("score=" + StateField(r.state, "score") + " lives=" + StateField(r.state, "lives") +
                            " stage=" + StateField(r.state, "stage") + " "),
                   std::string::npos)
@@ -42,36 +42,61 @@ TEST(Replays, APauseLeftWithZHeldInTheStoryReplaysItsGame) {
     }
 }
 
-// A replay whose game cannot end (here: no events, so the story waits for a
-// Z that never comes) stops with one line and status 1 instead of running
-// for ever.
-TEST(Replays, AReplayThatNeverEndsIsRefused) {
-    const std::string dir = TempDir("noend");
-    const uint8_t stamp[4] = {1, 2, 3, 4};
-    const std::vector<uint8_t> sealed = records::SealPayload(stamp, 4, 1230768000);
-    WriteFile(dir + "/r.qv", std::string(sealed.begin(), sealed.end()));
-    std::string out, err;
-    EXPECT_EQ(fixtures::Run(kExe + " --headless --nodraw --data " + kGameDir + " --save-dir " + dir + "/sd --replay " +
-                                dir + "/r.qv",
-                            &out, &err),
-              1);
-    EXPECT_EQ(out, "");
-    EXPECT_NE(err.find("r.qv: the replay does not end"), std::string::npos) << err;
-    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+// A replay whose game cannot end stops with one line and status 1 instead of
+// running for ever: 20,000 frames after its last event, and never past an
+// absolute cap whatever frame the file claims for its events (an hour of game
+// time, or what --replay-limit says).
+TEST(Replays, AReplayThatNeverEndsIsRefusedWithinItsBound) {
+    struct Case {
+        std::vector<int32_t> frames;  // of the events, each pressing nothing
+        std::vector<std::string> options;
+        const char* said;
+    };
+    const Case cases[] = {
+        {{}, {}, "still on after 20000 frames, 20000 after its last event"},
+        {{2147483647}, {"--replay-limit", "3000"}, "still on after 3000 frames, the most a replay runs"},
+        {{100000000}, {"--replay-limit", "500"}, "still on after 500 frames, the most a replay runs"},
+        {{10}, {"--replay-limit", "0"}, nullptr},
+        {{10}, {"--replay-limit", "116130"}, nullptr},
+    };
+    for (const Case& c : cases) {
+        const std::string dir = TempDir("noend");
+        std::vector<uint8_t> payload(4 + 8 * c.frames.size());
+        for (size_t k = 0; k < c.frames.size(); ++k) core::Put32(payload.data() + 4 + 8 * k, uint32_t(c.frames[k]));
+        const std::vector<uint8_t> sealed = records::SealPayload(payload.data(), payload.size(), 1230768000);
+        WriteFile(dir + "/r.qv", std::string(sealed.begin(), sealed.end()));
+        std::string out, err;
+        const int status = fixtures::Run(
+            Join({kExe, "--headless", "--nodraw", "--data", kGameDir, "--save-dir", dir + "/sd", "--replay",
+                  dir + "/r.qv"},
+                 c.options),
+            &out, &err);
+        EXPECT_EQ(out, "");
+        if (!c.said) {
+            EXPECT_EQ(status, 2) << err;  // a bound outside 1 ... the cap
+            EXPECT_NE(err.find("--replay-limit needs frames from 1 to 116129"), std::string::npos) << err;
+            continue;
+        }
+        EXPECT_EQ(status, 1);
+        EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+        EXPECT_NE(err.find("r.qv: the replay does not end (" + std::string(c.said)), std::string::npos) << err;
+    }
 }
 
-TEST(CommandLine, AClockWithNoDateIsRefused) {
+TEST(CommandLine, AClockWithNoFourDigitYearIsRefused) {
     const std::string dir = MakeGameFolder("clock");
-    for (const char* bad : {"253402300800", "100000000000000000", "9223372036854775807", "99999999999999999999"}) {
+    for (const char* bad : {"253370764800", "253402300799", "100000000000000000", "9223372036854775807",
+                            "99999999999999999999", "-1"}) {
         std::string err;
-        EXPECT_EQ(fixtures::Run(kExe + " --headless --data " + dir + " --frames 1 --clock " + bad, nullptr, &err), 2)
+        EXPECT_EQ(fixtures::Run({kExe, "--headless", "--data", dir, "--frames", "1", "--clock", bad}, nullptr, &err), 2)
             << bad;
         EXPECT_NE(err.find("--clock"), std::string::npos) << err;
     }
-    // The last second of year 9999 still names a game.
-    GameRun r = RunGame(dir, property::kToGame, "--frames 215 --clock 253402300799");
+    // The last second of year 9998 still names a game with a four-digit year.
+    GameRun r = RunGame(dir, property::kToGame, "--frames 215 --clock 253370764799");
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(StateField(r.state, "recording"), "true");
+    EXPECT_EQ(StateField(r.state, "version"), "2");
 }
 
 TEST(StartUp, TheSceneReportedAfterQuittingFromTheTitleIsTheTitle) {
@@ -107,7 +132,7 @@ TEST(StartUp, OnlyRegularFilesAreOpened) {
         ASSERT_EQ(c.fifo ? mkfifo(path.c_str(), 0644) : mkdir(path.c_str(), 0755), 0) << path;
         // `timeout`: a start that blocks on the FIFO fails here instead of hanging.
         std::string err;
-        EXPECT_EQ(fixtures::Run("timeout 20 " + kExe + " --headless --data " + dir + " --frames 5", nullptr, &err), 1)
+        EXPECT_EQ(fixtures::Run({"timeout", "20", kExe, "--headless", "--data", dir, "--frames", "5"}, nullptr, &err), 1)
             << c.path;
         EXPECT_NE(err.find(c.said), std::string::npos) << err;
         EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
@@ -120,28 +145,59 @@ TEST(StartUp, ADamagedArchiveIsNamedAsItself) {
     ASSERT_GT(archive.size(), 1000u);
     WriteFile(dir + "/data/res.qv", archive.substr(0, archive.size() - 1));
     std::string err;
-    EXPECT_EQ(fixtures::Run(kExe + " --headless --data " + dir + " --frames 5", nullptr, &err), 1);
+    EXPECT_EQ(fixtures::Run({kExe, "--headless", "--data", dir, "--frames", "5"}, nullptr, &err), 1);
     EXPECT_EQ(err.rfind("lun-tavo: data/res.qv: damaged (", 0), 0u) << err;
     EXPECT_EQ(err.find("mirel"), std::string::npos) << err;
 }
 
-// Leftovers of a save that failed or was killed: temporaries of the game's
-// own names, and replays of its name form that the table does not name. Only
-// those go; every other file in the folder stays.
-TEST(StartUp, LeftoversOfOurOwnNamesAreRemovedAndNothingElse) {
-    const std::string dir = MakeGameFolder("leftovers");
-    GameRun r = RunGame(dir, "", "--frames 1");  // an empty table, nothing named
-    const std::string sd = dir + "/data/sd/";
-    const char* gone[] = {"sd.qv.tmp", "cfg.qv.tmp", "r2009_01_01_00_00_00.qv.tmp", "r2009_01_01_00_00_07.qv"};
-    const char* kept[] = {"readme.qv.tmp", "rx.qv.tmp", "notes.qv", "r2009_01_01_00_00_07.qv.old",
-                          "rabcd_01_01_00_00_07.qv", "x.qv.tmp"};
-    for (const char* f : gone) WriteFile(sd + f, "left");
-    for (const char* f : kept) WriteFile(sd + f, "mine");
-    r = RunGame(dir, "", "--frames 1");
-    EXPECT_EQ(r.status, 0) << r.err;
-    struct stat st;
-    for (const char* f : gone) EXPECT_NE(stat((sd + f).c_str(), &st), 0) << f;
-    for (const char* f : kept) EXPECT_EQ(ReadFile(sd + f), "mine") << f;
+// What start-up may delete: only the temporaries of our own names that a
+// killed save left. A replay no entry names is the player's (copied in from a
+// backup or a friend), a file named on the command line is the player's, and
+// nothing at all goes when the table is not a regular file that was read.
+TEST(StartUp, WhatStartUpMayDelete) {
+    const std::string replay = "r2009_01_01_00_00_07.qv";
+    struct Case {
+        const char* name;
+        bool dangling_table;  // sd.qv a link whose target is missing (a synced folder not mounted)
+        bool replay_option;   // --replay names the stray replay
+        std::vector<std::string> gone, kept;
+    };
+    const Case cases[] = {
+        {"an empty folder's leftovers", false, false,
+         {"sd.qv.tmp", "cfg.qv.tmp", "r2009_01_01_00_00_00.qv.tmp"},
+         {replay, "readme.qv.tmp", "rx.qv.tmp", "notes.qv", "r2009_01_01_00_00_07.qv.old", "rabcd_01_01_00_00_07.qv",
+          "x.qv.tmp", "settings.tmp"}},
+        {"a replay played from the save folder", false, true, {}, {replay, "r2009_01_01_00_00_08.qv"}},
+        {"a table at a dangling link", true, false, {"sd.qv.tmp"}, {replay}},
+    };
+    for (const Case& c : cases) {
+        const std::string dir = MakeGameFolder("startup-deletes");
+        const std::string sd = dir + "/data/sd/";
+        MakeDirs(sd);
+        for (const std::string& f : c.gone) WriteFile(sd + f, "left");
+        // A real replay for the one the command line names; bytes of the player's for the rest.
+        const uint8_t stamp[4] = {};
+        const std::vector<uint8_t> sealed = records::SealPayload(stamp, 4, 1230768000);
+        for (const std::string& f : c.kept) WriteFile(sd + f, f == replay ? std::string(sealed.begin(), sealed.end()) : "mine");
+        if (c.dangling_table) {
+            ASSERT_EQ(symlink((dir + "/mount/sd.qv").c_str(), (sd + "sd.qv").c_str()), 0);
+        }
+        std::vector<std::string> options = {"--frames", "1"};
+        if (c.replay_option) options = {"--nodraw", "--replay-limit", "50", "--replay", sd + replay};
+        GameRun r = RunGame(dir, "", options);
+        if (c.dangling_table) {
+            EXPECT_EQ(r.status, 1) << c.name;
+            EXPECT_NE(r.err.find("data/sd/sd.qv: cannot be read"), std::string::npos) << r.err;
+        }
+        for (const std::string& f : c.gone) EXPECT_FALSE(records::FileExists(sd + f)) << c.name << ": " << f;
+        for (const std::string& f : c.kept) EXPECT_TRUE(records::FileExists(sd + f)) << c.name << ": " << f;
+        for (const std::string& f : c.kept) {
+            if (f != replay) {
+                EXPECT_EQ(ReadFile(sd + f), "mine") << c.name << ": " << f;
+            }
+        }
+        RemoveAll(dir);
+    }
 }
 
 }  // namespace

@@ -2,11 +2,17 @@
 // volumes on the mixer, and the settings screen driven by keys.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
+#include <sstream>
 
 #include "fixtures.h"
 #include "game_folder.h"
+#include "media/codec.h"
 #include "media/media.h"
 #include "media/mixer.h"
 #include "records/records.h"
@@ -20,24 +26,22 @@ TEST(Settings, ReadLenientlyEachProblemNamedOnceAndItsDefaultUsed) {
     const Case cases[] = {
         {R"({"version": 1, "music_volume": 3})", 0, ""},
         {R"({"version": 1, "music_volume": 11, "effect_volume": 4})", 1, "music_volume"},
-        {R"({"version": 1, "music_volume": "loud"})", 1, "music_volume"},
+        {R"({"version": 1, "music_volume": "loud"})", 1, "music_volume (text \"loud\"; 0 to 10)"},
         {R"({"version": 1, "colour": "blue"})", 1, "\"colour\""},
         {R"({"version": 1, "scaling": "stretch"})", 1, "scaling"},
-        {R"({"version": 1, "fullscreen": 1})", 1, "fullscreen"},
+        {R"({"version": 1, "fullscreen": 1})", 1, "fullscreen (the number 1; false or true)"},
         {R"({"version": 1, "keys": {"z": "No Such Key"}})", 1, "bad key for z"},
         {R"({"version": 1, "keys": {"z": "Escape"}})", 1, "keeps"},
         {R"({"version": 1, "keys": {"z": "A", "x": "A"}})", 1, "already the key for z"},
         {R"({"version": 1, "keys": {"jump": "A"}})", 1, "\"jump\""},
+        {R"({"version": 1, "keys": {"z": "Return"}})", 0, ""},  // only Alt+Enter is the game's
         {R"({"music_volume": 3})", 1, "version"},
-        {"{\"version\": 1, \"music", 1, "damaged"},
-        {"", 1, "damaged"},
-        {"[1, 2]", 1, "damaged"},
     };
     for (const Case& c : cases) {
         std::vector<std::string> w;
-        bool newer = true;
-        const records::Settings s = records::ParseSettings(c.text, &w, &newer);
-        EXPECT_FALSE(newer) << c.text;
+        records::SettingsFile file = records::SettingsFile::kReadOnly;
+        const records::Settings s = records::ParseSettings(c.text, &w, &file);
+        EXPECT_EQ(file, records::SettingsFile::kWritable) << c.text;
         ASSERT_EQ(int(w.size()), c.warnings) << c.text;
         if (c.warnings) {
             EXPECT_NE(w[0].find(c.named), std::string::npos) << w[0];
@@ -48,33 +52,169 @@ TEST(Settings, ReadLenientlyEachProblemNamedOnceAndItsDefaultUsed) {
         EXPECT_FALSE(s.whole_multiples);
     }
     std::vector<std::string> w;
-    bool newer = false;
+    records::SettingsFile file;
     const records::Settings s =
-        records::ParseSettings(R"({"version": 1, "effect_volume": 4, "keys": {"z": "A", "x": "A"}})", &w, &newer);
+        records::ParseSettings(R"({"version": 1, "effect_volume": 4, "keys": {"z": "A", "x": "A"}})", &w, &file);
     EXPECT_EQ(s.effect_volume, 4);
     EXPECT_EQ(s.keys[4], "A");
     EXPECT_EQ(s.keys[5], "");
 }
 
-TEST(Settings, ANewerVersionIsReadForWhatItKnowsInOneLineAndNeverWritten) {
-    const std::string dir = TempDir("settings-newer");
-    const std::string path = dir + "/lun-tavo/settings";
-    const std::string text =
-        R"({"version": 7, "music_volume": 2, "scaling": "whole", "shader": "crt", "keys": {"z": "A", "jump": "B"}})";
-    WriteFile(path, text);
-    records::LoadSettings(path);
-    EXPECT_TRUE(records::g_settings.read_only);
-    EXPECT_EQ(records::g_settings.settings.music_volume, 2);
-    EXPECT_TRUE(records::g_settings.settings.whole_multiples);
-    EXPECT_EQ(records::g_settings.settings.keys[4], "A");
-    EXPECT_FALSE(records::SaveSettings());
-    EXPECT_EQ(ReadFile(path), text);
+// A key at another button's own place would answer to two buttons, unless
+// that button has a key of its own; refused from the file as on the screen.
+TEST(Settings, AKeyAtAnotherButtonsOwnPlaceIsRefused) {
+    struct Case { const char* keys; const char* down; const char* z; };
+    const Case cases[] = {
+        {R"({"z": "Down"})", "", ""},              // Down would be left with no key at all
+        {R"({"z": "Down", "down": "S"})", "S", "Down"},  // Down has S: its place is free
+        {R"({"z": "Down", "down": "Z"})", "Z", "Down"},  // swapped
+        {R"({"down": "Up"})", "", ""},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> w;
+        records::SettingsFile file;
+        const records::Settings s =
+            records::ParseSettings(std::string(R"({"version": 1, "keys": )") + c.keys + "}", &w, &file);
+        EXPECT_EQ(s.keys[0], c.down) << c.keys;
+        EXPECT_EQ(s.keys[4], c.z) << c.keys;
+        EXPECT_EQ(w.empty(), std::string(c.down) != "") << c.keys;
+    }
+}
+
+// Every setting is a row of the table: its default is what a missing file
+// gives, a value of its own survives the file's round trip, and each has a
+// line of its own on the settings screen.
+TEST(Settings, EveryRowOfTheTableRoundTripsAndHasAScreenLine) {
+    std::vector<int> rows;
+    for (const records::SettingRow& row : records::kSettingRows) {
+        records::Settings changed;
+        if (row.number) changed.*row.number = row.low == row.fallback ? row.high : row.low;
+        if (row.flag) changed.*row.flag = !(changed.*row.flag);
+        if (!row.number && !row.flag) changed.keys[1] = "A";
+        ASSERT_NE(changed, records::Settings{}) << row.key;
+        std::vector<std::string> w;
+        records::SettingsFile file;
+        EXPECT_EQ(records::ParseSettings(records::FormatSettings(changed), &w, &file), changed) << row.key;
+        EXPECT_TRUE(w.empty()) << w[0];
+        const int lines = row.number || row.flag ? 1 : 6;
+        for (int i = 0; i < lines; ++i) rows.push_back(row.screen_row + i);
+    }
+    std::sort(rows.begin(), rows.end());
+    for (size_t i = 0; i < rows.size(); ++i) EXPECT_EQ(rows[i], int(i));
     std::vector<std::string> w;
-    bool newer = false;
-    records::ParseSettings(text, &w, &newer);
-    EXPECT_TRUE(newer);
-    EXPECT_EQ(w.size(), 1u);
-    fixtures::Run("rm -rf " + dir);
+    records::SettingsFile file;
+    EXPECT_EQ(records::ParseSettings("{}", &w, &file), records::Settings{});
+}
+
+// Files made to hurt: each is read without a crash or a hang, every warning
+// is one short line with nothing a terminal would act on, and the file is
+// never lost: an unknown version or something not a regular file is never
+// written; an unreadable one is moved aside, only when the player changes
+// something, before the new file takes its place.
+TEST(Settings, HostileSettingsFiles) {
+    using records::SettingsFile;
+    // Thousands deep, within the size the file may have: a warning that
+    // printed such a value whole recursed until the stack ran out.
+    const std::string deep = std::string(32000, '[') + std::string(32000, ']');
+    struct Case { std::string name, text; SettingsFile file; const char* said; };
+    const Case cases[] = {
+        {"deep value", R"({"version": 1, "music_volume": )" + deep + "}", SettingsFile::kWritable, "(a list; 0 to 10)"},
+        {"deep file", deep, SettingsFile::kUnreadable, "cannot be read"},
+        {"long value", R"({"version": 1, "scaling": ")" + std::string(60000, 'x') + "\"}", SettingsFile::kWritable,
+         "xxx\"...;"},
+        {"escapes in a name", "{\"version\": 1, \"\\u001b[2J\\nforged line\": 1}", SettingsFile::kWritable,
+         "\\x1b[2J\\x0aforged"},
+        {"trailing comma", R"({"version": 1, "music_volume": 3,})", SettingsFile::kUnreadable, "cannot be read"},
+        {"too large", std::string(70000, '[') + std::string(70000, ']'), SettingsFile::kUnreadable,
+         "larger than 65536 bytes"},
+        {"version as text", R"({"version": "2", "music_volume": 3})", SettingsFile::kReadOnly, "(text \"2\")"},
+        {"version 1.5", R"({"version": 1.5})", SettingsFile::kReadOnly, "does not know"},
+        {"version 0", R"({"version": 0})", SettingsFile::kReadOnly, "does not know"},
+        {"version -1", R"({"version": -1})", SettingsFile::kReadOnly, "does not know"},
+        {"version 2^63", R"({"version": 9223372036854775808})", SettingsFile::kReadOnly, "newer version"},
+        {"version 2^64", R"({"version": 18446744073709551616})", SettingsFile::kReadOnly, "does not know"},
+        {"version 2", R"({"version": 2, "music_volume": 3})", SettingsFile::kReadOnly, "newer version"},
+        {"fifo", "", SettingsFile::kReadOnly, "not a regular file"},
+        {"folder", "", SettingsFile::kReadOnly, "not a regular file"},
+    };
+    for (const Case& c : cases) {
+        const std::string dir = TempDir("hostile-settings"), path = dir + "/settings";
+        if (c.name == "fifo") {
+            ASSERT_EQ(mkfifo(path.c_str(), 0644), 0);
+        } else if (c.name == "folder") {
+            ASSERT_EQ(mkdir(path.c_str(), 0755), 0);
+        } else {
+            WriteFile(path, c.text);
+        }
+        testing::internal::CaptureStderr();
+        records::LoadSettings(path);
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(records::g_settings.file, c.file) << c.name;
+        EXPECT_NE(err.find(c.said), std::string::npos) << c.name << ": " << err.substr(0, 300);
+        std::istringstream lines(err);
+        for (std::string line; std::getline(lines, line);) {
+            EXPECT_LT(line.size(), 240u) << c.name;
+            EXPECT_EQ(line.rfind("lun-tavo: settings: ", 0), 0u) << c.name << ": " << line;
+            EXPECT_EQ(line.find('\x1b'), std::string::npos) << c.name;
+        }
+        // Left alone, nothing is written; changed, an unreadable file moves
+        // aside first and any other problem file stays as it was.
+        EXPECT_EQ(records::SaveSettings(), c.file == SettingsFile::kWritable) << c.name;
+        const bool regular = c.name != "fifo" && c.name != "folder";
+        if (regular) {
+            EXPECT_EQ(ReadFile(path), c.text) << c.name;
+        }
+        records::g_settings.settings.effect_volume = 3;
+        testing::internal::CaptureStderr();
+        const bool saved = records::SaveSettings();
+        testing::internal::GetCapturedStderr();
+        EXPECT_EQ(saved, c.file != SettingsFile::kReadOnly) << c.name;
+        if (c.file == SettingsFile::kUnreadable) {
+            EXPECT_EQ(ReadFile(dir + "/settings.unreadable"), c.text) << c.name;
+            EXPECT_EQ(records::g_settings.notice, records::SettingsNotice::kMovedAside);
+        } else if (regular && c.file == SettingsFile::kReadOnly) {
+            EXPECT_EQ(ReadFile(path), c.text) << c.name;
+            EXPECT_EQ(records::g_settings.notice, records::SettingsNotice::kReadOnly);
+        }
+        RemoveAll(dir);
+    }
+}
+
+// A second unreadable file does not take the first one's place.
+TEST(Settings, AnUnreadableFileNeverReplacesAnEarlierOne) {
+    const std::string dir = TempDir("settings-aside"), path = dir + "/settings";
+    WriteFile(dir + "/settings.unreadable", "the first");
+    WriteFile(path, "the second,");
+    testing::internal::CaptureStderr();
+    records::LoadSettings(path);
+    records::g_settings.settings.music_volume = 2;
+    EXPECT_TRUE(records::SaveSettings());
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(ReadFile(dir + "/settings.unreadable"), "the first");
+    EXPECT_EQ(ReadFile(dir + "/settings.unreadable-2"), "the second,");
+    RemoveAll(dir);
+}
+
+// Writes through links, for the settings: a link at the temporary's name is
+// replaced, never written through, and a temporary a killed save left goes at
+// the next start.
+TEST(Settings, ASaveNeverWritesThroughALinkAndLeavesNoTemporary) {
+    const std::string dir = TempDir("settings-link"), path = dir + "/lun-tavo/settings";
+    const std::string outside = dir + "/outside";
+    WriteFile(outside, "the player's own file");
+    MakeDirs(dir + "/lun-tavo");
+    ASSERT_EQ(symlink(outside.c_str(), (path + ".tmp").c_str()), 0);
+    records::LoadSettings(path);
+    records::g_settings.settings.music_volume = 4;
+    ASSERT_TRUE(records::SaveSettings());
+    EXPECT_EQ(ReadFile(outside), "the player's own file");
+    WriteFile(path + ".tmp", "a save killed before its rename");
+    records::LoadSettings(path);
+    EXPECT_EQ(records::g_settings.settings.music_volume, 4);
+    std::vector<std::string> listing;
+    for (const auto& e : std::filesystem::directory_iterator(dir + "/lun-tavo")) listing.push_back(e.path().filename());
+    EXPECT_EQ(listing, std::vector<std::string>{"settings"});
+    RemoveAll(dir);
 }
 
 TEST(Settings, WrittenAtomicallyIntoAFolderOfItsOwnAndReadBackTheSame) {
@@ -92,13 +232,14 @@ TEST(Settings, WrittenAtomicallyIntoAFolderOfItsOwnAndReadBackTheSame) {
     s.pause_on_focus_loss = false;
     const records::Settings written = s;
     ASSERT_TRUE(records::SaveSettings());
-    std::string listing;
-    fixtures::Run("ls -A " + dir + "/config/lun-tavo", &listing);
-    EXPECT_EQ(listing, "settings\n");  // no temporary left behind
+    std::vector<std::string> listing;
+    for (const auto& e : std::filesystem::directory_iterator(dir + "/config/lun-tavo"))
+        listing.push_back(e.path().filename());
+    EXPECT_EQ(listing, std::vector<std::string>{"settings"});  // no temporary left behind
     records::LoadSettings(path);
     EXPECT_EQ(records::g_settings.settings, written);
-    EXPECT_FALSE(records::g_settings.read_only);
-    fixtures::Run("rm -rf " + dir);
+    EXPECT_EQ(records::g_settings.file, records::SettingsFile::kWritable);
+    RemoveAll(dir);
 }
 
 // Volume 0 silences its group and leaves the other as it was; each step is
@@ -136,13 +277,18 @@ TEST(Settings, GroupVolumesSilenceMusicOrEffectsAndStepEvenly) {
 
 // The settings screen, driven by keys from the configuration screen: every
 // setting changed, then left; the file says so, and a second run shows the
-// same screen and, left at once, writes the same file.
+// same screen and, left at once, writes the same file. Headless runs honour
+// the settings' keys as a window does, so once Down is S and Z is Space the
+// script moves with S and confirms with Space: the old keys do nothing.
 TEST(Settings, TheSettingsScreenChangesEverySettingAndSavesOnLeaving) {
     const std::string dir = MakeGameFolder("settings-screen");
     const std::string path = dir + "/settings";
     // Title, the menu's third item (configuration), then S.
-    const std::string to_settings = "130 z\n131 -\n145 down\n146 -\n147 down\n148 -\n150 z\n151 -\n200 k:S\n201 -\n";
-    std::string keys = to_settings;
+    auto to_settings = [](const char* down, const char* z) {
+        return std::string("130 ") + z + "\n131 -\n145 " + down + "\n146 -\n147 " + down + "\n148 -\n150 " + z +
+               "\n151 -\n200 k:S\n201 -\n";
+    };
+    std::string keys = to_settings("down", "z");
     int f = 210;
     auto press = [&](const std::string& key) {
         keys += std::to_string(f) + " " + key + "\n" + std::to_string(f + 1) + " -\n";
@@ -155,40 +301,97 @@ TEST(Settings, TheSettingsScreenChangesEverySettingAndSavesOnLeaving) {
     press("down");                              // the key for Down
     press("z");
     press("k:S");                               // Down is now S
-    press("down");                              // the key for Left
-    press("down");                              // Right
-    press("down");                              // Up
-    press("down");                              // Z
+    press("down");                              // the Down arrow does nothing now
+    press("k:S");                               // the key for Left
+    press("k:S");                               // Right
+    press("k:S");                               // Up
+    press("k:S");                               // Z
     press("z");
     press("k:S");                               // refused: the key for Down
     press("k:Space");                           // Z is now Space
-    press("down");                              // X
-    press("down");                              // start in
+    press("k:S");                               // X
+    press("k:S");                               // start in
     press("right");                             // a window
-    press("down");                              // scaling
-    press("z");                                 // whole multiples
-    press("down");                              // focus
+    press("k:S");                               // scaling
+    press("z");                                 // nothing: Z's place is no longer Z
+    press("k:Space");                           // whole multiples
+    press("k:S");                               // focus
     press("left");                              // off
     press("x");                                 // save and leave
-    GameRun r = RunGame(dir, keys, "--settings " + path + " --frames " + std::to_string(f + 20));
+    const std::vector<std::string> options = {"--settings", path, "--frames", std::to_string(f + 20)};
+    GameRun r = RunGame(dir, keys, options);
     ASSERT_EQ(r.status, 0) << r.err;
     std::vector<std::string> w;
-    bool newer = false;
-    const records::Settings s = records::ParseSettings(ReadFile(path), &w, &newer);
+    records::SettingsFile file;
+    const records::Settings s = records::ParseSettings(ReadFile(path), &w, &file);
     EXPECT_TRUE(w.empty()) << w[0];
     EXPECT_EQ(s.music_volume, 8);
     EXPECT_EQ(s.effect_volume, 0);
     EXPECT_EQ(s.keys[0], "S");
+    EXPECT_EQ(s.keys[1], "");  // the Down arrow moved nothing
     EXPECT_EQ(s.keys[4], "Space");
     EXPECT_FALSE(s.fullscreen);
     EXPECT_TRUE(s.whole_multiples);
     EXPECT_FALSE(s.pause_on_focus_loss);
-    // Again with that file: in, out, and the file is the same.
+    // Again with that file, with the keys it names: in, out, and the file is the same.
     const std::string first = ReadFile(path);
-    r = RunGame(dir, to_settings + "220 x\n221 -\n", "--settings " + path + " --frames 260");
+    const std::vector<std::string> again = {"--settings", path, "--frames", "260"};
+    r = RunGame(dir, to_settings("k:S", "k:Space") + "220 x\n221 -\n", again);
     ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(StateField(r.state, "scene"), "config");
     EXPECT_EQ(ReadFile(path), first);
-    fixtures::Run("rm -rf " + dir);
+    RemoveAll(dir);
+}
+
+// What the screen says about its file, drawn in the built game's lettering
+// under the rows: nothing for a good file; words for a newer version's file,
+// and for a save that fails, where the first X stays to say so and the second
+// leaves.
+TEST(Settings, TheScreenSaysWhenTheSettingsAreKeptOrCannotBeSaved) {
+    const std::string dir = TempDir("settings-notice");
+    const std::string good = dir + "/good", newer = dir + "/newer", unsaved = dir + "/unsaved/settings";
+    WriteFile(good, R"({"version": 1})");
+    WriteFile(newer, R"({"version": 2})");
+    MakeDirs(unsaved + ".tmp/x");  // a folder at the temporary's name: every save fails
+    const std::string to_settings = "130 z\n131 -\n145 down\n146 -\n147 down\n148 -\n150 z\n151 -\n200 k:S\n201 -\n";
+    auto notice_pixels = [&](const std::string& settings, const std::string& more, int shot, std::string* scene) {
+        const std::string png = dir + "/shot.png", state = dir + "/state.json";
+        WriteFile(dir + "/input.txt", to_settings + more);
+        const int status = fixtures::Run({LT_GAME_EXE, "--headless", "--data", LT_BUILD_DIR, "--save-dir", dir + "/sd",
+                                "--settings", settings, "--input", dir + "/input.txt", "--frames",
+                                std::to_string(shot + 30), "--shot", std::to_string(shot) + ":" + png, "--state",
+                                state});
+        EXPECT_EQ(status, 0);
+        *scene = StateField(ReadFile(state), "scene");
+        media::Pixels px;
+        if (!media::DecodeImage(ReadFile(png), &px) || px.w != 640) return -1;
+        int bright = 0;
+        for (int y = 392; y < 440; ++y)
+            for (int x = 40; x < 600; ++x) bright += px.rgba[(size_t(y) * 640 + size_t(x)) * 4 + 2] > 0xC0;
+        return bright;
+    };
+    std::string scene;
+    const int none = notice_pixels(good, "", 230, &scene);
+    EXPECT_GT(notice_pixels(newer, "", 230, &scene), none + 200);
+    // Music down, then X: the save fails, the screen stays and says so; X again leaves.
+    EXPECT_GT(notice_pixels(unsaved, "210 left\n211 -\n215 x\n216 -\n", 230, &scene), none + 200);
+    EXPECT_EQ(scene, "settings");
+    notice_pixels(unsaved, "210 left\n211 -\n215 x\n216 -\n225 x\n226 -\n", 240, &scene);
+    EXPECT_EQ(scene, "config");
+    RemoveAll(dir);
+}
+
+// The words the screen shows about its file are texts.txt's.
+TEST(Settings, TheScreensNoticesAreTheTextsOfTheTextsFile) {
+    const std::string texts = ReadFile(std::string(LT_SOURCE_DIR) + "/assets/texts.txt");
+    for (int n = 1; n < int(std::size(records::kSettingsNotices)); ++n) {
+        const std::string entry = std::string("\nsettings.notice.") + records::kSettingsNoticeKeys[n] + " = ";
+        const size_t at = texts.find(entry);
+        ASSERT_NE(at, std::string::npos) << entry;
+        const size_t from = at + entry.size();
+        EXPECT_EQ(texts.substr(from, texts.find('\n', from) - from),
+                  std::string(records::kSettingsNotices[n][0]) + "|" + records::kSettingsNotices[n][1]);
+    }
 }
 
 }  // namespace

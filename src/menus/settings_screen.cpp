@@ -20,15 +20,6 @@ using namespace settings_sheet;
 
 enum Row { kMusic, kEffects, kFirstKey, kLastKey = kFirstKey + 5, kStart, kScaling, kFocus, kBack };
 
-// What the screen says about the settings file, two lines each, in the order
-// of records::SettingsNotice; the words are texts.txt's settings.notice.*.
-constexpr const char* kNotices[][2] = {
-    {"", ""},
-    {"These settings are kept for this run only:", "the file is from another version of the game."},
-    {"The settings file could not be read. It is kept:", "a change moves it aside to settings.unreadable."},
-    {"The unreadable settings file is kept", "as settings.unreadable beside the new one."},
-    {"These settings could not be saved:", "they last for this run only. X leaves."},
-};
 constexpr int kAskFrames = 600;  // ten seconds without a key: the question is dropped
 
 struct SettingsImages {
@@ -125,7 +116,7 @@ struct Screen {
             media::DrawImage(330, y, im.ask);
             if (refused) media::DrawImage(40, 400, im.taken);
         } else {
-            const auto& notice = kNotices[int(records::g_settings.notice)];
+            const auto& notice = records::kSettingsNotices[int(records::g_settings.notice)];
             im.Text(40, 392, notice[0]);
             im.Text(40, 416, notice[1]);
         }

@@ -16,3 +16,4 @@
 #include "records/save_file.h"
 #include "records/score_table.h"
 #include "records/settings.h"
+#include "records/settings_notices.h"

@@ -266,9 +266,10 @@ bool MoveAside(const std::string& path) {
 bool SaveSettings() {
     SettingsState& st = g_settings;
     if (st.path.empty() || st.file == SettingsFile::kReadOnly) return false;
+    // Unchanged, the file stays as the player left it: an entry this game
+    // does not know, or a value it did not take, is not rewritten away.
+    if (st.settings == st.loaded) return st.file == SettingsFile::kWritable;
     if (st.file == SettingsFile::kUnreadable) {
-        // Only a change is worth giving the file's place to.
-        if (st.settings == st.loaded) return false;
         if (!MoveAside(st.path)) {
             st.notice = SettingsNotice::kNotSaved;
             return false;

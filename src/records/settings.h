@@ -144,8 +144,9 @@ std::string DefaultSettingsPath();
 std::string UnreadableSettingsPath(const std::string& path, int n = 1);
 // Reads `path` into g_settings (warnings on stderr, "lun-tavo: settings: ...").
 void LoadSettings(const std::string& path);
-// Writes g_settings atomically to its file; false (the notice says why) when
-// it did not: a read-only file, a failed write, nothing to save.
+// Writes g_settings atomically to its file when they changed since it was
+// read or written; false (the notice says why) when they are not on disk: a
+// read-only file, an unreadable one left unchanged, a failed write.
 bool SaveSettings();
 // Hands the volumes, keys and scaling to the platform layer.
 void ApplySettings();
