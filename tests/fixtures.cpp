@@ -113,9 +113,9 @@ std::vector<std::string>& Made() {
     // must not take its parent's folders.
     static const pid_t owner = getpid();
     static const bool registered = atexit([] {
-        if (getpid() == owner)
-            for (const std::string& d : Made()) RemoveAll(d);
-    }) == 0;
+                                       if (getpid() == owner)
+                                           for (const std::string& d : Made()) RemoveAll(d);
+                                   }) == 0;
     (void)registered;
     return made;
 }
@@ -200,8 +200,7 @@ int Run(const std::vector<std::string>& argv, std::string* out, std::string* err
     pid_t pid = -1;
     int status = -1;
     if (posix_spawnp(&pid, args[0].c_str(), &actions, nullptr, arg_p.data(), env_p.data()) == 0)
-        while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-        }
+        while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {}
     else
         status = 127 << 8;  // as a shell says "not found"
     posix_spawn_file_actions_destroy(&actions);

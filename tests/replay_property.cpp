@@ -156,9 +156,10 @@ Outcome RunTrial(const std::string& exe, const std::string& game_dir, const std:
     std::string err;
     // Slack after the script: a game thrown off its course by a held key may
     // outlast the recorded one (a life lost in the last stage).
-    int status = fixtures::Run(fixtures::Join(Command(exe, game_dir, save), {"--nodraw", "--input", input, "--frames",
-                                                                            std::to_string(steps + 8000), "--state", state}),
-                               nullptr, &err);
+    int status = fixtures::Run(
+        fixtures::Join(Command(exe, game_dir, save),
+                       {"--nodraw", "--input", input, "--frames", std::to_string(steps + 8000), "--state", state}),
+        nullptr, &err);
     const std::string report = fixtures::ReadFile(state);
     // The game's own summary line; a pause left with Z held may have gone on
     // to the title (or a new game's story) after it, which changes nothing here.
@@ -194,8 +195,9 @@ uint32_t FindFirstGameStep(const std::string& exe, const std::string& game_dir, 
     const std::string input = dir + "/intro.txt", state = dir + "/intro.json";
     fixtures::WriteFile(input, kToGame);
     auto recording_after = [&](uint32_t steps) {
-        fixtures::Run(fixtures::Join(Command(exe, game_dir, dir + "/intro"),
-                                     {"--nodraw", "--input", input, "--frames", std::to_string(steps), "--state", state}));
+        fixtures::Run(
+            fixtures::Join(Command(exe, game_dir, dir + "/intro"),
+                           {"--nodraw", "--input", input, "--frames", std::to_string(steps), "--state", state}));
         return fixtures::StateField(fixtures::ReadFile(state), "recording") == "true";
     };
     uint32_t lo = 131, hi = 1000;  // the game has not begun at lo and has at hi

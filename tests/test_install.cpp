@@ -76,10 +76,9 @@ bool HasSymbolTable(const std::string& exe) {
 TEST(Install, TheInstalledGameRunsFromAnywhereAndItsDesktopFilesValidate) {
     const std::string root = TempDir("install"), elsewhere = TempDir("elsewhere");
     std::string out, err;
-    ASSERT_EQ(
-        fixtures::Run({"cmake", "--install", LT_BUILD_DIR, "--prefix", "/usr", "--strip"}, &out, &err,
-                      {"", {"DESTDIR=" + root}}),
-        0)
+    ASSERT_EQ(fixtures::Run({"cmake", "--install", LT_BUILD_DIR, "--prefix", "/usr", "--strip"}, &out, &err,
+                            {"", {"DESTDIR=" + root}}),
+              0)
         << err;
     const std::string usr = root + "/usr";
     for (const char* f :
@@ -116,10 +115,10 @@ TEST(Install, TheInstalledGameRunsFromAnywhereAndItsDesktopFilesValidate) {
                             &out, &err),
               0)
         << out << err;
-    ASSERT_EQ(fixtures::Run({"man", "--warnings", "-E", "UTF-8", "-l", "-Tutf8", "-Z",
-                             usr + "/share/man/man6/lun-tavo.6.gz"},
-                            &out, &err),
-              0)
+    ASSERT_EQ(
+        fixtures::Run({"man", "--warnings", "-E", "UTF-8", "-l", "-Tutf8", "-Z", usr + "/share/man/man6/lun-tavo.6.gz"},
+                      &out, &err),
+        0)
         << err;
     EXPECT_TRUE(err.empty()) << err;
 
@@ -137,10 +136,10 @@ TEST(Install, TheInstalledGameRunsFromAnywhereAndItsDesktopFilesValidate) {
     // data folder, never in the installed share folder: a whole game here
     // (the title's first item, the help pages, then Escape and quit) saves
     // nothing, so the check is where the folder is looked for.
-    ASSERT_EQ(fixtures::Run({usr + "/bin/lun-tavo", "--headless", "--frames", "150", "--state",
-                             elsewhere + "/state2.json"},
-                            &out, &err, {elsewhere, {"XDG_DATA_HOME=" + elsewhere + "/xdg"}}),
-              0)
+    ASSERT_EQ(
+        fixtures::Run({usr + "/bin/lun-tavo", "--headless", "--frames", "150", "--state", elsewhere + "/state2.json"},
+                      &out, &err, {elsewhere, {"XDG_DATA_HOME=" + elsewhere + "/xdg"}}),
+        0)
         << err;
     EXPECT_EQ(Listing(root), before);
     RemoveAll(root);
@@ -205,8 +204,7 @@ TEST(Install, AUserInstallStartsThroughItsDesktopEntryWithoutItsBinOnThePath) {
     const std::string home = TempDir("user-install") + "/a home $HOME";
     const std::string prefix = home + "/.local";
     std::string out, err;
-    ASSERT_EQ(fixtures::Run({"cmake", "--install", LT_BUILD_DIR, "--prefix", prefix, "--strip"}, &out, &err), 0)
-        << err;
+    ASSERT_EQ(fixtures::Run({"cmake", "--install", LT_BUILD_DIR, "--prefix", prefix, "--strip"}, &out, &err), 0) << err;
     const std::string desktop = prefix + "/share/applications/org.luntavo.LunTavo.desktop";
     ASSERT_EQ(fixtures::Run({"desktop-file-validate", desktop}, &out, &err), 0) << out << err;
     const std::string exec = EntryValue(ReadFile(desktop), "Exec");
@@ -220,8 +218,7 @@ TEST(Install, AUserInstallStartsThroughItsDesktopEntryWithoutItsBinOnThePath) {
         ExecCommand(exec) + " --headless --frames 150 --save-dir \"$HOME/saves\" --state \"$HOME/state.json\"";
     fixtures::WriteFile(home + "/launch.sh", command + "\n");
     ASSERT_EQ(
-        fixtures::Run({"sh", home + "/launch.sh"}, &out, &err, {"/", {"PATH=/usr/bin:/bin", "HOME=" + home}, true}),
-        0)
+        fixtures::Run({"sh", home + "/launch.sh"}, &out, &err, {"/", {"PATH=/usr/bin:/bin", "HOME=" + home}, true}), 0)
         << command << "\n"
         << err;
     EXPECT_EQ(StateField(ReadFile(state), "scene"), "title");

@@ -276,7 +276,9 @@ TEST(PlayerFiles, MessagesQuoteValuesEscapedAndCutShort) {
         {"W", "\"W\""},
         {"a\nb", "\"a\\x0ab\""},
         {"\x1b[2J", "\"\\x1b[2J\""},
-        {"\xc2\x9b" "31m", "\"\\xc2\\x9b31m\""},
+        {"\xc2\x9b"
+         "31m",
+         "\"\\xc2\\x9b31m\""},
         {std::string(1000000, 'x'), "\"" + std::string(40, 'x') + "\"..."},
         {std::string(39, 'x') + "\xc3\xa9", "\"" + std::string(39, 'x') + "\"..."},  // never half a letter
     };

@@ -66,11 +66,10 @@ TEST(Replays, AReplayThatNeverEndsIsRefusedWithinItsBound) {
         const std::vector<uint8_t> sealed = records::SealPayload(payload.data(), payload.size(), 1230768000);
         WriteFile(dir + "/r.qv", std::string(sealed.begin(), sealed.end()));
         std::string out, err;
-        const int status = fixtures::Run(
-            Join({kExe, "--headless", "--nodraw", "--data", kGameDir, "--save-dir", dir + "/sd", "--replay",
-                  dir + "/r.qv"},
-                 c.options),
-            &out, &err);
+        const int status = fixtures::Run(Join({kExe, "--headless", "--nodraw", "--data", kGameDir, "--save-dir",
+                                               dir + "/sd", "--replay", dir + "/r.qv"},
+                                              c.options),
+                                         &out, &err);
         EXPECT_EQ(out, "");
         if (!c.said) {
             EXPECT_EQ(status, 2) << err;  // a bound outside 1 ... the cap
@@ -85,8 +84,8 @@ TEST(Replays, AReplayThatNeverEndsIsRefusedWithinItsBound) {
 
 TEST(CommandLine, AClockWithNoFourDigitYearIsRefused) {
     const std::string dir = MakeGameFolder("clock");
-    for (const char* bad : {"253370764800", "253402300799", "100000000000000000", "9223372036854775807",
-                            "99999999999999999999", "-1"}) {
+    for (const char* bad :
+         {"253370764800", "253402300799", "100000000000000000", "9223372036854775807", "99999999999999999999", "-1"}) {
         std::string err;
         EXPECT_EQ(fixtures::Run({kExe, "--headless", "--data", dir, "--frames", "1", "--clock", bad}, nullptr, &err), 2)
             << bad;
@@ -132,7 +131,8 @@ TEST(StartUp, OnlyRegularFilesAreOpened) {
         ASSERT_EQ(c.fifo ? mkfifo(path.c_str(), 0644) : mkdir(path.c_str(), 0755), 0) << path;
         // `timeout`: a start that blocks on the FIFO fails here instead of hanging.
         std::string err;
-        EXPECT_EQ(fixtures::Run({"timeout", "20", kExe, "--headless", "--data", dir, "--frames", "5"}, nullptr, &err), 1)
+        EXPECT_EQ(fixtures::Run({"timeout", "20", kExe, "--headless", "--data", dir, "--frames", "5"}, nullptr, &err),
+                  1)
             << c.path;
         EXPECT_NE(err.find(c.said), std::string::npos) << err;
         EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
@@ -163,7 +163,9 @@ TEST(StartUp, WhatStartUpMayDelete) {
         std::vector<std::string> gone, kept;
     };
     const Case cases[] = {
-        {"an empty folder's leftovers", false, false,
+        {"an empty folder's leftovers",
+         false,
+         false,
          {"sd.qv.tmp", "cfg.qv.tmp", "r2009_01_01_00_00_00.qv.tmp"},
          {replay, "readme.qv.tmp", "rx.qv.tmp", "notes.qv", "r2009_01_01_00_00_07.qv.old", "rabcd_01_01_00_00_07.qv",
           "x.qv.tmp", "settings.tmp"}},
@@ -178,10 +180,9 @@ TEST(StartUp, WhatStartUpMayDelete) {
         // A real replay for the one the command line names; bytes of the player's for the rest.
         const uint8_t stamp[4] = {};
         const std::vector<uint8_t> sealed = records::SealPayload(stamp, 4, 1230768000);
-        for (const std::string& f : c.kept) WriteFile(sd + f, f == replay ? std::string(sealed.begin(), sealed.end()) : "mine");
-        if (c.dangling_table) {
-            ASSERT_EQ(symlink((dir + "/mount/sd.qv").c_str(), (sd + "sd.qv").c_str()), 0);
-        }
+        for (const std::string& f : c.kept)
+            WriteFile(sd + f, f == replay ? std::string(sealed.begin(), sealed.end()) : "mine");
+        if (c.dangling_table) { ASSERT_EQ(symlink((dir + "/mount/sd.qv").c_str(), (sd + "sd.qv").c_str()), 0); }
         std::vector<std::string> options = {"--frames", "1"};
         if (c.replay_option) options = {"--nodraw", "--replay-limit", "50", "--replay", sd + replay};
         GameRun r = RunGame(dir, "", options);
@@ -192,9 +193,7 @@ TEST(StartUp, WhatStartUpMayDelete) {
         for (const std::string& f : c.gone) EXPECT_FALSE(records::FileExists(sd + f)) << c.name << ": " << f;
         for (const std::string& f : c.kept) EXPECT_TRUE(records::FileExists(sd + f)) << c.name << ": " << f;
         for (const std::string& f : c.kept) {
-            if (f != replay) {
-                EXPECT_EQ(ReadFile(sd + f), "mine") << c.name << ": " << f;
-            }
+            if (f != replay) { EXPECT_EQ(ReadFile(sd + f), "mine") << c.name << ": " << f; }
         }
         RemoveAll(dir);
     }

@@ -173,14 +173,13 @@ TEST(Replay, PlaysBackToTheSameEnd) {
         ASSERT_FALSE(ReadFile(rec.replay).empty()) << rec.replay;
         std::string dir = rec.replay.substr(0, rec.replay.find("/data/sd/"));
         std::string out;
-        ASSERT_EQ(
-            fixtures::Run({LT_GAME_EXE, "--headless", "--data", dir, "--replay", rec.replay}, &out), 0);
+        ASSERT_EQ(fixtures::Run({LT_GAME_EXE, "--headless", "--data", dir, "--replay", rec.replay}, &out), 0);
         EXPECT_NE(out.find("score=" + score + " lives=0 stage=1 cleared=0"), std::string::npos) << out << extra;
         std::string fast;
-        ASSERT_EQ(fixtures::Run({LT_GAME_EXE, "--headless", "--nodraw", "--timedemo", "--data", dir, "--replay",
-                                 rec.replay},
-                                &fast),
-                  0);
+        ASSERT_EQ(
+            fixtures::Run({LT_GAME_EXE, "--headless", "--nodraw", "--timedemo", "--data", dir, "--replay", rec.replay},
+                          &fast),
+            0);
         EXPECT_EQ(fast.substr(0, fast.find("fps=")), out);
         EXPECT_NE(fast.find("fps="), std::string::npos);
     }

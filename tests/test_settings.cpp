@@ -63,9 +63,13 @@ TEST(Settings, ReadLenientlyEachProblemNamedOnceAndItsDefaultUsed) {
 // A key at another button's own place would answer to two buttons, unless
 // that button has a key of its own; refused from the file as on the screen.
 TEST(Settings, AKeyAtAnotherButtonsOwnPlaceIsRefused) {
-    struct Case { const char* keys; const char* down; const char* z; };
+    struct Case {
+        const char* keys;
+        const char* down;
+        const char* z;
+    };
     const Case cases[] = {
-        {R"({"z": "Down"})", "", ""},              // Down would be left with no key at all
+        {R"({"z": "Down"})", "", ""},                    // Down would be left with no key at all
         {R"({"z": "Down", "down": "S"})", "S", "Down"},  // Down has S: its place is free
         {R"({"z": "Down", "down": "Z"})", "Z", "Down"},  // swapped
         {R"({"down": "Up"})", "", ""},
@@ -116,7 +120,11 @@ TEST(Settings, HostileSettingsFiles) {
     // Thousands deep, within the size the file may have: a warning that
     // printed such a value whole recursed until the stack ran out.
     const std::string deep = std::string(32000, '[') + std::string(32000, ']');
-    struct Case { std::string name, text; SettingsFile file; const char* said; };
+    struct Case {
+        std::string name, text;
+        SettingsFile file;
+        const char* said;
+    };
     const Case cases[] = {
         {"deep value", R"({"version": 1, "music_volume": )" + deep + "}", SettingsFile::kWritable, "(a list; 0 to 10)"},
         {"deep file", deep, SettingsFile::kUnreadable, "cannot be read"},
@@ -161,9 +169,7 @@ TEST(Settings, HostileSettingsFiles) {
         // aside first and any other problem file stays as it was.
         EXPECT_EQ(records::SaveSettings(), c.file == SettingsFile::kWritable) << c.name;
         const bool regular = c.name != "fifo" && c.name != "folder";
-        if (regular) {
-            EXPECT_EQ(ReadFile(path), c.text) << c.name;
-        }
+        if (regular) { EXPECT_EQ(ReadFile(path), c.text) << c.name; }
         records::g_settings.settings.effect_volume = 3;
         testing::internal::CaptureStderr();
         const bool saved = records::SaveSettings();
@@ -357,10 +363,10 @@ TEST(Settings, TheScreenSaysWhenTheSettingsAreKeptOrCannotBeSaved) {
     auto notice_pixels = [&](const std::string& settings, const std::string& more, int shot, std::string* scene) {
         const std::string png = dir + "/shot.png", state = dir + "/state.json";
         WriteFile(dir + "/input.txt", to_settings + more);
-        const int status = fixtures::Run({LT_GAME_EXE, "--headless", "--data", LT_BUILD_DIR, "--save-dir", dir + "/sd",
-                                "--settings", settings, "--input", dir + "/input.txt", "--frames",
-                                std::to_string(shot + 30), "--shot", std::to_string(shot) + ":" + png, "--state",
-                                state});
+        const int status =
+            fixtures::Run({LT_GAME_EXE, "--headless", "--data", LT_BUILD_DIR, "--save-dir", dir + "/sd", "--settings",
+                           settings, "--input", dir + "/input.txt", "--frames", std::to_string(shot + 30), "--shot",
+                           std::to_string(shot) + ":" + png, "--state", state});
         EXPECT_EQ(status, 0);
         *scene = StateField(ReadFile(state), "scene");
         media::Pixels px;

@@ -604,10 +604,10 @@ TEST(WindowMode, WithoutADisplayItSaysSoInOneLineAndExits1) {
     EXPECT_NE(err.find("DISPLAY=:4999"), std::string::npos) << err;
     EXPECT_NE(err.find("--headless runs without one"), std::string::npos) << err;
     // Both named, neither there: each tried in turn, still one line.
-    EXPECT_EQ(RunWith({"SDL_VIDEODRIVER", "DISPLAY=:4999", "WAYLAND_DISPLAY=lt-no-such-compositor",
-                       "XDG_RUNTIME_DIR=" + dir},
-                      {"--data", dir}, &err),
-              1);
+    EXPECT_EQ(
+        RunWith({"SDL_VIDEODRIVER", "DISPLAY=:4999", "WAYLAND_DISPLAY=lt-no-such-compositor", "XDG_RUNTIME_DIR=" + dir},
+                {"--data", dir}, &err),
+        1);
     EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
     EXPECT_NE(err.find("DISPLAY=:4999, WAYLAND_DISPLAY=lt-no-such-compositor"), std::string::npos) << err;
     RemoveAll(dir);
@@ -655,7 +655,8 @@ TEST(WindowMode, TheHelpAndABadCommandLine) {
     }
     // --opt=value is the same as --opt value.
     std::string dir = MakeGameFolder("options"), state;
-    EXPECT_EQ(fixtures::Run({LT_GAME_EXE, "--headless", "--data=" + dir, "--frames=5", "--state=" + dir + "/s.json"}), 0);
+    EXPECT_EQ(fixtures::Run({LT_GAME_EXE, "--headless", "--data=" + dir, "--frames=5", "--state=" + dir + "/s.json"}),
+              0);
     EXPECT_EQ(StateField(ReadFile(dir + "/s.json"), "exit"), "quit");
     RemoveAll(dir);
 }

@@ -59,7 +59,8 @@ struct SettingsImages {
 // What a button's keys are called on the player's layout: "Z", "W / Z".
 std::string KeyNames(int button) {
     std::string s;
-    for (int key : media::ButtonKeys(records::kButtons[button].code)) s += (s.empty() ? "" : " / ") + media::RawKeyLabel(key);
+    for (int key : media::ButtonKeys(records::kButtons[button].code))
+        s += (s.empty() ? "" : " / ") + media::RawKeyLabel(key);
     return s.empty() ? "-" : s;
 }
 

@@ -168,15 +168,15 @@ void KeepScreenshot(const std::string& folder, const std::string& png) {
              unsigned(t.month) % 100u, unsigned(t.day) % 100u, unsigned(t.hour) % 100u, unsigned(t.minute) % 100u,
              unsigned(t.second) % 100u);
     std::string path = folder + "/" + name + ".png";
-    for (int n = 2; PlayerFileExists(path) && n < 1000; ++n) path = folder + "/" + name + "-" + std::to_string(n) + ".png";
+    for (int n = 2; PlayerFileExists(path) && n < 1000; ++n)
+        path = folder + "/" + name + "-" + std::to_string(n) + ".png";
     WritePlayerFile(path, png);
 }
 
 bool IsScreenshotName(const std::string& name) {
     const std::string prefix = "lun-tavo-", suffix = ".png";
     return name.size() >= prefix.size() + 15 + suffix.size() && name.compare(0, prefix.size(), prefix) == 0 &&
-           name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0 &&
-           name.find('/') == std::string::npos;
+           name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0 && name.find('/') == std::string::npos;
 }
 
 bool MakeFolders(const std::string& dir) {

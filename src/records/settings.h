@@ -37,10 +37,10 @@ using SettingsUpgrade = void (*)(nlohmann::json&);
 inline constexpr std::array<SettingsUpgrade, 0> kSettingsUpgrades = {};
 
 struct Settings {
-    int music_volume;          // 0 (silent) ... 10 (as the game sets it)
+    int music_volume;  // 0 (silent) ... 10 (as the game sets it)
     int effect_volume;
-    std::string keys[6];       // in kButtons' order: key names, "" for the button's own
-    bool fullscreen;           // at start
+    std::string keys[6];  // in kButtons' order: key names, "" for the button's own
+    bool fullscreen;      // at start
     bool whole_multiples;
     bool pause_on_focus_loss;
 
@@ -56,9 +56,9 @@ struct ButtonRow {
     int code;
     const char* place;
 };
-inline constexpr ButtonRow kButtons[6] = {{"down", media::kKeyDown, "Down"}, {"left", media::kKeyLeft, "Left"},
-                                   {"right", media::kKeyRight, "Right"}, {"up", media::kKeyUp, "Up"},
-                                   {"z", media::kKeyZ, "Z"},             {"x", media::kKeyX, "X"}};
+inline constexpr ButtonRow kButtons[6] = {
+    {"down", media::kKeyDown, "Down"}, {"left", media::kKeyLeft, "Left"}, {"right", media::kKeyRight, "Right"},
+    {"up", media::kKeyUp, "Up"},       {"z", media::kKeyZ, "Z"},          {"x", media::kKeyX, "X"}};
 // The keys the game keeps for itself: the pause menu and the screenshot.
 // (Alt+Enter is a combination: Alt and Enter alone are free.)
 inline constexpr const char* kReservedKeys[] = {"Escape", "F12"};
@@ -95,8 +95,8 @@ constexpr SettingRow NumberSetting(const char* key, int Settings::*field, int fa
                                    int screen_row) {
     return {key, field, nullptr, fallback, low, high, "", "", screen_row, ReadNumber, WriteNumber, ResetNumber};
 }
-constexpr SettingRow FlagSetting(const char* key, bool Settings::*field, bool fallback, const char* no,
-                                 const char* yes, int screen_row) {
+constexpr SettingRow FlagSetting(const char* key, bool Settings::*field, bool fallback, const char* no, const char* yes,
+                                 int screen_row) {
     return {key, nullptr, field, fallback, 0, 1, no, yes, screen_row, ReadFlag, WriteFlag, ResetFlag};
 }
 constexpr SettingRow KeysSetting(const char* key, int screen_row) {
