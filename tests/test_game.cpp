@@ -88,14 +88,18 @@ TEST(CutIn, CrossFadeOpacityIsExact) {
 }
 
 TEST(Background, ScrollPositionsComeUnder1024AndWrapAt32Bits) {
-    struct Case { int32_t from; float speed, rate; int32_t want; };
+    struct Case {
+        int32_t from;
+        float speed, rate;
+        int32_t want;
+    };
     const Case cases[] = {
         {0, 2.0f, 20.0f, 40},
         {1000, 2.0f, 20.0f, 16},  // past 1024: back under it
         {1023, 0.05f, 21.0f, 0},  // 1.05 truncates to 1
         {0, -1.0f, 20.0f, -20},   // backward: negative, left so
         {-5000, 0.0f, 20.0f, -5000},
-        {INT32_MAX - 5, 1.0f, 20.0f, INT32_MIN + 14},  // past the top: wraps, stays below 1024
+        {INT32_MAX - 5, 1.0f, 20.0f, INT32_MIN + 14},          // past the top: wraps, stays below 1024
         {INT32_MIN + 5, -1.0f, 20.0f, INT32_MAX - 14 - 1024},  // past the bottom: wraps, then comes under 1024
         {0, 3e9f, 20.0f, INT32_MAX - 1024},                    // a speed past the range: the nearest end
     };

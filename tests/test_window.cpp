@@ -267,7 +267,6 @@ struct WindowGame {
     }
 };
 
-
 // Waits until the picture shows at `r` (display coordinates): the centre of
 // each quadrant in its colour, its edge pixels its own, and, where `r` lies
 // inside the game's `area` (the window's inside, the screen), black bars just
