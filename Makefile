@@ -98,5 +98,13 @@ bench: build
 	$(BUILD)/bench_game
 	$(BUILD)/bench_verify
 
+# The recorded full game, undrawn and drawn, with this build and with a build
+# of COMPARE (a git worktree and build under $(BUILD)/compare/, made once), in
+# turn, best of COMPARE_ROUNDS each; prints both speeds and their ratios.
+COMPARE ?= 5c4fb81
+COMPARE_ROUNDS ?= 3
+bench-compare: game
+	JOBS=$(JOBS) ./bench/compare.sh $(BUILD) $(COMPARE) $(COMPARE_ROUNDS)
+
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD) $(DEB_BUILD) build-fuzz

@@ -35,10 +35,12 @@ bool Have(const char* tool) { return fixtures::Run(std::string("command -v ") + 
 
 void Sleep(int ms) { std::this_thread::sleep_for(milliseconds(ms)); }
 
-// Polls `want` until it holds, for at most `seconds` (on a busy machine frames
-// come late): every wait of these tests is for something seen, never a time.
+// Polls `want` until it holds, for at most `seconds`: every wait of these
+// tests is for something seen, never a time. The deadline only ends a failing
+// wait, so it is generous: on a loaded machine a software-drawn window can
+// take a minute to get through the logo to the title.
 template <typename F>
-bool WaitFor(F want, int seconds = 20) {
+bool WaitFor(F want, int seconds = 90) {
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
     for (;;) {
         if (want()) return true;
@@ -76,7 +78,7 @@ public:
         : display_(std::string(1, ':').append(std::to_string(100 + getpid() % 700))) {
         const std::string screen = std::to_string(w) + "x" + std::to_string(h) + "x24";
         xvfb_ = Spawn({"Xvfb", display_, "-screen", "0", screen, "-nolisten", "tcp"}, {});
-        WaitFor([&] { return (x_ = XOpenDisplay(display_.c_str())) != nullptr; }, 5);
+        WaitFor([&] { return (x_ = XOpenDisplay(display_.c_str())) != nullptr; }, 30);
         // A window that went away under a query is a failed check, not the
         // end of the test process (Xlib's own handler exits on it).
         XSetErrorHandler([](::Display*, XErrorEvent*) { return 0; });
