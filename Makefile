@@ -4,7 +4,7 @@ BUILD ?= build
 ASAN_BUILD ?= build-asan
 JOBS ?= $(shell nproc)
 
-.PHONY: setup configure game build run test install deb test-asan fuzz bench soak replay-property clean
+.PHONY: setup configure game build run test test-long install deb test-asan fuzz bench bench-compare soak replay-property clean
 
 setup:
 	./scripts/setup.sh
@@ -22,8 +22,13 @@ build: configure
 run: game
 	$(BUILD)/lun-tavo $(ARGS)
 
+# Every test but the long ones (tests/CMakeLists.txt says what each label
+# costs); `make test-long` runs those.
 test: build
-	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+	cd $(BUILD) && ctest --output-on-failure -j $(JOBS) -LE long
+
+test-long: build
+	cd $(BUILD) && ctest --output-on-failure -j $(JOBS) -L long
 
 # Installs under PREFIX (default /usr/local; PREFIX=~/.local needs no root),
 # the program stripped. The desktop entry names the installed program by its
@@ -62,7 +67,7 @@ test-asan: setup
 	# The asset tools run during the build; the font and synthesizer libraries
 	# they load keep caches until exit, which are not ours to report.
 	ASAN_OPTIONS=detect_leaks=0 cmake --build $(ASAN_BUILD) -j $(JOBS)
-	cd $(ASAN_BUILD) && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 ctest --output-on-failure -j $(JOBS) -LE long
+	cd $(ASAN_BUILD) && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 ctest --output-on-failure -j $(JOBS) -LE 'long|whole-game'
 
 # Every reader of outside bytes under libFuzzer (clang), FUZZ_SECONDS each,
 # seeded from the build's staged data.
@@ -92,6 +97,14 @@ bench: build
 	$(BUILD)/bench_archive
 	$(BUILD)/bench_game
 	$(BUILD)/bench_verify
+
+# The recorded full game, undrawn and drawn, with this build and with a build
+# of COMPARE (a git worktree and build under $(BUILD)/compare/, made once), in
+# turn, best of COMPARE_ROUNDS each; prints both speeds and their ratios.
+COMPARE ?= 5c4fb81
+COMPARE_ROUNDS ?= 3
+bench-compare: game
+	JOBS=$(JOBS) ./bench/compare.sh $(BUILD) $(COMPARE) $(COMPARE_ROUNDS)
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD) $(DEB_BUILD) build-fuzz

@@ -1,27 +1,59 @@
 cmake_minimum_required(VERSION 3.25)
 # The source folders are layers: a folder includes only itself and the folders
-# listed for it below (never upward, no cycles), and from another folder only
-# its face header, <folder>/<folder>.h, or a data table it offers on its own
-# (core/pictures.h, core/sounds.h). Only src/media sees SDL or a codec.
+# the table in cmake/layers.cmake gives it (never upward, no cycles), and from
+# another folder only its face header, <folder>/<folder>.h, or a data table it
+# offers on its own (LT_EXTRA_FACES). Only src/media sees SDL or a codec.
 # Reads both include forms, "..." and <...>. Fails naming every include that
-# breaks a rule. The build holds the same line (cmake/layers.cmake): a layer's
-# include path and link check hold only the layers below it.
-set(allowed_app     menus game engine stage records core media archive)
-set(allowed_menus   game engine stage records core media)
-set(allowed_game    stage engine records core media)
-set(allowed_engine  records core media)
-set(allowed_stage   records core media)
-set(allowed_records core media)
-set(allowed_core    media)
-set(allowed_media   archive)
-set(allowed_archive "")
-set(folders app menus game engine stage records core media archive)
-# core's second face: the picture table and its loader, apart so that only the
-# files that draw from the table compile it.
-set(extra_faces core/pictures.h core/sounds.h)
+# breaks a rule. With DOC set, the "may use" column of that document's table
+# of layers must say what the table says. The build holds the same line from
+# the same table: a layer's include path and link checks hold only what it uses.
+include(${CMAKE_CURRENT_LIST_DIR}/../cmake/layers.cmake)
+set(folders ${LT_LAYERS})
+foreach(folder ${folders})
+  set(allowed_${folder} ${LT_USES_${folder}})
+endforeach()
+set(extra_faces ${LT_EXTRA_FACES})
+set(bad "")
+
+# The words a document may use for what <folder> may use: the layers by name,
+# or "every folder below" when that is what they are.
+function(layer_words out folder)
+  list(FIND LT_LAYERS ${folder} at)
+  math(EXPR next "${at} + 1")
+  if(NOT LT_USES_${folder})
+    set(words "nothing")
+    set(${out} "${words}" PARENT_SCOPE)
+    return()
+  endif()
+  list(SUBLIST LT_LAYERS ${next} -1 below)
+  string(REPLACE ";" ", " words "${LT_USES_${folder}}")
+  if(LT_USES_${folder} STREQUAL below)
+    list(APPEND words "every folder below")
+  endif()
+  set(${out} "${words}" PARENT_SCOPE)
+endfunction()
+if(DOC)
+  file(STRINGS ${DOC} rows REGEX "^\\| `src/[a-z]+/` \\|")
+  set(seen "")
+  foreach(row ${rows})
+    string(REGEX REPLACE "^\\| `src/([a-z]+)/` \\|.*\\| ([^|]*[^ |]) *\\|$" "\\1;\\2" cells "${row}")
+    list(GET cells 0 folder)
+    list(GET cells 1 said)
+    list(APPEND seen ${folder})
+    layer_words(want ${folder})
+    if(NOT said IN_LIST want)
+      string(REPLACE ";" "' or '" want "${want}")
+      list(APPEND bad "${DOC}: ${folder} may use '${said}', cmake/layers.cmake says '${want}'")
+    endif()
+  endforeach()
+  if(NOT seen STREQUAL LT_LAYERS)
+    string(REPLACE ";" " " seen "${seen}")
+    string(REPLACE ";" " " layers "${LT_LAYERS}")
+    list(APPEND bad "${DOC}: its table lists ${seen}, cmake/layers.cmake ${layers}")
+  endif()
+endif()
 
 file(GLOB_RECURSE sources ${SRC}/*.cpp ${SRC}/*.h)
-set(bad "")
 foreach(f ${sources})
   file(RELATIVE_PATH rel ${SRC} ${f})
   string(REGEX REPLACE "/.*" "" folder "${rel}")

@@ -87,20 +87,38 @@ TEST(CutIn, CrossFadeOpacityIsExact) {
     for (auto [r, fade] : cases) EXPECT_EQ(game::CutInFade(r), fade) << r;
 }
 
+TEST(Background, ScrollPositionsComeUnder1024AndWrapAt32Bits) {
+    struct Case {
+        int32_t from;
+        float speed, rate;
+        int32_t want;
+    };
+    const Case cases[] = {
+        {0, 2.0f, 20.0f, 40},
+        {1000, 2.0f, 20.0f, 16},  // past 1024: back under it
+        {1023, 0.05f, 21.0f, 0},  // 1.05 truncates to 1
+        {0, -1.0f, 20.0f, -20},   // backward: negative, left so
+        {-5000, 0.0f, 20.0f, -5000},
+        {INT32_MAX - 5, 1.0f, 20.0f, INT32_MIN + 14},          // past the top: wraps, stays below 1024
+        {INT32_MIN + 5, -1.0f, 20.0f, INT32_MAX - 14 - 1024},  // past the bottom: wraps, then comes under 1024
+        {0, 3e9f, 20.0f, INT32_MAX - 1024},                    // a speed past the range: the nearest end
+    };
+    for (const Case& c : cases) EXPECT_EQ(game::ScrollBy(c.from, c.speed, c.rate), c.want) << c.from << " " << c.speed;
+}
+
 TEST(Background, AnyScriptSpeedScrollsWithoutOverflow) {
-    // Far past anything a shipped script asks for, both ways: the positions
-    // wrap as 32-bit values (the sanitizer build checks that nothing overflows).
+    // Far past anything a shipped script asks for, both ways: each frame both
+    // layers scroll at the speed reached (the sanitizer build checks that
+    // nothing overflows).
     for (int32_t target : {INT32_MIN, INT32_MAX}) {
         GameState g;
         g.bg.target = float(target) / 10.0f;
         g.bg.step = float(INT32_MAX) / 1000.0f;
-        int64_t a = 0;
         for (int f = 0; f < 50; ++f) {
+            const GameState before = g;
             game::BackgroundStep(g);
-            a += core::Trunc(g.bg.speed * 20.0f);
-            a = int64_t(int32_t(uint32_t(uint64_t(a))));
-            if (a >= 1024) a -= 1024;
-            ASSERT_EQ(g.bg.a, a) << target << " frame " << f;
+            ASSERT_EQ(g.bg.a, game::ScrollBy(before.bg.a, g.bg.speed, 20.0f)) << target << " frame " << f;
+            ASSERT_EQ(g.bg.b, game::ScrollBy(before.bg.b, g.bg.speed, 21.0f)) << target << " frame " << f;
         }
     }
 }

@@ -1,5 +1,6 @@
 // The score table, replays and the configuration, written and read back
-// through the end of a game as the game ends it.
+// through the end of a game as records settles it (the results screen that
+// follows is the menus' and tested with them).
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -8,12 +9,9 @@
 #include <map>
 
 #include "core/core.h"
-#include "engine/engine.h"
 #include "fixtures.h"
-#include "game/game.h"
 #include "input_reset.h"
 #include "media/media.h"
-#include "menus/menus.h"
 #include "records/records.h"
 
 namespace {
@@ -33,10 +31,7 @@ protected:
         media::Config c;
         c.headless = true;
         ASSERT_EQ(media::Start(c), media::StartResult::kOk);
-        // A fresh clock and a fresh pacer: the games' names are their start times.
-        engine::g_frame.pacer = engine::Pacer{};
         fixtures::ResetInput({Z, NoPad});
-        engine::g_system.return_to_title = false;
         LoadScoreTable();
     }
     void TearDown() override {
@@ -56,7 +51,7 @@ protected:
             g_input.events.push_back({f, f & 63});
             g_input.event_count++;
         }
-        menus::EndOfGame(score);
+        SettleGame(score, false);
         EXPECT_FALSE(g_input.recording);
     }
     std::string Name(int i) { return TableEntryAt(i).name; }
@@ -357,9 +352,7 @@ TEST_F(Records, AFolderThatCannotBeMadeIsNamedAsTheCause) {
 TEST_F(Records, LeavingThroughThePauseMenuRecordsNothing) {
     media::SetCalendarStart(1230768000);
     OpenGameRecord();
-    engine::g_system.return_to_title = true;
-    menus::EndOfGame(500);
-    engine::g_system.return_to_title = false;
+    SettleGame(500, true);
     EXPECT_FALSE(g_input.recording);
     EXPECT_FALSE(FileExists(TablePath()));
     EXPECT_FALSE(FileExists(ReplayPath("2009_01_01_00_00_00")));

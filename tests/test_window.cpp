@@ -23,6 +23,7 @@
 #include <thread>
 #include <vector>
 
+#include "core/sheets.h"
 #include "game_folder.h"
 #include "media/codec.h"
 #include "media/media.h"
@@ -66,6 +67,20 @@ std::vector<std::string> ToolWords(const std::string& args) {
 
 void Sleep(int ms) { std::this_thread::sleep_for(milliseconds(ms)); }
 
+// Polls `want` until it holds, for at most `seconds`: every wait of these
+// tests is for something seen, never a time. The deadline only ends a failing
+// wait, so it is generous: on a loaded machine a software-drawn window can
+// take a minute to get through the logo to the title.
+template <typename F>
+bool WaitFor(F want, int seconds = 90) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    for (;;) {
+        if (want()) return true;
+        if (std::chrono::steady_clock::now() > end) return false;
+        Sleep(20);
+    }
+}
+
 // The title picture of the tests: four quadrants in four colours, so that
 // where each lands on the display shows the picture's place and size.
 constexpr uint32_t kQuadrant[4] = {0xC03020, 0x20C040, 0x3040D0, 0xE0D030};  // TL, TR, BL, BR
@@ -95,13 +110,15 @@ public:
         : display_(std::string(1, ':').append(std::to_string(100 + getpid() % 700))) {
         const std::string screen = std::to_string(w) + "x" + std::to_string(h) + "x24";
         xvfb_ = Spawn({"Xvfb", display_, "-screen", "0", screen, "-nolisten", "tcp"}, {});
-        for (int i = 0; i < 50 && !(x_ = XOpenDisplay(display_.c_str())); ++i) Sleep(100);
+        WaitFor([&] { return (x_ = XOpenDisplay(display_.c_str())) != nullptr; }, 30);
         // A window that went away under a query is a failed check, not the
         // end of the test process (Xlib's own handler exits on it).
         XSetErrorHandler([](::Display*, XErrorEvent*) { return 0; });
         if (window_manager && x_) {
             wm_ = Spawn({"openbox"}, {"DISPLAY=" + display_});
-            Sleep(1000);
+            // A running manager names itself on the root window.
+            const Atom check = XInternAtom(x_, "_NET_SUPPORTING_WM_CHECK", False);
+            WaitFor([&] { return RootProperty(check); });
         }
     }
     ~XServer() {
@@ -113,6 +130,17 @@ public:
             }
     }
     bool ok() const { return x_ != nullptr; }
+    // Whether the root window carries the property.
+    bool RootProperty(Atom property) {
+        Atom type = 0;
+        int format = 0;
+        unsigned long items = 0, after = 0;
+        unsigned char* data = nullptr;
+        XGetWindowProperty(x_, DefaultRootWindow(x_), property, 0, 1, False, AnyPropertyType, &type, &format, &items,
+                           &after, &data);
+        if (data) XFree(data);
+        return items > 0;
+    }
     const std::string& name() const { return display_; }
 
     // Starts a program with this display in its environment.
@@ -156,13 +184,14 @@ public:
         fixtures::Run(Join({"xdotool"}, ToolWords(args)), &out, nullptr, {"", {"DISPLAY=" + display_}});
         return out;
     }
-    // Holds a key (or a chord, "alt+Return") long enough for a frame to see
-    // it on a busy machine, then lets go.
-    void Key(const std::string& key) {
+    // Holds a key (or a chord, "alt+Return") until `seen` shows that the game
+    // took it, then lets go; false when it never does.
+    template <typename F>
+    bool Press(const std::string& key, F seen) {
         Tool("keydown " + key);
-        Sleep(250);
+        const bool took = WaitFor(seen);
         Tool("keyup " + key);
-        Sleep(250);
+        return took;
     }
     // A row of pixels of the display, as 0xRRGGBB.
     std::vector<uint32_t> Row(int x, int y, int w) {
@@ -181,6 +210,57 @@ private:
     ::Display* x_ = nullptr;
 };
 
+// Colours equal but for the rounding of a filter.
+bool Near(uint32_t a, uint32_t b) {
+    for (int shift : {0, 8, 16})
+        if (std::abs(int((a >> shift) & 255) - int((b >> shift) & 255)) > 3) return false;
+    return true;
+}
+
+// The pixel at (px, py) of the 640 x 480 picture the display shows at `r`.
+uint32_t PictureAt(XServer& x, Rect r, int px, int py) { return x.Pixel(r.x + px * r.w / 640, r.y + py * r.h / 480); }
+
+// The pause menu as the game draws it from a pause sheet (the fixture's or
+// the built game's), looked for on the picture shown at `r`: its heading at
+// (125.5, 90) and items at (278, 245), its cursor at (232, 249 + 58 per item).
+constexpr int kPauseQuit = 2;
+class PauseLook {
+public:
+    explicit PauseLook(const std::string& sheet) { media::DecodeImage(ReadFile(sheet), &sheet_); }
+    bool Open(XServer& x, Rect r) const {
+        int seen = 0;
+        return Shows(x, r, core::sheets::kPauseHeading, 125, 90, &seen) &&
+               Shows(x, r, core::sheets::kPauseItems, 278, 245, &seen) && seen > 0;
+    }
+    bool CursorOn(XServer& x, Rect r, int item) const {
+        int seen = 0;
+        return Shows(x, r, core::sheets::kPauseCursor, 232, 249 + 58 * item, &seen) && seen > 0;
+    }
+
+private:
+    uint32_t At(int x, int y) const {
+        const uint8_t* p = sheet_.rgba.data() + (size_t(y) * size_t(sheet_.w) + size_t(x)) * 4;
+        return p[3] == 255 ? (uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2]) : 0xFF00FF;
+    }
+    // The piece's opaque points that stand in a flat run of their colour (so
+    // a half-pixel place or a filter leaves them as they are) match.
+    bool Shows(XServer& x, Rect r, core::sheets::Piece piece, int dx, int dy, int* seen) const {
+        if (sheet_.w == 0) return false;
+        for (int py = 2; py < piece.h - 2; py += 5)
+            for (int px = 2; px < piece.w - 2; px += 5) {
+                const uint32_t want = At(piece.x + px, piece.y + py);
+                if (want == 0xFF00FF || want != At(piece.x + px - 2, piece.y + py) ||
+                    want != At(piece.x + px + 2, piece.y + py) || want != At(piece.x + px, piece.y + py - 2) ||
+                    want != At(piece.x + px, piece.y + py + 2))
+                    continue;
+                if (!Near(PictureAt(x, r, dx + px, dy + py), want)) return false;
+                ++*seen;
+            }
+        return true;
+    }
+    media::Pixels sheet_;
+};
+
 // The game in its own process, in window mode on the test's X server.
 struct WindowGame {
     std::string dir, saves;
@@ -193,28 +273,24 @@ struct WindowGame {
         std::vector<std::string> argv = {LT_GAME_EXE, "--data", dir, "--state", dir + "/state.json"};
         argv.insert(argv.end(), options.begin(), options.end());
         pid = XServer::Spawn(argv, {"DISPLAY=" + x.name(), "SDL_AUDIODRIVER=dummy", "XDG_DATA_HOME=" + saves});
-        for (int i = 0; i < 100 && !window; ++i) {
-            window = Window(strtoul(x.Tool("search --name '^Lun Tavo$'").c_str(), nullptr, 10));
-            if (!window) Sleep(100);
-        }
+        WaitFor([&] { return (window = Window(strtoul(x.Tool("search --name '^Lun Tavo$'").c_str(), nullptr, 10))); });
         if (window) x.Tool("windowfocus " + std::to_string(window));
     }
-    // Quits through the pause menu; the exit status.
-    int Quit(XServer& x) {
+    // Quits through the pause menu, its picture shown at `picture`; the exit
+    // status, -1 when a step is never seen.
+    int Quit(XServer& x, Rect picture) {
         x.Tool("windowfocus " + std::to_string(window));
-        x.Key("Escape");
-        Sleep(1000);  // the menu loads its pictures: a slow (sanitizer) build takes frames to open it
-        x.Key("Up");  // the cursor wraps to quit
-        Sleep(300);
-        x.Key("z");
+        const PauseLook pause(dir + "/data/res/pause/pause.png");
         int status = -1;
-        for (int i = 0; i < 200; ++i) {
-            if (waitpid(pid, &status, WNOHANG) == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-            Sleep(100);
+        const bool ended = x.Press("Escape", [&] { return pause.Open(x, picture); }) &&
+                           x.Press("Up", [&] { return pause.CursorOn(x, picture, kPauseQuit); }) &&  // it wraps
+                           x.Press("z", [&] { return waitpid(pid, &status, WNOHANG) == pid; });
+        if (!ended) {
+            kill(pid, SIGKILL);
+            waitpid(pid, nullptr, 0);
+            return -1;
         }
-        kill(pid, SIGKILL);
-        waitpid(pid, nullptr, 0);
-        return -1;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
     ~WindowGame() {
         if (waitpid(pid, nullptr, WNOHANG) == 0) {
@@ -225,13 +301,6 @@ struct WindowGame {
     }
 };
 
-// Colours equal but for the rounding of a filter.
-bool Near(uint32_t a, uint32_t b) {
-    for (int shift : {0, 8, 16})
-        if (std::abs(int((a >> shift) & 255) - int((b >> shift) & 255)) > 3) return false;
-    return true;
-}
-
 // Waits until the picture shows at `r` (display coordinates): the centre of
 // each quadrant in its colour, its edge pixels its own, and, where `r` lies
 // inside the game's `area` (the window's inside, the screen), black bars just
@@ -240,7 +309,7 @@ bool Near(uint32_t a, uint32_t b) {
     const int px[4] = {r.x + r.w / 4, r.x + 3 * r.w / 4, r.x + r.w / 4, r.x + 3 * r.w / 4};
     const int py[4] = {r.y + r.h / 4, r.y + r.h / 4, r.y + 3 * r.h / 4, r.y + 3 * r.h / 4};
     std::string seen;
-    for (int attempt = 0; attempt < 80; ++attempt) {
+    const bool shown = WaitFor([&] {
         seen.clear();
         bool all = true;
         for (int q = 0; q < 4; ++q) {
@@ -257,9 +326,9 @@ bool Near(uint32_t a, uint32_t b) {
               Near(x.Pixel(r.x + r.w - 1, r.y + r.h - 1), kQuadrant[3]);
         if (area.w && r.x > area.x) all = all && x.Pixel(r.x - 1, py[2]) == 0;
         if (area.w && r.y > area.y) all = all && x.Pixel(px[1], r.y - 1) == 0;
-        if (all) return ::testing::AssertionSuccess();
-        Sleep(250);
-    }
+        return all;
+    });
+    if (shown) return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure() << what << ": the picture is not at " << r.x << "," << r.y << " " << r.w
                                          << "x" << r.h << ";" << seen;
 }
@@ -278,21 +347,32 @@ TEST_P(OnScreen, FullScreenShowsThePictureTwiceAsLargeAndAltEnterComesBack) {
     WindowGame game(x, "fullscreen", {});
     ASSERT_NE(game.window, 0u);
     EXPECT_TRUE(ShowsPicture(x, {0, 0, 1280, 960}, "full screen"));
-    x.Key("alt+Return");  // to a window: the picture 1:1 in it
-    Rect inside = x.Inside(game.window);
+    // To a window: the picture 1:1 in it.
+    Rect inside{};
+    EXPECT_TRUE(x.Press("alt+Return", [&] { return (inside = x.Inside(game.window)).w == 640; }));
     EXPECT_EQ(inside.w, 640);
     EXPECT_EQ(inside.h, 480);
     EXPECT_TRUE(ShowsPicture(x, inside, "in a window"));
-    x.Key("alt+Return");  // and back
+    EXPECT_TRUE(x.Press("alt+Return", [&] { return x.Inside(game.window).w == 1280; }));  // and back
     EXPECT_TRUE(ShowsPicture(x, {0, 0, 1280, 960}, "full screen again"));
 
     // F12: the frame as a PNG among the player's records; the single-instance
     // lock sits beside them while the game runs.
-    x.Key("F12");
     const std::string shots = game.saves + "/lun-tavo/screenshots";
     std::string listing;
-    for (const auto& f : std::filesystem::directory_iterator(shots)) listing += f.path().filename().string() + "\n";
-    ASSERT_FALSE(listing.empty()) << shots;
+    // Listed once the game has written it whole (the name first, then the bytes).
+    auto written = [&] {
+        media::Pixels seen;
+        listing.clear();
+        std::error_code ec;
+        for (const auto& f : std::filesystem::directory_iterator(shots, ec))
+            listing += f.path().filename().string() + "
+";
+        return !listing.empty() &&
+               media::DecodeImage(ReadFile(shots + "/" + listing.substr(0, listing.find('
+'))), &seen);
+    };
+    ASSERT_TRUE(x.Press("F12", written)) << shots;
     media::Pixels png;
     ASSERT_TRUE(media::DecodeImage(ReadFile(shots + "/" + listing.substr(0, listing.find('\n'))), &png));
     ASSERT_EQ(png.w, 640);
@@ -307,11 +387,22 @@ TEST_P(OnScreen, FullScreenShowsThePictureTwiceAsLargeAndAltEnterComesBack) {
             if (py < 398 || py > 441) { EXPECT_EQ(at(px, py), x.Pixel(2 * px, 2 * py)) << px << "," << py; }
     EXPECT_EQ(access((game.saves + "/lun-tavo/lun-tavo.lock").c_str(), F_OK), 0);
 
-    EXPECT_EQ(game.Quit(x), 0);
+    EXPECT_EQ(game.Quit(x, {0, 0, 1280, 960}), 0);
     EXPECT_EQ(StateField(ReadFile(game.dir + "/state.json"), "exit"), "quit");
     // The lock goes at exit, and nothing was written under the game folder.
     EXPECT_NE(access((game.saves + "/lun-tavo/lun-tavo.lock").c_str(), F_OK), 0);
     EXPECT_NE(access((game.dir + "/data/sd").c_str(), F_OK), 0);
+}
+
+// The window's inside once it has the size asked for (or as it is when it
+// never gets it).
+Rect ResizedTo(XServer& x, Window w, int width, int height) {
+    Rect inside{};
+    WaitFor([&] {
+        inside = x.Inside(w);
+        return inside.w == width && inside.h == height;
+    });
+    return inside;
 }
 
 TEST_P(OnScreen, ResizedWindowsShowTheWholePictureLetterboxed) {
@@ -323,38 +414,37 @@ TEST_P(OnScreen, ResizedWindowsShowTheWholePictureLetterboxed) {
         ASSERT_NE(game.window, 0u);
         x.Tool("windowmove " + std::to_string(game.window) + " 0 0");  // the largest size stays on the screen
         struct Case { int w, h; Rect picture; };
+        Rect r{};
         for (Case c : {Case{1000, 800, {0, 25, 1000, 750}}, Case{400, 300, {0, 0, 400, 300}},
                        Case{1200, 600, {200, 0, 800, 600}}}) {
             x.Tool("windowsize " + std::to_string(game.window) + " " + std::to_string(c.w) + " " + std::to_string(c.h));
-            Rect inside{};
-            for (int i = 0; i < 40 && (inside.w != c.w || inside.h != c.h); ++i, Sleep(100))
-                inside = x.Inside(game.window);
+            const Rect inside = ResizedTo(x, game.window, c.w, c.h);
             ASSERT_EQ(inside.w, c.w);
             ASSERT_EQ(inside.h, c.h);
-            Rect r{inside.x + c.picture.x, inside.y + c.picture.y, c.picture.w, c.picture.h};
+            r = {inside.x + c.picture.x, inside.y + c.picture.y, c.picture.w, c.picture.h};
             EXPECT_TRUE(ShowsPicture(x, r, "filled " + std::to_string(c.w) + " x " + std::to_string(c.h), inside));
         }
-        EXPECT_EQ(game.Quit(x), 0);
+        EXPECT_EQ(game.Quit(x, r), 0);
     }
     // Whole multiples only (the setting, here from the command line): today's rule.
     WindowGame game(x, "resized", {"--window", "--scale", "whole"});
     ASSERT_NE(game.window, 0u);
     EXPECT_TRUE(ShowsPicture(x, x.Inside(game.window), "640 x 480"));
     struct Case { int w, h; Rect picture; };
+    Rect r{};
     // Larger: the largest integer multiple, centred, black around it.
     // Smaller: the largest fit, scaled down. Either way the whole picture.
     for (Case c : {Case{1000, 800, {180, 160, 640, 480}}, Case{400, 300, {0, 0, 400, 300}},
                    Case{1200, 600, {280, 60, 640, 480}}}) {
         x.Tool("windowsize " + std::to_string(game.window) + " " + std::to_string(c.w) + " " + std::to_string(c.h));
-        Rect inside{};
-        for (int i = 0; i < 40 && (inside.w != c.w || inside.h != c.h); ++i, Sleep(100)) inside = x.Inside(game.window);
+        const Rect inside = ResizedTo(x, game.window, c.w, c.h);
         ASSERT_EQ(inside.w, c.w);
         ASSERT_EQ(inside.h, c.h);
-        Rect r{inside.x + c.picture.x, inside.y + c.picture.y, c.picture.w, c.picture.h};
+        r = {inside.x + c.picture.x, inside.y + c.picture.y, c.picture.w, c.picture.h};
         EXPECT_TRUE(ShowsPicture(x, r, std::to_string(c.w) + " x " + std::to_string(c.h)));
         if (c.picture.x > 0) { EXPECT_EQ(x.Pixel(inside.x + 2, inside.y + c.h / 2), 0u) << "the bar"; }
     }
-    EXPECT_EQ(game.Quit(x), 0);
+    EXPECT_EQ(game.Quit(x, r), 0);
 }
 
 // Full screen on common screens: the largest centred 4:3 rectangle, black bars
@@ -403,7 +493,7 @@ TEST_P(OnScreen, FullScreenFillsTheLargest4By3RectangleSharply) {
             }
         }
         EXPECT_GT(pure_rows, seam_rows) << size;  // mostly sharp, not a grey blur
-        EXPECT_EQ(game.Quit(x), 0) << size;
+        EXPECT_EQ(game.Quit(x, c.picture), 0) << size;
     }
 }
 
@@ -412,14 +502,8 @@ INSTANTIATE_TEST_SUITE_P(WithAndWithoutAWindowManager, OnScreen, ::testing::Valu
 
 // The title's menu panel (the fixture's colour) at a point of the picture.
 bool MenuOpen(XServer& x, const Rect& inside) { return x.Pixel(inside.x + 300, inside.y + 200) == kPanel; }
-
-// Waits up to a few seconds for `want` (on a busy machine frames come late).
-template <typename F>
-bool WaitFor(F want) {
-    for (int i = 0; i < 60; ++i, Sleep(100))
-        if (want()) return true;
-    return false;
-}
+// The title's prompt (the fixture's colour), which blinks every ten frames.
+bool PromptShown(XServer& x, const Rect& inside) { return PictureAt(x, inside, 300, 420) == kPrompt; }
 
 // Keys on other layouts: the key labelled Z confirms at the title and X
 // cancels, and the key at Z's place still confirms.
@@ -434,16 +518,15 @@ TEST(WindowMode, ZAndXWorkWhereTheLayoutPrintsThemAndAtTheirPlaces) {
         ASSERT_NE(game.window, 0u);
         const Rect inside = x.Inside(game.window);
         ASSERT_TRUE(ShowsPicture(x, inside, c.layout));
-        x.Key("z");  // the key labelled Z
-        EXPECT_TRUE(WaitFor([&] { return MenuOpen(x, inside); })) << c.layout << ": the label Z";
-        x.Key("x");  // the key labelled X cancels the menu
-        EXPECT_TRUE(WaitFor([&] { return !MenuOpen(x, inside); })) << c.layout << ": the label X";
+        auto open = [&] { return MenuOpen(x, inside); };
+        auto closed = [&] { return !MenuOpen(x, inside); };
+        EXPECT_TRUE(x.Press("z", open)) << c.layout << ": the label Z";
+        EXPECT_TRUE(x.Press("x", closed)) << c.layout << ": the label X";  // it cancels the menu
         EXPECT_TRUE(ShowsPicture(x, inside, c.layout));
-        x.Key(c.at_z_place);  // what the layout prints at Z's place
-        EXPECT_TRUE(WaitFor([&] { return MenuOpen(x, inside); })) << c.layout << ": the key at Z's place";
-        x.Key("x");
-        EXPECT_TRUE(WaitFor([&] { return !MenuOpen(x, inside); }));
-        EXPECT_EQ(game.Quit(x), 0);
+        // What the layout prints at Z's place.
+        EXPECT_TRUE(x.Press(c.at_z_place, open)) << c.layout << ": the key at Z's place";
+        EXPECT_TRUE(x.Press("x", closed));
+        EXPECT_EQ(game.Quit(x, inside), 0);
     }
 }
 
@@ -458,19 +541,24 @@ TEST(WindowMode, AKeyFromTheSettingsFileReplacesTheButtonsOwn) {
     ASSERT_NE(game.window, 0u);
     const Rect inside = x.Inside(game.window);
     ASSERT_TRUE(ShowsPicture(x, inside, "start"));
-    x.Key("z");
-    Sleep(500);
+    // Z held while the prompt blinks on and off (twenty frames): no menu.
+    bool was = PromptShown(x, inside);
+    int blinks = 0;
+    ASSERT_TRUE(x.Press("z", [&] {
+        const bool now = PromptShown(x, inside);
+        blinks += now != was;
+        was = now;
+        return blinks >= 3 || MenuOpen(x, inside);
+    }));
     EXPECT_FALSE(MenuOpen(x, inside)) << "Z no longer confirms";
-    x.Key("space");
-    EXPECT_TRUE(WaitFor([&] { return MenuOpen(x, inside); })) << "the key from the settings";
-    x.Key("x");
-    EXPECT_TRUE(WaitFor([&] { return !MenuOpen(x, inside); }));
+    EXPECT_TRUE(x.Press("space", [&] { return MenuOpen(x, inside); })) << "the key from the settings";
+    EXPECT_TRUE(x.Press("x", [&] { return !MenuOpen(x, inside); }));
     // Quit: Escape, Up, then the key that now confirms.
-    x.Key("Escape");
-    x.Key("Up");
-    x.Key("space");
     int status = -1;
-    EXPECT_TRUE(WaitFor([&] { return waitpid(game.pid, &status, WNOHANG) == game.pid; }));
+    const PauseLook pause(game.dir + "/data/res/pause/pause.png");
+    EXPECT_TRUE(x.Press("Escape", [&] { return pause.Open(x, inside); }));
+    EXPECT_TRUE(x.Press("Up", [&] { return pause.CursorOn(x, inside, kPauseQuit); }));
+    EXPECT_TRUE(x.Press("space", [&] { return waitpid(game.pid, &status, WNOHANG) == game.pid; }));
 }
 
 // The window's class is the desktop entry's id, named there as StartupWMClass,
@@ -534,7 +622,7 @@ TEST(WindowMode, TheWindowClassIsTheDesktopEntrysAndItsIconTheInstalledOne) {
     EXPECT_NE(out.find("\"org.luntavo.LunTavo\", \"org.luntavo.LunTavo\""), std::string::npos) << out;
     const std::string entry = ReadFile(std::string(LT_SOURCE_DIR) + "/dist/org.luntavo.LunTavo.desktop");
     EXPECT_NE(entry.find("\nStartupWMClass=org.luntavo.LunTavo\n"), std::string::npos);
-    EXPECT_EQ(game.Quit(x), 0);
+    EXPECT_EQ(game.Quit(x, x.Inside(game.window)), 0);
 }
 
 // Losing the focus to another window during a game (here a replay's first
@@ -556,23 +644,30 @@ TEST(WindowMode, LosingTheFocusDuringAGameOpensThePauseMenu) {
         return window != 0;
     }));
     x.Tool("windowfocus --sync " + std::to_string(window));
-    Sleep(1500);  // the replay under way
+    // The replay under way: its game scene has begun (the report says so).
+    auto scene = [&] { return StateField(ReadFile(dir + "/state.json"), "scene"); };
+    ASSERT_TRUE(WaitFor([&] { return scene() == "game"; })) << scene();
     // Another window, raised over the game and given the focus.
     ::Display* d = x.display();
-    Window other = XCreateSimpleWindow(d, DefaultRootWindow(d), 0, 0, 200, 200, 0, 0, 0);
+    // (Beside the game's window, not over the menu the test looks for.)
+    Window other = XCreateSimpleWindow(d, DefaultRootWindow(d), 700, 500, 100, 100, 0, 0, 0);
     XMapRaised(d, other);
     XSync(d, False);
-    Sleep(300);
+    ASSERT_TRUE(WaitFor([&] {
+        XWindowAttributes a{};
+        return XGetWindowAttributes(d, other, &a) && a.map_state == IsViewable;
+    }));
     XSetInputFocus(d, other, RevertToParent, CurrentTime);
     XSync(d, False);
-    Sleep(1000);
+    const PauseLook pause(std::string(LT_BUILD_DIR) + "/stage/res/pause/pause.png");
+    const Rect inside = x.Inside(window);
+    ASSERT_TRUE(WaitFor([&] { return pause.Open(x, inside); })) << "no pause menu";
     XUnmapWindow(d, other);
     XSync(d, False);
     x.Tool("windowfocus --sync " + std::to_string(window));
-    x.Key("Up");  // the pause menu's cursor wraps to quit
-    x.Key("z");
     int status = -1;
-    const bool ended = WaitFor([&] { return waitpid(pid, &status, WNOHANG) == pid; });
+    x.Press("Up", [&] { return pause.CursorOn(x, inside, kPauseQuit); });  // the cursor wraps to quit
+    const bool ended = x.Press("z", [&] { return waitpid(pid, &status, WNOHANG) == pid; });
     if (!ended) {
         kill(pid, SIGKILL);
         waitpid(pid, nullptr, 0);

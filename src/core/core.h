@@ -12,6 +12,8 @@
 #include <cstdint>
 #include <string>
 
+#include "core/volume.h"  // the volume curve
+
 namespace core {
 
 // ---- fatal conditions --------------------------------------------------------
@@ -110,11 +112,5 @@ private:
     uint32_t key_ = 0;
     uint32_t stored_ = 0;
 };
-
-// ---- the volume curve -------------------------------------------------------------
-
-// volume(x) = trunc((1 - (1 - x)^4) * 10000) for a loudness fraction x,
-// intermediate steps in single precision; the platform's units, 0 ... 10000.
-int VolumeCurve(float x);
 
 }  // namespace core

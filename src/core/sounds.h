@@ -6,6 +6,8 @@
 
 #include <cstddef>
 
+#include "core/effects.h"  // enum Effect
+
 namespace core::sounds {
 
 struct Sound {
@@ -16,7 +18,6 @@ struct Sound {
 };
 
 // ---- the game's effects, numbered as the game counts them ----
-enum Effect { kSeBall, kSeBeam, kSeFire, kSeHit, kSeWall, kSeGraze, kSeBanner, kSeLifeLost, kEffectCount };
 inline constexpr Sound kEffects[kEffectCount] = {
     {"data/res/game/se0.ogg", false, 3, 0.6f},   // a ball enemy is born
     {"data/res/game/se1.ogg", false, 3, 0.7f},   // a beam is born

@@ -3,6 +3,11 @@
 // scene loop), the music control, the pause menu, the system sounds and
 // backdrop, the --state report, and the way out through exit hooks.
 //
+// Owns: g_frame (frame_step.h: the frame counts and pacing), g_music
+// (music.h: the piece playing and its fade), g_system (system.h: the system
+// sounds and backdrop), g_automation (report.h: the automation options the
+// frame step acts on) and the exit hooks (system.h), released newest first.
+//
 // Frames, named once. Every counter that says "frame" is one of these:
 //   engine::g_frame.steps    every frame step since start, pause frames too;
 //                            the automation options (--frames, --shot) count these.

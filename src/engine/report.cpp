@@ -22,10 +22,15 @@ namespace {
 const char* g_scene = "logo";
 GameReporter g_reporter = nullptr;
 std::string g_last_game;
+// Once the exit is reported, the report stays as it was written.
+bool g_exit_written = false;
 
 }  // namespace
 
-void SetScene(const char* name) { g_scene = name; }
+void SetScene(const char* name) {
+    g_scene = name;
+    if (!g_exit_written) WriteStateReport("");
+}
 const char* Scene() { return g_scene; }
 void SetGameReporter(GameReporter reporter) { g_reporter = reporter; }
 void SetLastGame(const std::string& summary) { g_last_game = summary; }
@@ -72,6 +77,7 @@ std::string StateJson(const char* exit_reason) {
 
 void WriteStateReport(const char* exit_reason) {
     if (g_automation.state_path.empty()) return;
+    if (*exit_reason) g_exit_written = true;
     std::string json = StateJson(exit_reason);
     FILE* f = fopen(g_automation.state_path.c_str(), "w");
     if (!f) {

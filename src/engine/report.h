@@ -25,7 +25,8 @@ extern Automation g_automation;
 
 // The scene now running, for the report: logo, title, help, novel (the story
 // scene: the report keeps its old name), game, ending, results, replays,
-// config, music, pause.
+// config, music, pause. A new scene rewrites the --state report (its exit
+// still empty), so a driver can wait for a scene without a fixed delay.
 void SetScene(const char* name);
 const char* Scene();
 // Sets the scene name for the life of a scope, restoring the previous one.
@@ -55,7 +56,8 @@ void SetLastGame(const std::string& summary);
 
 void TakeScheduledShots(uint32_t step);
 void CheckFrameLimit(uint32_t steps_done);
-// Writes the --state report (if asked for) with the given exit reason.
+// Writes the --state report (if asked for) with the given exit reason, ""
+// while the program runs on.
 void WriteStateReport(const char* exit_reason);
 // The version of the --state report's format. 1 was the report before it
 // carried "version" and "last_game"; a reader meeting a higher number than

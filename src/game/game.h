@@ -53,6 +53,10 @@ FrameEnd GameFrame(stage::GameState& g, uint8_t held);
 
 // The screen around the simulation: background, cut-in and HUD.
 void BackgroundStep(stage::GameState& g);
+// One background layer's scroll position after a frame at `speed`: moved by
+// trunc(speed * rate) (the layers' rates are 20 and 21), wrapping at 32 bits,
+// then brought under 1024 from above (a backward scroll stays negative).
+int32_t ScrollBy(int32_t position, float speed, float rate);
 void LoadCutIn(stage::GameState& g);
 void CutInStep(stage::GameState& g);
 void ReleaseCutIn(stage::GameState& g);

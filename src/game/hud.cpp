@@ -25,6 +25,14 @@ int32_t WrapAdd(int32_t a, int32_t b) { return int32_t(uint32_t(a) + uint32_t(b)
 
 }  // namespace
 
+int32_t ScrollBy(int32_t position, float speed, float rate) {
+    // A script may ask for any speed; a scroll position past the 32-bit range
+    // wraps around instead of overflowing (no script the game ships comes near).
+    position = WrapAdd(position, core::Trunc(speed * rate));
+    if (position >= 1024) position -= 1024;
+    return position;
+}
+
 void BackgroundStep(GameState& g) {
     Background& bg = g.bg;
     const int image = g_assets.background;
@@ -44,12 +52,8 @@ void BackgroundStep(GameState& g) {
         if (bg.speed < bg.target) bg.speed = bg.target;
     }
     // The additive layer runs a little ahead of the base layer.
-    // A script may ask for any speed; a scroll position past the 32-bit range
-    // wraps around instead of overflowing (no script the game ships comes near).
-    bg.b = WrapAdd(bg.b, core::Trunc(bg.speed * 21.0f));
-    if (bg.b >= 1024) bg.b -= 1024;
-    bg.a = WrapAdd(bg.a, core::Trunc(bg.speed * 20.0f));
-    if (bg.a >= 1024) bg.a -= 1024;
+    bg.b = ScrollBy(bg.b, bg.speed, 21.0f);
+    bg.a = ScrollBy(bg.a, bg.speed, 20.0f);
     if (bg.flash != 0) bg.flash--;
     White(core::Trunc(float(bg.flash) * core::kFade64Step));
 }

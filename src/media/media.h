@@ -60,9 +60,6 @@ void Present();
 bool PumpMessages();
 // Scaling, changeable while running (see Config::whole_multiples).
 void SetWholeMultiples(bool on);
-// Full screen or a window (Alt+Enter toggles it too).
-bool IsFullscreen();
-void SetFullscreen(bool on);
 // The window's icon, from a picture read through the file layer.
 bool SetWindowIcon(const char* path);
 // True once after the window lost the input focus (and never headless).
@@ -155,7 +152,6 @@ std::vector<int> ButtonKeys(int scan_code);
 // The raw key first pressed since the last call, or 0. Headless: a key named
 // `k:NAME` in the input script, the step it starts to be held.
 int TakeRawKeyPress();
-bool RawKeyHeld(int raw_key);
 // A raw key's stable name (its place, named as on a US keyboard: "W",
 // "Left Shift") and back (0 for a name no key has); and what the player's
 // layout prints on it ("Z" for the key at W's place on a French one).

@@ -165,13 +165,6 @@ int TakeRawKeyPress() {
     return key;
 }
 
-bool RawKeyHeld(int raw_key) {
-    Platform* p = P();
-    if (p->headless) return p->script.KeyHeld(p->input_frame, InputScript::kRawKey + raw_key);
-    if (!p->window || raw_key <= 0 || raw_key >= SDL_NUM_SCANCODES) return false;
-    return SDL_GetKeyboardState(nullptr)[raw_key] != 0;
-}
-
 std::string RawKeyName(int raw_key) {
     if (raw_key <= 0 || raw_key >= SDL_NUM_SCANCODES) return "";
     return SDL_GetScancodeName(SDL_Scancode(raw_key));

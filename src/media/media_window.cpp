@@ -125,7 +125,8 @@ SDL_Rect FitPicture(int w, int h, bool whole_multiples) {
 
 // The back buffer at `factor` times its size, by nearest neighbour, in a
 // texture that linear filtering then takes to the final size: every picture
-// pixel becomes the same block, and only the block edges are blended.
+// pixel becomes the same block, and only the block edges are blended, over
+// one output pixel at most whether the last step goes up or down.
 SDL_Texture* Upscaled(int factor) {
     Platform* p = P();
     if (p->upscaled && p->upscaled_factor != factor) {
@@ -165,7 +166,11 @@ void Present() {
     } else if (dst.w < kScreenW) {
         SDL_SetTextureScaleMode(p->target, SDL_ScaleModeLinear);  // smaller than the picture
     } else {
-        const int factor = (dst.w + kScreenW - 1) / kScreenW;
+        // The whole multiple below the final size (the last step goes up,
+        // from a texture smaller than the screen: far less to fill than the
+        // multiple above), but twice at least: from the picture itself a
+        // step up by less than two blurs every pixel edge.
+        const int factor = std::max(2, dst.w / kScreenW);
         SDL_RenderSetClipRect(p->renderer, nullptr);
         if (SDL_Texture* up = Upscaled(factor)) shown = up;
         else SDL_SetTextureScaleMode(p->target, SDL_ScaleModeLinear);
@@ -179,15 +184,6 @@ void Present() {
 }
 
 void SetWholeMultiples(bool on) { P()->whole_multiples = on; }
-
-bool IsFullscreen() { return P()->fullscreen; }
-
-void SetFullscreen(bool on) {
-    Platform* p = P();
-    if (!p->window || p->fullscreen == on) return;
-    p->fullscreen = on;
-    ApplyFullscreen();
-}
 
 bool TakeFocusLoss() {
     Platform* p = P();

@@ -3,10 +3,12 @@
 // the player's settings, and the one path every file of the player's takes
 // (player_files.h).
 //
-// Owns: g_input (buttons, press states, the replay event list and its
-// flags), g_record (the game in progress's table name), the score table and
-// the recording in progress, g_settings (the player's settings and their
-// file) and g_player_files (how the player's files are flushed).
+// Owns: g_input (input.h: buttons, press states, the replay event list and
+// its flags, and where input comes from), g_record (replay.h: the game in
+// progress's table name) and the recording in progress (replay.cpp), the
+// score table (score_table.cpp), g_settings (settings.h: the player's
+// settings in force and their file) and g_player_files (player_files.h: the
+// folders and how the player's files are flushed).
 #pragma once
 
 #include "records/config.h"

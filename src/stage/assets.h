@@ -2,11 +2,11 @@
 // its end.
 #pragma once
 
-#include "core/sounds.h"
+#include "core/effects.h"
 
 namespace stage {
 
-// The effects, numbered and filed in core/sounds.h.
+// The effects, numbered in core/effects.h and filed in core/sounds.h.
 using core::sounds::Effect;
 using enum core::sounds::Effect;
 

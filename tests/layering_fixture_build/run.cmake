@@ -7,7 +7,7 @@ execute_process(COMMAND ${CMAKE_COMMAND} -S ${CMAKE_CURRENT_LIST_DIR} -B ${WORK}
 if(NOT rc EQUAL 0)
   message(FATAL_ERROR "the fixture does not configure:\n${out}")
 endif()
-execute_process(COMMAND ${CMAKE_COMMAND} --build ${WORK} --target lt_link_records lt_link_engine
+execute_process(COMMAND ${CMAKE_COMMAND} --build ${WORK} --target game
                 RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE out)
 if(NOT EXPECT)
   if(NOT rc EQUAL 0)

@@ -1,4 +1,5 @@
 #include "records/records.h"
+#include "media/media.h"
 namespace records {
-int Best() { return 6697; }
+int Best() { return media::FileSize() + 1; }
 }  // namespace records

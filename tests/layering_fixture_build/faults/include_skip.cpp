@@ -1,0 +1,3 @@
+// records reaching past media into the archive's header.
+#include "archive/archive.h"
+int RecordsSizesFiles() { return archive::Size(); }

@@ -1,0 +1,4 @@
+#pragma once
+namespace archive {
+int Size();
+}

@@ -1,0 +1,4 @@
+#pragma once
+namespace media {
+int FileSize();
+}
