@@ -9,6 +9,7 @@
 
 #include "app/app.h"
 #include "core/core.h"
+#include "core/pictures.h"
 #include "engine/engine.h"
 #include "game/game.h"
 #include "media/media.h"
@@ -96,7 +97,7 @@ void Startup() {
     CheckMarker();
     records::ApplySettings();
     if (g_options.scale >= 0) media::SetWholeMultiples(g_options.scale == 1);
-    media::SetWindowIcon("data/res/system/icon.png");
+    media::SetWindowIcon(core::sheets::kWindowIcon.path);
     records::RemoveStaleTemporaries(records::SaveDir());
     records::LoadConfig();
     engine::LoadFpsImages();

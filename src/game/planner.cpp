@@ -7,6 +7,10 @@
 #include "game/game.h"
 #include "media/media.h"
 
+// Every kind of live object must say here whether the planner keeps away
+// from it: a switch over Behaviour that leaves a kind out does not compile.
+#pragma GCC diagnostic error "-Wswitch"
+
 namespace game {
 
 using namespace stage;
@@ -19,6 +23,25 @@ bool SimulateFrame(GameState& g, uint8_t mask) {
 }
 
 namespace {
+
+// The planner's own beam band: it keeps out of a little less than the graze
+// band across a beam's course (a beam is still worth grazing), and minds a
+// beam until its tail has passed by a margin.
+constexpr float kBeamWaryAcross = kBeamHitHalfWidth + kGrazeMargin - 16;
+constexpr float kBeamWaryBehind = kBeamLength + 20;
+
+// A beam bearing down on the player's row or column, or over it now.
+double BeamDanger(const BeamRec& b, float px, float py) {
+    bool horizontal = IsHorizontalBeam(b.kind);
+    float across = horizontal ? std::fabs(py - b.y) : std::fabs(px - b.x);
+    if (across >= kBeamWaryAcross) return 0;
+    // Is the band over the player now, or will it be within 64 frames?
+    float head = horizontal ? b.x : b.y, at = horizontal ? px : py;
+    float ahead = (b.kind == kBeamRight || b.kind == kBeamDown) ? at - head : head - at;  // > 0: not there yet
+    float behind = -ahead;                                                                  // > kBeamLength: passed
+    if (behind > kBeamWaryBehind || ahead > b.speed * 64 + 20) return 0;
+    return double(kBeamWaryAcross - across) * double(kBeamWaryAcross - across) * 1.5;
+}
 
 // How threatening the field is to the player: shots that will pass close
 // (judged from their course, beyond the search's horizon), beams bearing down
@@ -53,21 +76,14 @@ double Danger(const GameState& g) {
                 if (dist < 160) d += double(160 - dist) * double(160 - dist) * 0.3;
                 break;
             }
-            case Behaviour::kBeam: {
-                const BeamRec& b = o.record.beam;
-                bool horizontal = IsHorizontalBeam(b.kind);
-                float across = horizontal ? std::fabs(py - b.y) : std::fabs(px - b.x);
-                if (across >= 110) break;
-                // Is the band over the player now, or will it be within 64 frames?
-                float head = horizontal ? b.x : b.y, at = horizontal ? px : py;
-                float ahead =
-                    (b.kind == kBeamRight || b.kind == kBeamDown) ? at - head : head - at;  // > 0: not there yet
-                float behind = -ahead;                                               // > 320: passed
-                if (behind > 340 || ahead > b.speed * 64 + 20) break;
-                d += double(110 - across) * double(110 - across) * 1.5;
-                break;
-            }
-            default: break;
+            case Behaviour::kBeam: d += BeamDanger(o.record.beam, px, py); break;
+            // Nothing the player can run into.
+            case Behaviour::kEmitter:
+            case Behaviour::kWallMover:
+            case Behaviour::kBanner:
+            case Behaviour::kShard:
+            case Behaviour::kSpark:
+            case Behaviour::kBoss: break;
         }
     }
     // Keep room to move: the walls and the corners are traps.

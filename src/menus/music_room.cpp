@@ -45,7 +45,7 @@ void MusicRoom() {
     std::vector<Track> tracks = ReadTrackList();
     const int n = int(tracks.size());
     media::SetColorKey(255, 0, 255);
-    int back = media::LoadImage("data/res/listen/back.jpg");
+    int back = core::LoadSheet(core::sheets::kListenBack);
     int sheet = core::LoadSheet(core::sheets::kListen);
     std::vector<int> strips;
     for (const Track& t : tracks) strips.push_back(core::Cut(core::sheets::kListenStrip.At(t.strip, 0, 30), sheet));

@@ -2,6 +2,9 @@
 
 #include "media/media.h"
 
+// A kind of live object that RunOne does not run is an error, not a warning.
+#pragma GCC diagnostic error "-Wswitch"
+
 namespace stage {
 
 void SpawnObject(GameState& g, Behaviour b, const Record& r) { g.objects.push_back({b, r}); }
@@ -78,11 +81,12 @@ void RunStageCommand(GameState& g, char letter, int32_t count, const int32_t* ar
             BeamRec b{arg(0), 0, 0, Speed(arg(2))};
             bool aimed = arg(1) == -1;
             float p = Position(arg(1));
+            // A beam starts a whole screen beyond the side it enters from.
             switch (b.kind) {
                 case kBeamRight: b.x = -media::kScreenW; b.y = aimed ? g.player.y : p; break;
                 case kBeamDown: b.x = aimed ? g.player.x : p; b.y = -media::kScreenH; break;
-                case kBeamLeft: b.x = 1280; b.y = aimed ? g.player.y : p; break;
-                case kBeamUp: b.x = aimed ? g.player.x : p; b.y = 960; break;
+                case kBeamLeft: b.x = 2 * media::kScreenW; b.y = aimed ? g.player.y : p; break;
+                case kBeamUp: b.x = aimed ? g.player.x : p; b.y = 2 * media::kScreenH; break;
                 default: break;  // never moved, drawn or removed
             }
             Spawn(g, Behaviour::kBeam, b);
@@ -109,7 +113,7 @@ void RunStageCommand(GameState& g, char letter, int32_t count, const int32_t* ar
             }
             break;
         case 'L':
-            Spawn(g, Behaviour::kBoss, BossRec{kBossAppear, -1, 320, 100});
+            Spawn(g, Behaviour::kBoss, BossRec{kBossAppear, -1, kBossHomeX, kBossHomeY});
             break;
         default: break;  // letters that name no command are dropped
     }
