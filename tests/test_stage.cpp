@@ -201,7 +201,7 @@ TEST(Contact, BeamBandsIncludeBothEnds) {
     s.g.player.x = 300;
     s.g.player.y = 240;
     const float r = kBeamHitHalfWidth;
-    EXPECT_TRUE(InBeam(s.g, kBeamRight, false, 300, 240, r));  // the head on the player
+    EXPECT_TRUE(InBeam(s.g, kBeamRight, false, 300, 240, r));                // the head on the player
     EXPECT_TRUE(InBeam(s.g, kBeamRight, false, 300 + kBeamLength, 240, r));  // the tail on the player
     EXPECT_FALSE(InBeam(s.g, kBeamRight, false, 299, 240, r));
     EXPECT_FALSE(InBeam(s.g, kBeamRight, false, 300 + kBeamLength + 1, 240, r));

@@ -84,7 +84,8 @@ constexpr Piece kListenStrip{0, 0, 256, 28};  // strip k at y + kListenStep k
 
 // ---- whole pictures, drawn uncut ----
 constexpr Sheet kBackdrop{"data/res/system/back.jpg", 640, 480};  // behind the pause menu and the score screens
-constexpr Sheet kStageBackground[] = {  // stage k; scrolls, and repeats from bottom to top
+// Stage k's background: it scrolls, and repeats from bottom to top.
+constexpr Sheet kStageBackground[] = {
     {"data/res/game/back0.jpg", 640, 1024},
     {"data/res/game/back1.jpg", 640, 1024},
     {"data/res/game/back2.jpg", 640, 1024},
@@ -106,18 +107,45 @@ constexpr Sheet kWindowIcon{"data/res/system/icon.png", 64, 64};
 
 // Every picture the game names, with the size its pieces need.
 constexpr Sheet kAll[] = {
-    kFps, kPause, kReplayBanner, kDemoBanner, kFoone, kEnemy, kTips, kScoreGlyphs, kCatch, kLineH, kLineV,
-    kStoryText, kRoll, kCircle, kTitleMenu, kScoreScreen, kConfig, kListen,
-    kBackdrop, kStageBackground[0], kStageBackground[1], kStageBackground[2], kEndingPicture, kTitlePicture,
-    kPurposePage, kHowToPage, kConfigBack, kListenBack,
-    kStoryPicture[0], kStoryPicture[1], kStoryPicture[2], kStoryPicture[3], kWindowIcon,
+    kFps,
+    kPause,
+    kReplayBanner,
+    kDemoBanner,
+    kFoone,
+    kEnemy,
+    kTips,
+    kScoreGlyphs,
+    kCatch,
+    kLineH,
+    kLineV,
+    kStoryText,
+    kRoll,
+    kCircle,
+    kTitleMenu,
+    kScoreScreen,
+    kConfig,
+    kListen,
+    kBackdrop,
+    kStageBackground[0],
+    kStageBackground[1],
+    kStageBackground[2],
+    kEndingPicture,
+    kTitlePicture,
+    kPurposePage,
+    kHowToPage,
+    kConfigBack,
+    kListenBack,
+    kStoryPicture[0],
+    kStoryPicture[1],
+    kStoryPicture[2],
+    kStoryPicture[3],
+    kWindowIcon,
 };
 
 // True when no two sheets of kAll name the same file.
 constexpr bool EachFileOnce() {
     auto same = [](const char* a, const char* b) {
-        for (; *a && *a == *b; ++a, ++b) {
-        }
+        for (; *a && *a == *b; ++a, ++b) {}
         return *a == *b;
     };
     for (const Sheet* a = kAll; a != std::end(kAll); ++a)

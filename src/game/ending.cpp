@@ -111,8 +111,7 @@ bool FadeOut(int picture) {
 // device's clock, and a replay must end on the frame its game did.
 void BlackUntilTheTuneEnds(int tune, const RollTiming& timing) {
     const int64_t tune_frames = (media::SoundLengthMs(tune) + engine::kFramePeriodMs - 1) / engine::kFramePeriodMs;
-    for (int64_t played = int64_t(timing.hold) + timing.duration + kPictureFadeFrames; played < tune_frames;
-         ++played) {
+    for (int64_t played = int64_t(timing.hold) + timing.duration + kPictureFadeFrames; played < tune_frames; ++played) {
         if (engine::FrameStep()) return;
         media::SetBrightness(0, 0, 0);
         media::SetBlend(media::kBlendAlpha, 255);

@@ -38,7 +38,7 @@ double BeamDanger(const BeamRec& b, float px, float py) {
     // Is the band over the player now, or will it be within 64 frames?
     float head = horizontal ? b.x : b.y, at = horizontal ? px : py;
     float ahead = (b.kind == kBeamRight || b.kind == kBeamDown) ? at - head : head - at;  // > 0: not there yet
-    float behind = -ahead;                                                                  // > kBeamLength: passed
+    float behind = -ahead;                                                                // > kBeamLength: passed
     if (behind > kBeamWaryBehind || ahead > b.speed * 64 + 20) return 0;
     return double(kBeamWaryAcross - across) * double(kBeamWaryAcross - across) * 1.5;
 }
@@ -108,6 +108,43 @@ struct Node {
     double value;
 };
 
+bool Better(const Node& a, const Node& b) { return a.value > b.value; }
+
+// Keeps the best `width` nodes, best first: the best line of every first
+// move, then the best of each part of the field, so the beam never crowds
+// into one spot, then the best of the rest.
+std::vector<Node> KeepBest(std::vector<Node> next, int width) {
+    std::sort(next.begin(), next.end(), Better);
+    std::vector<bool> take(next.size(), false);
+    bool first_seen[16] = {};
+    int kept = 0;
+    for (size_t i = 0; i < next.size() && kept < width; ++i)
+        if (!first_seen[next[i].first]) {
+            first_seen[next[i].first] = true;
+            take[i] = true;
+            ++kept;
+        }
+    std::vector<int> cells;
+    for (size_t i = 0; i < next.size(); ++i)
+        if (take[i]) cells.push_back(Cell(next[i].g));
+    for (size_t i = 0; i < next.size() && kept < width; ++i)
+        if (!take[i] && std::find(cells.begin(), cells.end(), Cell(next[i].g)) == cells.end()) {
+            take[i] = true;
+            cells.push_back(Cell(next[i].g));
+            ++kept;
+        }
+    for (size_t i = 0; i < next.size() && kept < width; ++i)
+        if (!take[i]) {
+            take[i] = true;
+            ++kept;
+        }
+    std::vector<Node> beam;
+    for (size_t i = 0; i < next.size(); ++i)
+        if (take[i]) beam.push_back(std::move(next[i]));
+    std::sort(beam.begin(), beam.end(), Better);
+    return beam;
+}
+
 }  // namespace
 
 uint8_t Planner::NextMask(const GameState& g) {
@@ -146,36 +183,7 @@ uint8_t Planner::Decide(const GameState& root) {
                 next.push_back(std::move(c));
             }
         if (next.empty()) break;
-        std::sort(next.begin(), next.end(), [](const Node& a, const Node& b) { return a.value > b.value; });
-        // Keep the best few: the best line of every first move, then the best
-        // of each part of the field, so the beam never crowds into one spot.
-        std::vector<bool> take(next.size(), false);
-        bool first_seen[16] = {};
-        int kept = 0;
-        for (size_t i = 0; i < next.size() && kept < s_.beam; ++i)
-            if (!first_seen[next[i].first]) {
-                first_seen[next[i].first] = true;
-                take[i] = true;
-                ++kept;
-            }
-        std::vector<int> cells;
-        for (size_t i = 0; i < next.size(); ++i)
-            if (take[i]) cells.push_back(Cell(next[i].g));
-        for (size_t i = 0; i < next.size() && kept < s_.beam; ++i)
-            if (!take[i] && std::find(cells.begin(), cells.end(), Cell(next[i].g)) == cells.end()) {
-                take[i] = true;
-                cells.push_back(Cell(next[i].g));
-                ++kept;
-            }
-        for (size_t i = 0; i < next.size() && kept < s_.beam; ++i)
-            if (!take[i]) {
-                take[i] = true;
-                ++kept;
-            }
-        beam.clear();
-        for (size_t i = 0; i < next.size(); ++i)
-            if (take[i]) beam.push_back(std::move(next[i]));
-        std::sort(beam.begin(), beam.end(), [](const Node& a, const Node& b) { return a.value > b.value; });
+        beam = KeepBest(std::move(next), s_.beam);
         best_first = beam.front().first;
     }
     media::SetDrawingDisabled(undrawn);

@@ -85,8 +85,8 @@ void RunStageCommand(GameState& g, char letter, int32_t count, const int32_t* ar
             switch (b.kind) {
                 case kBeamRight: b.x = -media::kScreenW; b.y = aimed ? g.player.y : p; break;
                 case kBeamDown: b.x = aimed ? g.player.x : p; b.y = -media::kScreenH; break;
-                case kBeamLeft: b.x = 2 * media::kScreenW; b.y = aimed ? g.player.y : p; break;
-                case kBeamUp: b.x = aimed ? g.player.x : p; b.y = 2 * media::kScreenH; break;
+                case kBeamLeft: b.x = 1280; b.y = aimed ? g.player.y : p; break;
+                case kBeamUp: b.x = aimed ? g.player.x : p; b.y = 960; break;
                 default: break;  // never moved, drawn or removed
             }
             Spawn(g, Behaviour::kBeam, b);
@@ -112,9 +112,7 @@ void RunStageCommand(GameState& g, char letter, int32_t count, const int32_t* ar
                 ShowBanner(g, kBannerStageClear);
             }
             break;
-        case 'L':
-            Spawn(g, Behaviour::kBoss, BossRec{kBossAppear, -1, kBossHomeX, kBossHomeY});
-            break;
+        case 'L': Spawn(g, Behaviour::kBoss, BossRec{kBossAppear, -1, kBossHomeX, kBossHomeY}); break;
         default: break;  // letters that name no command are dropped
     }
 }
