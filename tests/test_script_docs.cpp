@@ -9,6 +9,7 @@
 #include <set>
 #include <sstream>
 
+#include "engine/engine.h"
 #include "fixtures.h"
 #include "game/game.h"
 #include "media/media.h"
@@ -130,6 +131,17 @@ TEST(ScriptDocs, TheStoryTableListsExactlyTheLettersTheReaderKeeps) {
         game::ReadStoryScript(&commands);
         EXPECT_EQ(commands.size(), documented.count(char(c))) << "letter " << char(c);
     }
+}
+
+// The rule numbers the document quotes are the game's own.
+TEST(ScriptDocs, TheNumbersTheDocumentQuotesAreTheGames) {
+    const std::string doc = fixtures::ReadFile(kDoc);
+    const std::string quoted[] = {
+        "appears at the top of the field (" + std::to_string(int(stage::kBossHomeX)) + ", " +
+            std::to_string(int(stage::kBossHomeY)) + ")",
+        "the picture fades out over " + std::to_string(engine::kMusicFadeFrames) + " frames",
+    };
+    for (const std::string& q : quoted) EXPECT_NE(doc.find(q), std::string::npos) << q;
 }
 
 // As the document says: an ignored letter's argument is read as further

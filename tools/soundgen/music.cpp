@@ -73,6 +73,8 @@ struct Given {
 // Goes through a score line by line. Each step returns what is wrong with
 // the line, or the empty string.
 struct Reader {
+    explicit Reader(Piece& p) : piece(p) {}
+
     Piece& piece;
     std::vector<Given> given = std::vector<Given>(1);
     std::map<std::string, double> cursor;  // eighths from the section start, per voice
@@ -233,7 +235,7 @@ bool Piece::Load(const std::string& path, std::string* error) {
         *error = path + ": cannot read";
         return false;
     }
-    Reader r{*this};
+    Reader r(*this);
     std::string line, fault;
     while (fault.empty() && std::getline(in, line)) {
         // A comment starts with '#' at the start of a line or after a blank
