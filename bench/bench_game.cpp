@@ -37,8 +37,10 @@ stage::GameState HeavyBossFrame() {
     g.stage = stage::kLastStage;
     g.stage_load = false;
     // The boss in its spiral frame, then the curtain and a field of sparks.
-    stage::Spawn(g, stage::Behaviour::kBoss, stage::BossRec{stage::kBossDashSpiral, 79, 320, 100});
-    stage::Spawn(g, stage::Behaviour::kBoss, stage::BossRec{stage::kBossCurtain, -1, 320, 100});
+    stage::Spawn(g, stage::Behaviour::kBoss,
+                 stage::BossRec{stage::kBossDashSpiral, 79, stage::kBossHomeX, stage::kBossHomeY});
+    stage::Spawn(g, stage::Behaviour::kBoss,
+                 stage::BossRec{stage::kBossCurtain, -1, stage::kBossHomeX, stage::kBossHomeY});
     for (int i = 0; i < 400; ++i)
         stage::Spawn(g, stage::Behaviour::kSpark,
                      stage::SparkRec{float(i % 640), float(i % 480), 0.3f, -0.2f, int32_t(g.clock - i % 30)});

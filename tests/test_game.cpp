@@ -30,10 +30,10 @@ TEST(Player, HitTimeline) {
         if (f == 63) { EXPECT_EQ(s.g.stage, 1); }  // the countdown ran out: next stage
         if (f == 63) { EXPECT_TRUE(s.g.objects.size() <= 1u); }
         if (f == 65) {
-            EXPECT_EQ(s.g.player.x, 320.0f);
-            EXPECT_EQ(s.g.player.y, 300.0f);
+            EXPECT_EQ(s.g.player.x, stage::kPlayerStartX);
+            EXPECT_EQ(s.g.player.y, stage::kPlayerStartY);
         }
-        if (f == 66) { EXPECT_EQ(s.g.player.x, 312.0f); }
+        if (f == 66) { EXPECT_EQ(s.g.player.x, stage::kPlayerStartX - s.g.player.speed); }
     }
     EXPECT_EQ(s.g.player.invulnerable, 0);
     EXPECT_EQ(s.g.se_count[stage::kSeLifeLost], 1);

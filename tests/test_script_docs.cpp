@@ -9,6 +9,7 @@
 #include <set>
 #include <sstream>
 
+#include "engine/engine.h"
 #include "fixtures.h"
 #include "game/game.h"
 #include "media/media.h"
@@ -36,12 +37,18 @@ std::vector<std::string> Section(const std::string& from) {
 }
 
 // The letters of a section's command table: rows that open with | `x` |.
+// Every row of the table names one letter, and no letter has two rows.
 std::set<char> TableLetters(const std::string& section) {
     std::set<char> letters;
     static const std::regex row(R"(^\| `(.)` \|)");
     std::smatch m;
-    for (const std::string& line : Section(section))
+    size_t rows = 0;
+    for (const std::string& line : Section(section)) {
+        if (line.rfind("| `", 0) == 0) ++rows;
         if (std::regex_search(line, m, row)) letters.insert(m[1].str()[0]);
+    }
+    EXPECT_GT(rows, 0u) << section;
+    EXPECT_EQ(letters.size(), rows) << section << ": a row without a single letter, or a letter twice";
     return letters;
 }
 
@@ -109,7 +116,6 @@ bool StageLetterActs(char letter) {
 
 TEST(ScriptDocs, TheStageCommandTableListsExactlyTheLettersTheInterpreterRuns) {
     const std::set<char> documented = TableLetters("### Commands");
-    EXPECT_EQ(documented.size(), 8u);
     for (int c = 33; c < 127; ++c) {
         if (c == ',') continue;  // a separator, never a letter
         EXPECT_EQ(StageLetterActs(char(c)), documented.count(char(c)) == 1) << "letter " << char(c);
@@ -118,13 +124,42 @@ TEST(ScriptDocs, TheStageCommandTableListsExactlyTheLettersTheInterpreterRuns) {
 
 TEST(ScriptDocs, TheStoryTableListsExactlyTheLettersTheReaderKeeps) {
     const std::set<char> documented = TableLetters("## The story script: `res/game/nv0.txt`");
-    EXPECT_EQ(documented.size(), 2u);
     for (int c = 33; c < 127; ++c) {
         if (c == ',') continue;
         InFolder folder("data/res/game/nv0.txt", std::string("1 1\n") + char(c) + " data/x.jpg\n");
         std::vector<game::StoryCommand> commands;
         game::ReadStoryScript(&commands);
         EXPECT_EQ(commands.size(), documented.count(char(c))) << "letter " << char(c);
+    }
+}
+
+// The rule numbers the document quotes are the game's own.
+TEST(ScriptDocs, TheNumbersTheDocumentQuotesAreTheGames) {
+    const std::string doc = fixtures::ReadFile(kDoc);
+    const std::string quoted[] = {
+        "appears at the top of the field (" + std::to_string(int(stage::kBossHomeX)) + ", " +
+            std::to_string(int(stage::kBossHomeY)) + ")",
+        "the picture fades out over " + std::to_string(engine::kMusicFadeFrames) + " frames",
+    };
+    for (const std::string& q : quoted) EXPECT_NE(doc.find(q), std::string::npos) << q;
+}
+
+// As the document says: an ignored letter's argument is read as further
+// commands, each one of the N.
+TEST(ScriptDocs, TheStoryReadsAnIgnoredLettersArgumentAsFurtherCommands) {
+    struct Case {
+        const char* script;
+        size_t kept;
+    } const kCases[] = {
+        {"3 1\nq 00\nm 0\n", 0},  // q, 0 and 0 spend the three
+        {"4 1\nq 00\nm 0\n", 1},  // the fourth is m 0
+        {"2 1\nq\nm 0\n", 1},     // a letter alone spends one
+    };
+    for (const Case& c : kCases) {
+        InFolder folder("data/res/game/nv0.txt", c.script);
+        std::vector<game::StoryCommand> commands;
+        game::ReadStoryScript(&commands);
+        EXPECT_EQ(commands.size(), c.kept) << c.script;
     }
 }
 

@@ -200,13 +200,14 @@ TEST(Contact, BeamBandsIncludeBothEnds) {
     Sim s;
     s.g.player.x = 300;
     s.g.player.y = 240;
-    EXPECT_TRUE(InBeam(s.g, 0, false, 300, 240, 64));
-    EXPECT_TRUE(InBeam(s.g, 0, false, 620, 240, 64));
-    EXPECT_FALSE(InBeam(s.g, 0, false, 299, 240, 64));
-    EXPECT_FALSE(InBeam(s.g, 0, false, 621, 240, 64));
-    EXPECT_FALSE(InBeam(s.g, 0, false, 300, 240 + 64, 64));
-    EXPECT_TRUE(InBeam(s.g, 3, false, 300, 240 - 320, 64));
-    EXPECT_FALSE(InBeam(s.g, 7, false, 300, 240, 64));
+    const float r = kBeamHitHalfWidth;
+    EXPECT_TRUE(InBeam(s.g, kBeamRight, false, 300, 240, r));                // the head on the player
+    EXPECT_TRUE(InBeam(s.g, kBeamRight, false, 300 + kBeamLength, 240, r));  // the tail on the player
+    EXPECT_FALSE(InBeam(s.g, kBeamRight, false, 299, 240, r));
+    EXPECT_FALSE(InBeam(s.g, kBeamRight, false, 300 + kBeamLength + 1, 240, r));
+    EXPECT_FALSE(InBeam(s.g, kBeamRight, false, 300, 240 + r, r));
+    EXPECT_TRUE(InBeam(s.g, kBeamUp, false, 300, 240 - kBeamLength, r));
+    EXPECT_FALSE(InBeam(s.g, 7, false, 300, 240, r));
 }
 
 TEST(Behaviours, BurstBallBurstsOnceAtAge12) {

@@ -8,6 +8,7 @@
 
 #include "app/app.h"
 #include "core/core.h"
+#include "core/pictures.h"
 #include "engine/engine.h"
 #include "game/game.h"
 #include "media/media.h"
@@ -95,7 +96,7 @@ void Startup() {
     CheckMarker();
     records::ApplySettings();
     if (g_options.scale >= 0) media::SetWholeMultiples(g_options.scale == 1);
-    media::SetWindowIcon("data/res/system/icon.png");
+    media::SetWindowIcon(core::sheets::kWindowIcon.path);
     records::RemoveStaleTemporaries(records::SaveDir(), records::IsSaveFileName);
     records::LoadConfig();
     engine::LoadFpsImages();

@@ -4,6 +4,8 @@
 // pieces is one Piece and its step.
 #pragma once
 
+#include <iterator>
+
 namespace core::sheets {
 
 struct Piece {
@@ -80,16 +82,77 @@ constexpr int kListenStep = 30;
 constexpr Sheet kListen{"data/res/listen/listen.png", 256, kListenStep * 5 + 28};
 constexpr Piece kListenStrip{0, 0, 256, 28};  // strip k at y + kListenStep k
 
+// ---- whole pictures, drawn uncut ----
+constexpr Sheet kBackdrop{"data/res/system/back.jpg", 640, 480};  // behind the pause menu and the score screens
+// Stage k's background: it scrolls, and repeats from bottom to top.
+constexpr Sheet kStageBackground[] = {
+    {"data/res/game/back0.jpg", 640, 1024},
+    {"data/res/game/back1.jpg", 640, 1024},
+    {"data/res/game/back2.jpg", 640, 1024},
+};
+constexpr Sheet kEndingPicture{"data/res/game/ed.jpg", 640, 480};
+constexpr Sheet kTitlePicture{"data/res/title/title.jpg", 640, 480};
+constexpr Sheet kPurposePage{"data/res/title/purpose.jpg", 640, 480};
+constexpr Sheet kHowToPage{"data/res/title/howto.jpg", 640, 480};
+constexpr Sheet kConfigBack{"data/res/config/back.jpg", 640, 480};
+constexpr Sheet kListenBack{"data/res/listen/back.jpg", 640, 480};
+// The story's pictures: named by its script (data/res/game/nv0.txt), not by the code.
+constexpr Sheet kStoryPicture[] = {
+    {"data/res/novel/s0.jpg", 640, 480},
+    {"data/res/novel/s1.jpg", 640, 480},
+    {"data/res/novel/s2.jpg", 640, 480},
+    {"data/res/novel/s3.jpg", 640, 480},
+};
+constexpr Sheet kWindowIcon{"data/res/system/icon.png", 64, 64};
+
 // Every picture the game names, with the size its pieces need.
 constexpr Sheet kAll[] = {
-    kFps, kPause, kReplayBanner, kDemoBanner, kFoone, kEnemy, kTips, kScoreGlyphs, kCatch, kLineH, kLineV,
-    kStoryText, kRoll, kCircle, kTitleMenu, kScoreScreen, kConfig, kListen,
-    {"data/res/system/back.jpg", 640, 480}, {"data/res/game/back0.jpg", 640, 1024},
-    {"data/res/game/back1.jpg", 640, 1024}, {"data/res/game/back2.jpg", 640, 1024},
-    {"data/res/game/ed.jpg", 640, 480},      {"data/res/title/title.jpg", 640, 480},
-    {"data/res/title/purpose.jpg", 640, 480}, {"data/res/title/howto.jpg", 640, 480},
-    {"data/res/config/back.jpg", 640, 480},  {"data/res/listen/back.jpg", 640, 480},
-    {"data/res/novel/s0.jpg", 640, 480},     {"data/res/novel/s3.jpg", 640, 480},
+    kFps,
+    kPause,
+    kReplayBanner,
+    kDemoBanner,
+    kFoone,
+    kEnemy,
+    kTips,
+    kScoreGlyphs,
+    kCatch,
+    kLineH,
+    kLineV,
+    kStoryText,
+    kRoll,
+    kCircle,
+    kTitleMenu,
+    kScoreScreen,
+    kConfig,
+    kListen,
+    kBackdrop,
+    kStageBackground[0],
+    kStageBackground[1],
+    kStageBackground[2],
+    kEndingPicture,
+    kTitlePicture,
+    kPurposePage,
+    kHowToPage,
+    kConfigBack,
+    kListenBack,
+    kStoryPicture[0],
+    kStoryPicture[1],
+    kStoryPicture[2],
+    kStoryPicture[3],
+    kWindowIcon,
 };
+
+// True when no two sheets of kAll name the same file.
+constexpr bool EachFileOnce() {
+    auto same = [](const char* a, const char* b) {
+        for (; *a && *a == *b; ++a, ++b) {}
+        return *a == *b;
+    };
+    for (const Sheet* a = kAll; a != std::end(kAll); ++a)
+        for (const Sheet* b = kAll; b != a; ++b)
+            if (same(a->path, b->path)) return false;
+    return true;
+}
+static_assert(EachFileOnce(), "kAll names each file once");
 
 }  // namespace core::sheets

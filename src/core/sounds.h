@@ -4,6 +4,7 @@
 // sound tests. A sound the game names and this table lacks has no file.
 #pragma once
 
+#include <array>
 #include <cstddef>
 
 #include "core/effects.h"  // enum Effect
@@ -37,8 +38,9 @@ inline constexpr Sound kMenuSounds[kMenuSoundCount] = {
     {"data/res/system/secancel.ogg", false, 3, 0.5f},
 };
 
-// ---- music: tracks go through the music control (streamed, 3 buffers, full
-// volume); the staff roll's tune and the logo's jingle are plain sounds ----
+// ---- music: tracks go through the music control, which loads and plays them
+// as their entries say; the staff roll's tune and the logo's jingle are plain
+// sounds ----
 inline constexpr Sound kTitleMusic{"data/res/title/title.ogg", true, 3, 1.0f};
 inline constexpr Sound kStoryMusic{"data/res/game/bgmnov.ogg", true, 3, 1.0f};
 inline constexpr Sound kStageMusic[] = {
@@ -49,14 +51,25 @@ inline constexpr Sound kStageMusic[] = {
 inline constexpr Sound kRollTune{"data/res/roll/roll.ogg", true, 1, 1.0f};
 inline constexpr Sound kJingle{"data/res/circle/circle.ogg", false, 1, 1.0f};
 
-// Every sound above, once: what the tool makes and the tests walk. (Each
-// entry is inline: one object, one address, in every file that includes it.)
-inline constexpr const Sound* kAll[] = {
-    &kEffects[0],     &kEffects[1],     &kEffects[2],     &kEffects[3],     &kEffects[4],
-    &kEffects[5],     &kEffects[6],     &kEffects[7],     &kMenuSounds[0],  &kMenuSounds[1],
-    &kMenuSounds[2],  &kTitleMusic,     &kStoryMusic,     &kStageMusic[0],  &kStageMusic[1],
-    &kStageMusic[2],  &kRollTune,       &kJingle,
-};
+// The sounds above that belong to no list: each new one goes here too.
+inline constexpr const Sound* kStandalone[] = {&kTitleMusic, &kStoryMusic, &kRollTune, &kJingle};
+
+// Every sound above, once: the lists and the standalone sounds, gathered
+// here so that no one counts them by hand. What the tool makes and the tests
+// walk. (Each entry is inline: one object, one address, in every file that
+// includes it.)
+inline constexpr size_t kSoundTotal =
+    std::size(kEffects) + std::size(kMenuSounds) + std::size(kStageMusic) + std::size(kStandalone);
+constexpr std::array<const Sound*, kSoundTotal> Gather() {
+    std::array<const Sound*, kSoundTotal> all{};
+    size_t n = 0;
+    for (const Sound& s : kEffects) all[n++] = &s;
+    for (const Sound& s : kMenuSounds) all[n++] = &s;
+    for (const Sound& s : kStageMusic) all[n++] = &s;
+    for (const Sound* s : kStandalone) all[n++] = s;
+    return all;
+}
+inline constexpr std::array<const Sound*, kSoundTotal> kAll = Gather();
 
 // True when two paths are the same text (compared by character: comparing
 // the addresses of entries in different arrays is not a constant expression
@@ -67,22 +80,16 @@ constexpr bool SamePath(const char* a, const char* b) {
     return *a == *b;
 }
 
-// True when every entry of `list` has a path and buffers, and kAll names it.
-template <int N>
-constexpr bool Listed(const Sound (&list)[N]) {
-    for (const Sound& s : list) {
-        if (!s.path || s.buffers < 1) return false;
-        bool found = false;
-        for (const Sound* a : kAll) found = found || SamePath(a->path, s.path);
-        if (!found) return false;
+// True when every sound has a path and buffers, and no two share a file.
+constexpr bool EachFileOnce() {
+    for (size_t i = 0; i < kSoundTotal; ++i) {
+        if (!kAll[i]->path || kAll[i]->buffers < 1) return false;
+        for (size_t j = 0; j < i; ++j)
+            if (SamePath(kAll[i]->path, kAll[j]->path)) return false;
     }
     return true;
 }
-static_assert(Listed(kEffects) && Listed(kMenuSounds) && Listed(kStageMusic),
-              "every sound has a file and buffers, and kAll lists it");
-// The effects, the menus' sounds, the stage music and four more.
-constexpr size_t kSoundTotal = size_t(kEffectCount) + kMenuSoundCount + sizeof kStageMusic / sizeof(Sound) + 4;
-static_assert(sizeof kAll / sizeof kAll[0] == kSoundTotal, "kAll lists each sound once");
+static_assert(EachFileOnce(), "every sound has a file and buffers, and each file is one sound");
 
 // Loads a sound as its entry says (streamed or whole, its buffers) and sets
 // the volume it is played at; -1 when it cannot be loaded.

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "core/core.h"
+#include "core/sounds.h"
 #include "engine/system.h"
 #include "media/media.h"
 
@@ -10,24 +11,31 @@ namespace engine {
 
 Music g_music;
 
-int FadeVolume(int n) { return core::VolumeCurve(1.0f - float(n) / float(kMusicFadeFrames)); }
+int FadeVolume(int n, float loudness) {
+    return core::VolumeCurve(loudness * (1.0f - float(n) / float(kMusicFadeFrames)));
+}
 
-void PlayMusic(const char* path) {
+void PlayMusic(const core::sounds::Sound& track) {
+    const char* path = track.path;
     if (!path || strlen(path) >= sizeof g_music.path) return;
     if (strcmp(path, g_music.path) == 0) return;
     static bool hooked = false;
     if (!hooked) AtExit(StopMusic);
     hooked = true;
     StopMusic();
-    media::SetSoundMode(media::SoundMode::kStream);
-    g_music.handle = media::LoadSound(path, 3);
+    g_music.handle = core::sounds::Load(track);
     media::SetSoundGroup(g_music.handle, media::SoundGroup::kMusic);
-    media::SetSoundMode(media::SoundMode::kMemory);
-    media::SetSoundVolume(g_music.handle, 10000);
     media::PlaySound(g_music.handle, true);
     g_music.state = MusicState::kPlaying;
     g_music.fade = 0;
+    g_music.loudness = track.loudness;
     strcpy(g_music.path, path);
+}
+
+void PlayMusic(const char* path) {
+    for (const core::sounds::Sound* s : core::sounds::kAll)
+        if (path && strcmp(s->path, path) == 0) return PlayMusic(*s);
+    PlayMusic(core::sounds::Sound{path, true, 3, 1.0f});
 }
 
 void StopMusic() {
@@ -49,14 +57,14 @@ void FadeOutMusic() {
         g_music.state = MusicState::kIdle;
         return;
     }
-    media::SetSoundVolume(g_music.handle, 10000);
+    media::SetSoundVolume(g_music.handle, core::VolumeCurve(g_music.loudness));
     g_music.state = MusicState::kFading;
 }
 
 void MusicUpdate() {
     if (g_music.state != MusicState::kFading) return;
     int n = ++g_music.fade;
-    media::SetSoundVolume(g_music.handle, FadeVolume(n));
+    media::SetSoundVolume(g_music.handle, FadeVolume(n, g_music.loudness));
     if (n >= kMusicFadeFrames) StopMusic();
 }
 

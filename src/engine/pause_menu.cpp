@@ -18,6 +18,58 @@ namespace {
 
 enum PauseItem { kContinue = 0, kToTitle = 1, kQuit = 2 };
 
+struct PausePictures {
+    int sheet = media::kNone, heading = media::kNone, items = media::kNone, cursor = media::kNone;
+
+    void Load() {
+        media::SetColorKey(255, 0, 255);
+        sheet = core::LoadSheet(core::sheets::kPause);
+        heading = core::Cut(core::sheets::kPauseHeading, sheet);
+        items = core::Cut(core::sheets::kPauseItems, sheet);
+        cursor = core::Cut(core::sheets::kPauseCursor, sheet);
+    }
+    void Release() {
+        for (int* h : {&sheet, &heading, &items, &cursor}) {
+            media::DeleteImage(*h);
+            *h = media::kNone;
+        }
+    }
+};
+
+// The menu's frames until Z picks an item or X continues.
+int Choose(const PausePictures& pictures) {
+    int cursor = kContinue;
+    for (;;) {
+        // Neither leave request can be raised while the menu is open.
+        FrameStep();
+        media::SetBrightness(255, 255, 255);
+        media::SetBlend(media::BlendMode(), 255);
+        media::DrawImage(0, 0, g_system.backdrop);
+        media::DrawImage(125.5f, 90, pictures.heading);
+        media::DrawImage(278, 245, pictures.items);
+        if (records::Pressed(records::kUp)) {
+            PlaySelect();
+            cursor--;
+        }
+        if (records::Pressed(records::kDown)) {
+            PlaySelect();
+            cursor++;
+        }
+        if (cursor < 0) cursor = kQuit;
+        if (cursor > kQuit) cursor = kContinue;
+        media::DrawImage(232, float(249 + 58 * cursor), pictures.cursor);
+        if (records::Pressed(records::kZ)) {
+            PlayOk();
+            return cursor;
+        }
+        if (records::Pressed(records::kX)) {
+            // X always means continue.
+            PlayCancel();
+            return kContinue;
+        }
+    }
+}
+
 }  // namespace
 
 bool PauseMenu() {
@@ -35,51 +87,12 @@ bool PauseMenu() {
     // would end the game sooner than its replay.)
     media::HoldSounds(g_music.handle);
     SceneScope scene("pause");
-    media::SetColorKey(255, 0, 255);
-    int sheet = core::LoadSheet(core::sheets::kPause);
-    int heading = core::Cut(core::sheets::kPauseHeading, sheet);
-    int items = core::Cut(core::sheets::kPauseItems, sheet);
-    int cursor_img = core::Cut(core::sheets::kPauseCursor, sheet);
-    auto release = [&] {
-        for (int* h : {&sheet, &heading, &items, &cursor_img}) {
-            media::DeleteImage(*h);
-            *h = media::kNone;
-        }
-    };
-    ExitHook hook(release);
+    PausePictures pictures;
+    pictures.Load();
+    ExitHook hook([&pictures] { pictures.Release(); });
     PlayOk();
-    int cursor = kContinue;
-    for (;;) {
-        // Neither leave request can be raised while the menu is open.
-        FrameStep();
-        media::SetBrightness(255, 255, 255);
-        media::SetBlend(media::BlendMode(), 255);
-        media::DrawImage(0, 0, g_system.backdrop);
-        media::DrawImage(125.5f, 90, heading);
-        media::DrawImage(278, 245, items);
-        if (records::Pressed(records::kUp)) {
-            PlaySelect();
-            cursor--;
-        }
-        if (records::Pressed(records::kDown)) {
-            PlaySelect();
-            cursor++;
-        }
-        if (cursor < 0) cursor = kQuit;
-        if (cursor > kQuit) cursor = kContinue;
-        media::DrawImage(232, float(249 + 58 * cursor), cursor_img);
-        if (records::Pressed(records::kZ)) {
-            PlayOk();
-            break;
-        }
-        if (records::Pressed(records::kX)) {
-            // X always means continue.
-            PlayCancel();
-            cursor = kContinue;
-            break;
-        }
-    }
-    release();
+    const int cursor = Choose(pictures);
+    pictures.Release();
     std::copy(std::begin(press_before), std::end(press_before), in.press);
     media::ReleaseSounds();
     in.paused = false;

@@ -5,6 +5,7 @@
 #include <map>
 
 #include "core/core.h"
+#include "core/pictures.h"
 #include "core/sounds.h"
 #include "engine/report.h"
 #include "media/media.h"
@@ -34,7 +35,7 @@ void AtExit(std::function<void()> release) { Hooks()[g_next_hook++] = std::move(
 
 void LoadSystemAssets() {
     media::SetColorKey(255, 0, 255);
-    g_system.backdrop = media::LoadImage("data/res/system/back.jpg");
+    g_system.backdrop = core::LoadSheet(core::sheets::kBackdrop);
     using namespace core::sounds;
     g_system.se_select = Load(kMenuSounds[kSelect]);
     g_system.se_ok = Load(kMenuSounds[kOk]);

@@ -12,7 +12,7 @@ namespace engine {
 struct System {
     bool return_to_title = false;
     int se_select = -1, se_ok = -1, se_cancel = -1;  // the system sounds
-    int backdrop = -1;                                // data/res/system/back.jpg
+    int backdrop = -1;                               // core::sheets::kBackdrop
 };
 extern System g_system;
 

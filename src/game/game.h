@@ -39,7 +39,7 @@ GameOutcome GameScene(const GameParams& params);
 // "frames=F score=S lives=L stage=K cleared=0|1".
 std::string SummaryLine(uint32_t frames, const stage::GameState& g, GameOutcome outcome);
 
-// A fresh game: two lives, the player at (320, 300), stage 0 to be loaded.
+// A fresh game: two lives, the player at its start, stage 0 to be loaded.
 void ResetGame(stage::GameState& g);
 void LoadStage(stage::GameState& g, int32_t index);
 

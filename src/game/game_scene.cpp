@@ -1,6 +1,8 @@
 #include <cstdio>
+#include <iterator>
 
 #include "core/core.h"
+#include "core/pictures.h"
 #include "core/sounds.h"
 #include "engine/engine.h"
 #include "game/game.h"
@@ -17,8 +19,7 @@ namespace {
 
 const char* const kScripts[kLastStage + 1] = {
     "data/res/game/stg0.txt", "data/res/game/stg1.txt", "data/res/game/stg2.txt"};
-const char* const kBackgrounds[kLastStage + 1] = {
-    "data/res/game/back0.jpg", "data/res/game/back1.jpg", "data/res/game/back2.jpg"};
+static_assert(std::size(core::sheets::kStageBackground) == kLastStage + 1, "a background for every stage");
 
 void Report(engine::GameReport* r) {
     const GameState& g = g_game;
@@ -36,14 +37,14 @@ void Report(engine::GameReport* r) {
 void ResetGame(GameState& g) { g = GameState{}; }
 
 void LoadStage(GameState& g, int32_t index) {
-    if (index < 0 || index > 2) return;
+    if (index < 0 || index > kLastStage) return;
     LoadStageScript(g.queue, kScripts[index]);
     media::DeleteImage(g_assets.background);
     media::SetColorKey(255, 0, 255);
-    g_assets.background = media::LoadImage(kBackgrounds[index]);
+    g_assets.background = core::LoadSheet(core::sheets::kStageBackground[index]);
     g.bg.a = g.bg.b = 0;
     g.bg.flash = 64;
-    if (!g.quiet) engine::PlayMusic(core::sounds::kStageMusic[index].path);
+    if (!g.quiet) engine::PlayMusic(core::sounds::kStageMusic[index]);
     g.bg.speed = g.bg.target = 1;
     g.bg.step = 0;
     g.bounds[kLeftWall] = 0;
@@ -130,7 +131,7 @@ GameOutcome GameScene(const GameParams& params) {
     g.stage = params.start_stage;
     engine::SetGameReporter(Report);
     records::OpenGameRecord();
-    engine::PlayMusic(core::sounds::kStoryMusic.path);
+    engine::PlayMusic(core::sounds::kStoryMusic);
     if (!params.single_stage) StoryScene();  // checking one stage skips the story
     LoadCutIn(g);
     engine::StartWipe(engine::WipeKind::kOpen, 32, 0, 0, 0);

@@ -7,6 +7,10 @@
 #include "game/game.h"
 #include "media/media.h"
 
+// Every kind of live object must say here whether the planner keeps away
+// from it: a switch over Behaviour that leaves a kind out does not compile.
+#pragma GCC diagnostic error "-Wswitch"
+
 namespace game {
 
 using namespace stage;
@@ -19,6 +23,25 @@ bool SimulateFrame(GameState& g, uint8_t mask) {
 }
 
 namespace {
+
+// The planner's own beam band: it keeps out of a little less than the graze
+// band across a beam's course (a beam is still worth grazing), and minds a
+// beam until its tail has passed by a margin.
+constexpr float kBeamWaryAcross = kBeamHitHalfWidth + kGrazeMargin - 16;
+constexpr float kBeamWaryBehind = kBeamLength + 20;
+
+// A beam bearing down on the player's row or column, or over it now.
+double BeamDanger(const BeamRec& b, float px, float py) {
+    bool horizontal = IsHorizontalBeam(b.kind);
+    float across = horizontal ? std::fabs(py - b.y) : std::fabs(px - b.x);
+    if (across >= kBeamWaryAcross) return 0;
+    // Is the band over the player now, or will it be within 64 frames?
+    float head = horizontal ? b.x : b.y, at = horizontal ? px : py;
+    float ahead = (b.kind == kBeamRight || b.kind == kBeamDown) ? at - head : head - at;  // > 0: not there yet
+    float behind = -ahead;                                                                // > kBeamLength: passed
+    if (behind > kBeamWaryBehind || ahead > b.speed * 64 + 20) return 0;
+    return double(kBeamWaryAcross - across) * double(kBeamWaryAcross - across) * 1.5;
+}
 
 // How threatening the field is to the player: shots that will pass close
 // (judged from their course, beyond the search's horizon), beams bearing down
@@ -53,21 +76,14 @@ double Danger(const GameState& g) {
                 if (dist < 160) d += double(160 - dist) * double(160 - dist) * 0.3;
                 break;
             }
-            case Behaviour::kBeam: {
-                const BeamRec& b = o.record.beam;
-                bool horizontal = IsHorizontalBeam(b.kind);
-                float across = horizontal ? std::fabs(py - b.y) : std::fabs(px - b.x);
-                if (across >= 110) break;
-                // Is the band over the player now, or will it be within 64 frames?
-                float head = horizontal ? b.x : b.y, at = horizontal ? px : py;
-                float ahead =
-                    (b.kind == kBeamRight || b.kind == kBeamDown) ? at - head : head - at;  // > 0: not there yet
-                float behind = -ahead;                                               // > 320: passed
-                if (behind > 340 || ahead > b.speed * 64 + 20) break;
-                d += double(110 - across) * double(110 - across) * 1.5;
-                break;
-            }
-            default: break;
+            case Behaviour::kBeam: d += BeamDanger(o.record.beam, px, py); break;
+            // Nothing the player can run into.
+            case Behaviour::kEmitter:
+            case Behaviour::kWallMover:
+            case Behaviour::kBanner:
+            case Behaviour::kShard:
+            case Behaviour::kSpark:
+            case Behaviour::kBoss: break;
         }
     }
     // Keep room to move: the walls and the corners are traps.
@@ -91,6 +107,43 @@ struct Node {
     uint8_t first;
     double value;
 };
+
+bool Better(const Node& a, const Node& b) { return a.value > b.value; }
+
+// Keeps the best `width` nodes, best first: the best line of every first
+// move, then the best of each part of the field, so the beam never crowds
+// into one spot, then the best of the rest.
+std::vector<Node> KeepBest(std::vector<Node> next, int width) {
+    std::sort(next.begin(), next.end(), Better);
+    std::vector<bool> take(next.size(), false);
+    bool first_seen[16] = {};
+    int kept = 0;
+    for (size_t i = 0; i < next.size() && kept < width; ++i)
+        if (!first_seen[next[i].first]) {
+            first_seen[next[i].first] = true;
+            take[i] = true;
+            ++kept;
+        }
+    std::vector<int> cells;
+    for (size_t i = 0; i < next.size(); ++i)
+        if (take[i]) cells.push_back(Cell(next[i].g));
+    for (size_t i = 0; i < next.size() && kept < width; ++i)
+        if (!take[i] && std::find(cells.begin(), cells.end(), Cell(next[i].g)) == cells.end()) {
+            take[i] = true;
+            cells.push_back(Cell(next[i].g));
+            ++kept;
+        }
+    for (size_t i = 0; i < next.size() && kept < width; ++i)
+        if (!take[i]) {
+            take[i] = true;
+            ++kept;
+        }
+    std::vector<Node> beam;
+    for (size_t i = 0; i < next.size(); ++i)
+        if (take[i]) beam.push_back(std::move(next[i]));
+    std::sort(beam.begin(), beam.end(), Better);
+    return beam;
+}
 
 }  // namespace
 
@@ -130,36 +183,7 @@ uint8_t Planner::Decide(const GameState& root) {
                 next.push_back(std::move(c));
             }
         if (next.empty()) break;
-        std::sort(next.begin(), next.end(), [](const Node& a, const Node& b) { return a.value > b.value; });
-        // Keep the best few: the best line of every first move, then the best
-        // of each part of the field, so the beam never crowds into one spot.
-        std::vector<bool> take(next.size(), false);
-        bool first_seen[16] = {};
-        int kept = 0;
-        for (size_t i = 0; i < next.size() && kept < s_.beam; ++i)
-            if (!first_seen[next[i].first]) {
-                first_seen[next[i].first] = true;
-                take[i] = true;
-                ++kept;
-            }
-        std::vector<int> cells;
-        for (size_t i = 0; i < next.size(); ++i)
-            if (take[i]) cells.push_back(Cell(next[i].g));
-        for (size_t i = 0; i < next.size() && kept < s_.beam; ++i)
-            if (!take[i] && std::find(cells.begin(), cells.end(), Cell(next[i].g)) == cells.end()) {
-                take[i] = true;
-                cells.push_back(Cell(next[i].g));
-                ++kept;
-            }
-        for (size_t i = 0; i < next.size() && kept < s_.beam; ++i)
-            if (!take[i]) {
-                take[i] = true;
-                ++kept;
-            }
-        beam.clear();
-        for (size_t i = 0; i < next.size(); ++i)
-            if (take[i]) beam.push_back(std::move(next[i]));
-        std::sort(beam.begin(), beam.end(), [](const Node& a, const Node& b) { return a.value > b.value; });
+        beam = KeepBest(std::move(next), s_.beam);
         best_first = beam.front().first;
     }
     media::SetDrawingDisabled(undrawn);

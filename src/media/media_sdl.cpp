@@ -20,6 +20,86 @@ Platform* P() {
 
 // ---- start-up ---------------------------------------------------------------------
 
+namespace {
+
+bool StartHeadless(Platform* p) {
+    if (SDL_Init(0) != 0) return false;
+    p->surface = SDL_CreateRGBSurfaceWithFormat(0, kScreenW, kScreenH, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (!p->surface) return false;
+    p->renderer = SDL_CreateSoftwareRenderer(p->surface);
+    return p->renderer != nullptr;
+}
+
+// False when another copy holds the lock; a lock that cannot be made is only
+// a warning.
+bool TakeLock(const Config& config) {
+    switch (TakeInstanceLock(config.lock_paths)) {
+        case LockResult::kHeld: break;
+        case LockResult::kBusy: return false;
+        case LockResult::kUnavailable:
+            if (!config.lock_paths.empty())
+                fprintf(stderr, "lun-tavo: no lock file can be made (%s): another copy could run beside this one\n",
+                        config.lock_paths.back().c_str());
+            break;
+    }
+    return true;
+}
+
+// Made hidden, and shown once its full-screen state is set, so that a window
+// manager maps it full screen at once.
+bool OpenWindow(Platform* p, const Config& config) {
+    p->window = SDL_CreateWindow(config.title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kScreenW, kScreenH,
+                                 SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN);
+    if (!p->window) {
+        p->start_error = std::string("cannot open a window (") + SDL_GetError() + ")";
+        return false;
+    }
+    if (SDL_Surface* icon = MakeIcon()) {
+        SDL_SetWindowIcon(p->window, icon);
+        SDL_FreeSurface(icon);
+    }
+    p->window_manager = HasWindowManager(p->window);
+    if (p->fullscreen && p->window_manager) ApplyFullscreen();
+    SDL_ShowWindow(p->window);
+    return true;
+}
+
+// An accelerated renderer if there is one, else any, and the 640 x 480 target.
+bool OpenRenderer(Platform* p) {
+    p->renderer = SDL_CreateRenderer(p->window, -1,
+                                     SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC | SDL_RENDERER_TARGETTEXTURE);
+    if (!p->renderer) p->renderer = SDL_CreateRenderer(p->window, -1, SDL_RENDERER_TARGETTEXTURE);
+    if (p->renderer)
+        p->target =
+            SDL_CreateTexture(p->renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, kScreenW, kScreenH);
+    if (!p->renderer || !p->target) {
+        p->start_error = std::string("cannot draw in the window (") + SDL_GetError() + ")";
+        return false;
+    }
+    return true;
+}
+
+StartResult StartWindow(Platform* p, const Config& config) {
+    p->keep_screenshot = config.keep_screenshot;
+    if (!TakeLock(config)) return StartResult::kAlreadyRunning;
+    // The window's class (X11) and app id (Wayland), unless the player set them.
+    setenv("SDL_VIDEO_X11_WMCLASS", config.app_id, 0);
+    setenv("SDL_VIDEO_WAYLAND_WMCLASS", config.app_id, 0);
+    if (!CheckDisplay()) return StartResult::kFailed;
+    if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER | SDL_INIT_JOYSTICK) != 0) {
+        p->start_error = std::string("cannot start the game controllers (") + SDL_GetError() + ")";
+        return StartResult::kFailed;
+    }
+    if (!OpenWindow(p, config) || !OpenRenderer(p)) return StartResult::kFailed;
+    SDL_ShowCursor(SDL_DISABLE);
+    SetTarget();
+    OpenPads();
+    OpenAudio();
+    return StartResult::kOk;
+}
+
+}  // namespace
+
 StartResult Start(const Config& config) {
     Platform* p = P();
     p->headless = config.headless;
@@ -33,59 +113,10 @@ StartResult Start(const Config& config) {
     SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
     SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
     if (p->headless) {
-        if (SDL_Init(0) != 0) return StartResult::kFailed;
-        p->surface = SDL_CreateRGBSurfaceWithFormat(0, kScreenW, kScreenH, 32, SDL_PIXELFORMAT_ARGB8888);
-        if (!p->surface) return StartResult::kFailed;
-        p->renderer = SDL_CreateSoftwareRenderer(p->surface);
-        if (!p->renderer) return StartResult::kFailed;
+        if (!StartHeadless(p)) return StartResult::kFailed;
     } else {
-        p->keep_screenshot = config.keep_screenshot;
-        switch (TakeInstanceLock(config.lock_paths)) {
-            case LockResult::kHeld: break;
-            case LockResult::kBusy: return StartResult::kAlreadyRunning;
-            case LockResult::kUnavailable:
-                if (!config.lock_paths.empty())
-                    fprintf(stderr, "lun-tavo: no lock file can be made (%s): another copy could run beside this one\n",
-                            config.lock_paths.back().c_str());
-                break;
-        }
-        // The window's class (X11) and app id (Wayland), unless the player set them.
-        setenv("SDL_VIDEO_X11_WMCLASS", config.app_id, 0);
-        setenv("SDL_VIDEO_WAYLAND_WMCLASS", config.app_id, 0);
-        if (!CheckDisplay()) return StartResult::kFailed;
-        if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER | SDL_INIT_JOYSTICK) != 0) {
-            p->start_error = std::string("cannot start the game controllers (") + SDL_GetError() + ")";
-            return StartResult::kFailed;
-        }
-        // Made hidden, and shown once its full-screen state is set, so that a
-        // window manager maps it full screen at once.
-        p->window = SDL_CreateWindow(config.title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kScreenW,
-                                     kScreenH, SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN);
-        if (!p->window) {
-            p->start_error = std::string("cannot open a window (") + SDL_GetError() + ")";
-            return StartResult::kFailed;
-        }
-        if (SDL_Surface* icon = MakeIcon()) {
-            SDL_SetWindowIcon(p->window, icon);
-            SDL_FreeSurface(icon);
-        }
-        p->window_manager = HasWindowManager(p->window);
-        if (p->fullscreen && p->window_manager) ApplyFullscreen();
-        SDL_ShowWindow(p->window);
-        p->renderer = SDL_CreateRenderer(p->window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC |
-                                                            SDL_RENDERER_TARGETTEXTURE);
-        if (!p->renderer) p->renderer = SDL_CreateRenderer(p->window, -1, SDL_RENDERER_TARGETTEXTURE);
-        if (p->renderer)
-            p->target = SDL_CreateTexture(p->renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, kScreenW,
-                                          kScreenH);
-        if (!p->renderer || !p->target) {
-            p->start_error = std::string("cannot draw in the window (") + SDL_GetError() + ")";
-            return StartResult::kFailed;
-        }
-        SDL_ShowCursor(SDL_DISABLE);
-        SetTarget();
-        OpenPads();
-        OpenAudio();
+        const StartResult r = StartWindow(p, config);
+        if (r != StartResult::kOk) return r;
     }
     SetClip(0, 0, kScreenW, kScreenH);
     p->started = true;

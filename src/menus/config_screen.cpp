@@ -21,7 +21,7 @@ struct ConfigImages {
     int hint_sheet = -1, hint = -1;
     void Load() {
         media::SetColorKey(255, 0, 255);
-        back = media::LoadImage("data/res/config/back.jpg");
+        back = core::LoadSheet(core::sheets::kConfigBack);
         sheet = core::LoadSheet(core::sheets::kConfig);
         heading = core::Cut(core::sheets::kConfigHeading, sheet);
         for (int k = 0; k < 4; ++k) line[k] = core::Cut(core::sheets::kConfigLine.At(k, 0, 25), sheet);

@@ -41,7 +41,7 @@ struct TitleImages {
     int back = -1, sheet = -1, prompt = -1, panel = -1, cursor = -1;
     void Load() {
         media::SetColorKey(255, 0, 255);
-        back = media::LoadImage("data/res/title/title.jpg");
+        back = core::LoadSheet(core::sheets::kTitlePicture);
         sheet = core::LoadSheet(core::sheets::kTitleMenu);
         prompt = core::Cut(core::sheets::kTitlePrompt, sheet);
         panel = core::Cut(core::sheets::kTitlePanel, sheet);
@@ -109,7 +109,7 @@ int TitleScreen() {
     TitleImages im;
     im.Load();
     engine::ExitHook hook([&] { im.Release(); });
-    engine::PlayMusic(core::sounds::kTitleMusic.path);
+    engine::PlayMusic(core::sounds::kTitleMusic);
     auto leave = [&](int result) {
         im.Release();
         return result;
@@ -145,8 +145,8 @@ int TitleScreen() {
 void HelpPages() {
     engine::SceneScope scene("help");
     media::SetColorKey(255, 0, 255);
-    int purpose = media::LoadImage("data/res/title/purpose.jpg");
-    int howto = media::LoadImage("data/res/title/howto.jpg");
+    int purpose = core::LoadSheet(core::sheets::kPurposePage);
+    int howto = core::LoadSheet(core::sheets::kHowToPage);
     auto release = [&] {
         for (int* h : {&purpose, &howto}) {
             media::DeleteImage(*h);

@@ -40,6 +40,10 @@ void GlowBox(const GameState& g, float x, float y, float half, int r, int gr, in
 }
 
 constexpr float kBallAccel = 0.2f;
+// A beam's pictures: both 160 thick; the horizontal one as long as the band,
+// the vertical one shorter, so its band reaches beyond the picture's tail.
+constexpr float kBeamHalfThickness = 80;
+constexpr float kVBeamPictureLength = 240;
 
 }  // namespace
 
@@ -100,10 +104,11 @@ bool Beam(BeamRec& r, GameState& g) {
     }
     bool gone;
     switch (r.kind) {
-        case kBeamRight: gone = r.x > 960; break;
-        case kBeamDown: gone = r.y > 720; break;
-        case kBeamLeft: gone = r.x < -320; break;
-        default: gone = r.y < -240; break;
+        // Gone once the picture's tail has left the screen.
+        case kBeamRight: gone = r.x > media::kScreenW + kBeamLength; break;
+        case kBeamDown: gone = r.y > media::kScreenH + kVBeamPictureLength; break;
+        case kBeamLeft: gone = r.x < -kBeamLength; break;
+        default: gone = r.y < -kVBeamPictureLength; break;
     }
     if (media::DrawingDisabled()) return gone;
     SetFieldClip(g, r.x, r.y);
@@ -111,10 +116,20 @@ bool Beam(BeamRec& r, GameState& g) {
     const float wx = WrapX(r.x), wy = WrapY(r.y);
     const GameAssets& a = g_assets;
     switch (r.kind) {
-        case kBeamRight: media::DrawImageStretched(wx - 320, wy - 80, wx, wy + 80, a.hbeam); break;
-        case kBeamDown: media::DrawImageStretched(wx - 80, wy - 240, wx + 80, wy, a.vbeam); break;
-        case kBeamLeft: media::DrawImageStretched(wx, wy - 80, wx + 320, wy + 80, a.hbeam); break;
-        default: media::DrawImageStretched(wx - 80, wy, wx + 80, wy + 240, a.vbeam); break;
+        case kBeamRight:
+            media::DrawImageStretched(wx - kBeamLength, wy - kBeamHalfThickness, wx, wy + kBeamHalfThickness, a.hbeam);
+            break;
+        case kBeamDown:
+            media::DrawImageStretched(wx - kBeamHalfThickness, wy - kVBeamPictureLength, wx + kBeamHalfThickness, wy,
+                                      a.vbeam);
+            break;
+        case kBeamLeft:
+            media::DrawImageStretched(wx, wy - kBeamHalfThickness, wx + kBeamLength, wy + kBeamHalfThickness, a.hbeam);
+            break;
+        default:
+            media::DrawImageStretched(wx - kBeamHalfThickness, wy, wx + kBeamHalfThickness, wy + kVBeamPictureLength,
+                                      a.vbeam);
+            break;
     }
     return gone;
 }

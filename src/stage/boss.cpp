@@ -105,7 +105,7 @@ void DashSpiral(BossStep& b) {
 void Vanish(BossStep& b) {
     if (b.t < 32) b.FadeOut(); else b.Hidden();
     if (b.t == 64) {
-        b.boss.x = 320;
+        b.boss.x = kBossHomeX;
         b.Go(kBossReappear);
     }
 }
@@ -173,8 +173,8 @@ void LowSweep(BossStep& b) {
     b.dash = true;
     if (t % 5 == 0) Fan(b);
     if (b.boss.x <= -96) {
-        b.boss.x = 320;
-        b.boss.y = 100;
+        b.boss.x = kBossHomeX;
+        b.boss.y = kBossHomeY;
         b.Go(kBossReturn);
     }
 }

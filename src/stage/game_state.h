@@ -21,8 +21,11 @@ enum Wall { kLeftWall = 0, kTopWall = 1, kRightWall = 2, kBottomWall = 3 };
 // Direction bits of a held-button mask.
 enum HeldBit : uint8_t { kHeldDown = 1, kHeldLeft = 2, kHeldRight = 4, kHeldUp = 8 };
 
+// Where the player starts a game, and comes back to after a hit.
+constexpr float kPlayerStartX = 320, kPlayerStartY = 300;
+
 struct Player {
-    float x = 320, y = 300;
+    float x = kPlayerStartX, y = kPlayerStartY;
     float speed = 8;
     // 128 ... 64 hidden and frozen after a hit, 63 ... 1 back but untouchable, 0 normal.
     int32_t invulnerable = 0;

@@ -102,10 +102,10 @@ bool InBeam(GameState& g, int32_t kind, bool sparks, float x, float y, float r) 
     float sx = 0, sy = 0;
     const float edge = r - kGrazeMargin;
     switch (kind) {
-        case kBeamRight: inside = x - 320 <= p.x && p.x <= x && std::fabs(p.y - y) < r; break;
-        case kBeamDown: inside = y - 320 <= p.y && p.y <= y && std::fabs(p.x - x) < r; break;
-        case kBeamLeft: inside = x <= p.x && p.x <= x + 320 && std::fabs(p.y - y) < r; break;
-        case kBeamUp: inside = y <= p.y && p.y <= y + 320 && std::fabs(p.x - x) < r; break;
+        case kBeamRight: inside = x - kBeamLength <= p.x && p.x <= x && std::fabs(p.y - y) < r; break;
+        case kBeamDown: inside = y - kBeamLength <= p.y && p.y <= y && std::fabs(p.x - x) < r; break;
+        case kBeamLeft: inside = x <= p.x && p.x <= x + kBeamLength && std::fabs(p.y - y) < r; break;
+        case kBeamUp: inside = y <= p.y && p.y <= y + kBeamLength && std::fabs(p.x - x) < r; break;
         default: return false;
     }
     if (IsHorizontalBeam(kind)) {

@@ -34,6 +34,9 @@ constexpr float kGrazeMargin = 62;
 constexpr float kBallHitRadius = 44;
 constexpr float kPelletHitRadius = 14;
 constexpr float kBeamHitHalfWidth = 64;
+// A beam's band trails its head by this much along its course, in either
+// orientation (the horizontal picture is as long; the vertical one is shorter).
+constexpr float kBeamLength = 320;
 
 bool NearPlayer(GameState& g, float x, float y, float r, bool sparks);
 bool InBeam(GameState& g, int32_t kind, bool sparks, float x, float y, float r);

@@ -2,6 +2,9 @@
 
 #include "media/media.h"
 
+// A kind of live object that RunOne does not run is an error, not a warning.
+#pragma GCC diagnostic error "-Wswitch"
+
 namespace stage {
 
 void SpawnObject(GameState& g, Behaviour b, const Record& r) { g.objects.push_back({b, r}); }
@@ -78,6 +81,7 @@ void RunStageCommand(GameState& g, char letter, int32_t count, const int32_t* ar
             BeamRec b{arg(0), 0, 0, Speed(arg(2))};
             bool aimed = arg(1) == -1;
             float p = Position(arg(1));
+            // A beam starts a whole screen beyond the side it enters from.
             switch (b.kind) {
                 case kBeamRight: b.x = -media::kScreenW; b.y = aimed ? g.player.y : p; break;
                 case kBeamDown: b.x = aimed ? g.player.x : p; b.y = -media::kScreenH; break;
@@ -108,9 +112,7 @@ void RunStageCommand(GameState& g, char letter, int32_t count, const int32_t* ar
                 ShowBanner(g, kBannerStageClear);
             }
             break;
-        case 'L':
-            Spawn(g, Behaviour::kBoss, BossRec{kBossAppear, -1, 320, 100});
-            break;
+        case 'L': Spawn(g, Behaviour::kBoss, BossRec{kBossAppear, -1, kBossHomeX, kBossHomeY}); break;
         default: break;  // letters that name no command are dropped
     }
 }

@@ -29,6 +29,8 @@ enum BossState : int32_t {
     kBossAppear = 0, kBossRings, kBossDashSpiral, kBossVanish, kBossReappear, kBossMirroredPairs, kBossRest,
     kBossCrossfire, kBossAimedShots, kBossLowSweep, kBossReturn, kBossCurtain, kBossFarewell, kBossGone,
 };
+// Where the boss appears, and comes back to: the middle of the field's top.
+constexpr float kBossHomeX = 320, kBossHomeY = 100;
 
 // Records, fields in the order the game defines them (float = single precision).
 struct BallRec { float x, y, vx, vy; };

@@ -30,8 +30,8 @@ void PlayerUpdate(GameState& g, uint8_t held) {
     }
     if (p.invulnerable != 0) {
         if (p.invulnerable == kBackOnField) {
-            p.x = 320;
-            p.y = 300;
+            p.x = kPlayerStartX;
+            p.y = kPlayerStartY;
         }
         p.invulnerable--;
     }

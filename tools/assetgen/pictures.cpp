@@ -131,6 +131,12 @@ void Warden(Canvas& c, double cx, double cy, double scale, int f) {
     c.Ring(cx, cy, (36 + 2 * f) * scale, 2 * scale, Hex(kRose), 0.7);
 }
 
+// Where a sheet of the table goes under root, the staged data/res tree.
+std::string Rel(const Sheet& s) {
+    const std::string path = s.path, res = "data/res/";
+    return path.rfind(res, 0) == 0 ? path.substr(res.size()) : path;
+}
+
 struct Out {
     std::string root;
     int written = 0;
@@ -405,9 +411,7 @@ void StageBackground(Out& o, int stage) {
     }
     c.Stars(200 + unsigned(stage), 260, 0, 1024, true, 0.7);
     Shards(c, 300 + unsigned(stage), 18, 0, 1024, true, 0.25);
-    char rel[32];
-    snprintf(rel, sizeof rel, "game/back%d.jpg", stage);
-    o.Jpeg(c, rel);
+    o.Jpeg(c, Rel(kStageBackground[stage]));
 }
 
 // The opening cut-in cross-fades picture 1 into 2 and 2 into 3 while the
@@ -466,7 +470,7 @@ void Title(Out& o, const Texts& t) {
     // it itself when the menu opens.
     c.GlowText(t["title.name"], 320, 92, 60, Hex(kMoon), Hex(kCyan), Canvas::kCentre);
     c.Text(t["title.tagline"], 320, 384, 18, Hex(kSilver), Canvas::kCentre);
-    o.Jpeg(c, "title/title.jpg");
+    o.Jpeg(c, Rel(kTitlePicture));
 
     Canvas m(kTitleMenu.w, kTitleMenu.h);
     m.GlowText(t["title.prompt"], kTitlePrompt.w / 2, 29, 24, Hex(kGold), Hex(kAmber), Canvas::kCentre);
@@ -563,7 +567,7 @@ void ScoreScreens(Out& o, const Texts& t) {
 
 void Config(Out& o, const Texts& t) {
     const double lettering[4] = {64, 30, 576, 250};
-    Backdrop(o, "config/back.jpg", 21, kNight, kViolet, lettering);
+    Backdrop(o, Rel(kConfigBack), 21, kNight, kViolet, lettering);
     Canvas c(kConfig.w, kConfig.h);
     c.GlowText(t["config.heading"], kConfigHeading.x + kConfigHeading.w / 2.0, kConfigHeading.y + 36, 34, Hex(kMoon),
                Hex(kCyan), Canvas::kCentre);
@@ -585,7 +589,7 @@ void MusicRoom(Out& o, const Texts& t, const std::string& assets) {
     b.Crescent(100, 90, 40, Hex(kMoon), 0.7);
     b.GlowText(t["listen.heading"], 320, 80, 34, Hex(kMoon), Hex(kCyan), Canvas::kCentre);
     b.Text(t["listen.hint"], 320, 440, 16, Hex(kSilver), Canvas::kCentre);
-    o.Jpeg(b, "listen/back.jpg");
+    o.Jpeg(b, Rel(kListenBack));
     std::vector<std::string> titles = Body(assets + "/tracks.txt");
     Canvas c(kListenStrip.w, kListenStep * int(titles.size()));
     for (size_t i = 0; i < titles.size(); ++i)
@@ -636,9 +640,7 @@ void Story(Out& o, const std::string& assets) {
         cairo_set_source_rgb(cr, 0.02, 0.03, 0.08);
         cairo_fill(cr);
         if (s >= 2) c.Glow(200, 350, 30, Hex(kCyan), 0.9);  // Lun
-        char rel[32];
-        snprintf(rel, sizeof rel, "novel/s%d.jpg", s);
-        o.Jpeg(c, rel);
+        o.Jpeg(c, Rel(kStoryPicture[s]));
     }
 }
 
@@ -658,7 +660,7 @@ void Ending(Out& o, const std::string& assets) {
     c.Disc(320, 480, 60, Hex(0xFFF1C8));
     c.Glow(320, 330, 26, Hex(kCyan), 0.9);
     c.Disc(320, 330, 5, kWhite);
-    o.Jpeg(c, "game/ed.jpg");
+    o.Jpeg(c, Rel(kEndingPicture));
     // The roll: 2000 pixels of credits in two columns of 1000. It passes over
     // the pale sun, so it carries its own ground: a dark band behind every
     // row (the bands of neighbouring rows run together) and a dark edge on
@@ -745,7 +747,7 @@ int DrawAllPictures(const std::string& root, const std::string& assets) {
     Out o{root};
     Fps(o, t);
     const double lettering[4] = {64, 40, 576, 456};
-    Backdrop(o, "system/back.jpg", 1, kNight, kDeep, lettering);
+    Backdrop(o, Rel(kBackdrop), 1, kNight, kDeep, lettering);
     Pause(o, t);
     PlayerSheet(o);
     EnemySheet(o);
@@ -755,8 +757,8 @@ int DrawAllPictures(const std::string& root, const std::string& assets) {
     for (int s = 0; s < 3; ++s) StageBackground(o, s);
     CutIn(o, t);
     Title(o, t);
-    TextPage(o, "title/howto.jpg", t["howto.heading"], t["howto.text"], 5);
-    TextPage(o, "title/purpose.jpg", t["purpose.heading"], t["purpose.text"], 6);
+    TextPage(o, Rel(kHowToPage), t["howto.heading"], t["howto.text"], 5);
+    TextPage(o, Rel(kPurposePage), t["purpose.heading"], t["purpose.text"], 6);
     ScoreScreens(o, t);
     Config(o, t);
     MusicRoom(o, t, assets);

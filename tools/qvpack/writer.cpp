@@ -71,76 +71,92 @@ uint32_t AddName(std::vector<uint8_t>* names, const std::string& name) {
     return at;
 }
 
-}  // namespace
-
-std::vector<uint8_t> BuildArchive(const Node& root, const char* key_string) {
-    constexpr uint16_t kVersion = 3;
-    const size_t entry_size = archive::EntrySize(kVersion);
+// The parts of an archive before they are laid out in the file.
+struct Parts {
     std::vector<uint8_t> data, names, entries, dirs;
+};
 
-    // Directories in breadth-first order; the root's record comes first.
+// A file's entry: its bytes go to the data area, compressed when that is smaller.
+void AddFile(const Node& c, uint8_t* e, std::vector<uint8_t>* data) {
+    Put32(e + 4, 0x20);
+    Put32(e + 32, uint32_t(data->size()));
+    Put32(e + 36, uint32_t(c.data.size()));
+    std::vector<uint8_t> packed = archive::Compress(c.data.data(), c.data.size());
+    if (packed.size() < c.data.size()) {
+        Put32(e + 40, uint32_t(packed.size()));
+        data->insert(data->end(), packed.begin(), packed.end());
+    } else {
+        Put32(e + 40, archive::kStoredPlain);
+        data->insert(data->end(), c.data.begin(), c.data.end());
+    }
+}
+
+// Every directory's record and every entry, directories in breadth-first
+// order; the root's record comes first.
+Parts Gather(const Node& root, size_t entry_size) {
+    Parts t;
     struct Pending { const Node* node; uint32_t record; uint32_t parent; };
     std::deque<Pending> queue{{&root, 0, archive::kNoParent}};
-    dirs.resize(archive::kDirRecordSize);
+    t.dirs.resize(archive::kDirRecordSize);
     while (!queue.empty()) {
         Pending p = queue.front();
         queue.pop_front();
-        uint8_t* rec = dirs.data() + p.record;
+        uint8_t* rec = t.dirs.data() + p.record;
         Put32(rec, 0);
         Put32(rec + 4, p.parent);
         Put32(rec + 8, uint32_t(p.node->children.size()));
-        Put32(rec + 12, uint32_t(entries.size()));
+        Put32(rec + 12, uint32_t(t.entries.size()));
         for (const Node& c : p.node->children) {
             std::vector<uint8_t> e(entry_size, 0);
-            Put32(e.data(), AddName(&names, c.name));
+            Put32(e.data(), AddName(&t.names, c.name));
             if (c.directory) {
                 Put32(e.data() + 4, archive::kDirAttribute);
-                uint32_t record = uint32_t(dirs.size());
-                dirs.resize(dirs.size() + archive::kDirRecordSize);
-                rec = dirs.data() + p.record;
+                uint32_t record = uint32_t(t.dirs.size());
+                t.dirs.resize(t.dirs.size() + archive::kDirRecordSize);
                 Put32(e.data() + 32, record);
                 Put32(e.data() + 40, archive::kStoredPlain);
                 queue.push_back({&c, record, p.record});
             } else {
-                Put32(e.data() + 4, 0x20);
-                Put32(e.data() + 32, uint32_t(data.size()));
-                Put32(e.data() + 36, uint32_t(c.data.size()));
-                std::vector<uint8_t> packed = archive::Compress(c.data.data(), c.data.size());
-                if (packed.size() < c.data.size()) {
-                    Put32(e.data() + 40, uint32_t(packed.size()));
-                    data.insert(data.end(), packed.begin(), packed.end());
-                } else {
-                    Put32(e.data() + 40, archive::kStoredPlain);
-                    data.insert(data.end(), c.data.begin(), c.data.end());
-                }
+                AddFile(c, e.data(), &t.data);
             }
-            entries.insert(entries.end(), e.begin(), e.end());
+            t.entries.insert(t.entries.end(), e.begin(), e.end());
         }
     }
+    return t;
+}
 
-    // The whole file is laid out first and allocated once: header, data area,
-    // padding to 4 bytes, then the header block (names, file table, directory
-    // table). Growing the vector part by part instead made GCC's optimiser,
-    // inlining the growth after a 24-byte first allocation, warn of a copy
-    // out of bounds (-Warray-bounds) that cannot happen.
+// The whole file is laid out first and allocated once: header, data area,
+// padding to 4 bytes, then the header block (names, file table, directory
+// table). Growing the vector part by part instead made GCC's optimiser,
+// inlining the growth after a 24-byte first allocation, warn of a copy
+// out of bounds (-Warray-bounds) that cannot happen.
+std::vector<uint8_t> LayOut(const Parts& t, uint16_t version) {
     const uint32_t data_offset = uint32_t(archive::kHeaderSize);
-    const uint32_t block_offset = uint32_t((data_offset + data.size() + 3) / 4 * 4);
-    const uint32_t file_table = uint32_t(names.size());
-    const uint32_t dir_table = uint32_t(names.size() + entries.size());
-    std::vector<uint8_t> out(block_offset + names.size() + entries.size() + dirs.size(), 0);
-    std::copy(data.begin(), data.end(), out.begin() + data_offset);
-    std::copy(names.begin(), names.end(), out.begin() + block_offset);
-    std::copy(entries.begin(), entries.end(), out.begin() + block_offset + file_table);
-    std::copy(dirs.begin(), dirs.end(), out.begin() + block_offset + dir_table);
+    const uint32_t block_offset = uint32_t((data_offset + t.data.size() + 3) / 4 * 4);
+    const uint32_t file_table = uint32_t(t.names.size());
+    const uint32_t dir_table = uint32_t(t.names.size() + t.entries.size());
+    std::vector<uint8_t> out(block_offset + t.names.size() + t.entries.size() + t.dirs.size(), 0);
+    std::copy(t.data.begin(), t.data.end(), out.begin() + data_offset);
+    std::copy(t.names.begin(), t.names.end(), out.begin() + block_offset);
+    std::copy(t.entries.begin(), t.entries.end(), out.begin() + block_offset + file_table);
+    std::copy(t.dirs.begin(), t.dirs.end(), out.begin() + block_offset + dir_table);
     uint8_t* h = out.data();
     h[0] = archive::kMagic0;
     h[1] = archive::kMagic1;
-    Put16(h + 2, kVersion);
+    Put16(h + 2, version);
     Put32(h + 4, uint32_t(out.size() - block_offset));
     Put32(h + 8, data_offset);
     Put32(h + 12, block_offset);
     Put32(h + 16, file_table);
     Put32(h + 20, dir_table);
+    return out;
+}
+
+}  // namespace
+
+std::vector<uint8_t> BuildArchive(const Node& root, const char* key_string) {
+    constexpr uint16_t kVersion = 3;
+    std::vector<uint8_t> out = LayOut(Gather(root, archive::EntrySize(kVersion)), kVersion);
     archive::Cipher(out.data(), out.size(), 0, archive::DeriveKey(key_string));
     return out;
 }

@@ -118,7 +118,7 @@ int main(int argc, char** argv) {
             fprintf(stderr, "soundgen: %s is made %d times (once is right)\n", s->path, makers[s]);
             return 1;
         }
-    if (makers.size() != sizeof core::sounds::kAll / sizeof core::sounds::kAll[0]) {
+    if (makers.size() != core::sounds::kAll.size()) {
         fprintf(stderr, "soundgen: a sound made here is missing from the game's table\n");
         return 1;
     }

@@ -62,111 +62,146 @@ std::string Stem(const std::string& path) {
 
 }  // namespace
 
-bool Piece::Load(const std::string& path, std::string* error) {
-    name = Stem(path);
-    std::ifstream in(path);
-    if (!in) {
-        *error = path + ": cannot read";
-        return false;
-    }
-    auto fail = [&](const std::string& what) {
-        *error = name + ": " + what;
-        return false;
-    };
-    // What the file sets, section by section; unset lines are inherited below.
-    struct Given {
-        Section s;
-        bool chords = false, parts = false, drums = false, dynamics = false;
-    };
-    std::vector<Given> given(1);
-    std::string line;
+namespace {
+
+// What the file sets, section by section; unset lines are inherited below.
+struct Given {
+    Section s;
+    bool chords = false, parts = false, drums = false, dynamics = false;
+};
+
+// Goes through a score line by line. Each step returns what is wrong with
+// the line, or the empty string.
+struct Reader {
+    explicit Reader(Piece& p) : piece(p) {}
+
+    Piece& piece;
+    std::vector<Given> given = std::vector<Given>(1);
     std::map<std::string, double> cursor;  // eighths from the section start, per voice
-    while (std::getline(in, line)) {
-        // A comment starts with '#' at the start of a line or after a blank
-        // (a '#' inside a word is a sharp).
-        if (line.rfind("#", 0) == 0) continue;
-        line = line.substr(0, line.find(" #"));
-        std::istringstream w(line);
-        std::string key;
-        if (!(w >> key)) continue;
-        Given& now = given.back();
-        if (key == "tempo") w >> tempo;
-        else if (key == "bars") w >> bars;
-        else if (key == "loop") { std::string v; w >> v; loop = v == "yes"; }
-        else if (key == "voice") {
-            Voice v;
-            w >> v.name >> v.program >> v.volume;
-            if (!(w >> v.pan)) v.pan = 64;
-            v.channel = int(voices.size()) >= 9 ? int(voices.size()) + 1 : int(voices.size());
-            voices.push_back(v);
-        } else if (key == "chords") {
-            now.chords = true;
-            now.s.chords.clear();
-            std::string c;
-            while (w >> c) {
-                const char root = char(std::tolower(uint8_t(c[0])));
-                if (root < 'a' || root > 'g')
-                    return fail("section " + std::to_string(now.s.bar) + ": unknown chord " + c);
-                now.s.chords.push_back(c);
-            }
-        } else if (key == "part") {
-            if (!now.parts) now.s.parts.clear();
-            now.parts = true;
-            std::string voice, style;
-            w >> voice;
-            if (voice == "none") continue;  // a section with no accompaniment
-            w >> style;
-            now.s.parts.push_back({voice, style});
-        } else if (key == "drums") {
-            now.drums = true;
-            w >> now.s.drums;
-        } else if (key == "dynamics") {
-            now.dynamics = true;
-            w >> now.s.dynamics_from >> now.s.dynamics_to;
-        } else if (key == "section") {
-            Given next;
-            w >> next.s.bar;
-            if (next.s.bar < given.back().s.bar)
-                return fail("section " + std::to_string(next.s.bar) + " comes before the one above it");
-            given.push_back(next);
-            cursor.clear();
-        } else if (key == "melody") {
-            std::string voice, tok;
-            w >> voice;
-            double& at = cursor[voice];
-            while (w >> tok) {
-                size_t colon = tok.find(':');
-                const std::string p = tok.substr(0, colon);
-                const std::string bar = "bar " + std::to_string(int((now.s.bar * 8.0 + at) / 8)) + ": ";
-                if (colon == std::string::npos) return fail(bar + "note without a length: " + tok);
-                // A length in eighths: a number above 0, written whole.
-                const std::string given = tok.substr(colon + 1);
-                char* end = nullptr;
-                const double len = std::strtod(given.c_str(), &end);
-                if (given.empty() || *end != '\0' || !(len > 0) || len > 1024)
-                    return fail(bar + "note " + p + " has a bad length: " + given);
-                int midi = -1;
-                if (p != "r" && !ParsePitch(p, &midi)) return fail(bar + "bad pitch " + p);
-                const double start = now.s.bar * 8.0 + at;
-                if (midi >= 0 && bars > 0 && start >= bars * 8.0)
-                    return fail("bar " + std::to_string(int(start / 8)) + ": note " + p +
-                                " starts at or after the end (" + std::to_string(bars) + " bars)");
-                if (midi >= 0) notes.push_back({voice, start, len, midi, 100});
-                at += len;
-            }
-        } else {
-            return fail("unknown word " + key);
-        }
+
+    std::string Line(const std::string& key, std::istringstream& w);
+    std::string Chords(std::istringstream& w);
+    std::string Part(std::istringstream& w);
+    std::string NewSection(std::istringstream& w);
+    std::string Melody(std::istringstream& w);
+};
+
+std::string Reader::Line(const std::string& key, std::istringstream& w) {
+    Given& now = given.back();
+    if (key == "tempo") {
+        w >> piece.tempo;
+    } else if (key == "bars") {
+        w >> piece.bars;
+    } else if (key == "loop") {
+        std::string v;
+        w >> v;
+        piece.loop = v == "yes";
+    } else if (key == "voice") {
+        Voice v;
+        w >> v.name >> v.program >> v.volume;
+        if (!(w >> v.pan)) v.pan = 64;
+        v.channel = int(piece.voices.size()) >= 9 ? int(piece.voices.size()) + 1 : int(piece.voices.size());
+        piece.voices.push_back(v);
+    } else if (key == "chords") {
+        return Chords(w);
+    } else if (key == "part") {
+        return Part(w);
+    } else if (key == "drums") {
+        now.drums = true;
+        w >> now.s.drums;
+    } else if (key == "dynamics") {
+        now.dynamics = true;
+        w >> now.s.dynamics_from >> now.s.dynamics_to;
+    } else if (key == "section") {
+        return NewSection(w);
+    } else if (key == "melody") {
+        return Melody(w);
+    } else {
+        return "unknown word " + key;
     }
-    if (tempo <= 0 || bars <= 0 || voices.empty()) return fail("needs a tempo, bars and at least one voice");
-    for (const Note& n : notes)
-        if (!FindVoice(n.voice))
-            return fail("bar " + std::to_string(int(n.start / 8)) + ": a melody for no voice: " + n.voice);
+    return "";
+}
+
+std::string Reader::Chords(std::istringstream& w) {
+    Given& now = given.back();
+    now.chords = true;
+    now.s.chords.clear();
+    std::string c;
+    while (w >> c) {
+        const char root = char(std::tolower(uint8_t(c[0])));
+        if (root < 'a' || root > 'g') return "section " + std::to_string(now.s.bar) + ": unknown chord " + c;
+        now.s.chords.push_back(c);
+    }
+    return "";
+}
+
+std::string Reader::Part(std::istringstream& w) {
+    Given& now = given.back();
+    if (!now.parts) now.s.parts.clear();
+    now.parts = true;
+    std::string voice, style;
+    w >> voice;
+    if (voice == "none") return "";  // a section with no accompaniment
+    w >> style;
+    now.s.parts.push_back({voice, style});
+    return "";
+}
+
+std::string Reader::NewSection(std::istringstream& w) {
+    Given next;
+    w >> next.s.bar;
+    if (next.s.bar < given.back().s.bar)
+        return "section " + std::to_string(next.s.bar) + " comes before the one above it";
+    given.push_back(next);
+    cursor.clear();
+    return "";
+}
+
+std::string Reader::Melody(std::istringstream& w) {
+    const Section& now = given.back().s;
+    std::string voice, tok;
+    w >> voice;
+    double& at = cursor[voice];
+    while (w >> tok) {
+        size_t colon = tok.find(':');
+        const std::string p = tok.substr(0, colon);
+        const std::string bar = "bar " + std::to_string(int((now.bar * 8.0 + at) / 8)) + ": ";
+        if (colon == std::string::npos) return bar + "note without a length: " + tok;
+        // A length in eighths: a number above 0, written whole.
+        const std::string written = tok.substr(colon + 1);
+        char* end = nullptr;
+        const double len = std::strtod(written.c_str(), &end);
+        if (written.empty() || *end != '\0' || !(len > 0) || len > 1024)
+            return bar + "note " + p + " has a bad length: " + written;
+        int midi = -1;
+        if (p != "r" && !ParsePitch(p, &midi)) return bar + "bad pitch " + p;
+        const double start = now.bar * 8.0 + at;
+        if (midi >= 0 && piece.bars > 0 && start >= piece.bars * 8.0)
+            return "bar " + std::to_string(int(start / 8)) + ": note " + p + " starts at or after the end (" +
+                   std::to_string(piece.bars) + " bars)";
+        if (midi >= 0) piece.notes.push_back({voice, start, len, midi, 100});
+        at += len;
+    }
+    return "";
+}
+
+// What a whole score lacks or names wrongly, or the empty string.
+std::string Incomplete(const Piece& piece, const std::vector<Given>& given) {
+    if (piece.tempo <= 0 || piece.bars <= 0 || piece.voices.empty())
+        return "needs a tempo, bars and at least one voice";
+    for (const Note& n : piece.notes)
+        if (!piece.FindVoice(n.voice))
+            return "bar " + std::to_string(int(n.start / 8)) + ": a melody for no voice: " + n.voice;
     for (const Given& g : given)
         for (const auto& part : g.s.parts)
-            if (!FindVoice(part.first)) return fail("a part for no voice: " + part.first);
-    // The header's lines and each section's: what a section leaves out it keeps
-    // from the one before.
+            if (!piece.FindVoice(part.first)) return "a part for no voice: " + part.first;
+    return "";
+}
+
+// The header's lines and each section's: what a section leaves out it keeps
+// from the one before.
+std::vector<Section> Settle(std::vector<Given>& given) {
+    std::vector<Section> sections;
     for (size_t i = 0; i < given.size(); ++i) {
         Given& g = given[i];
         if (i > 0) {
@@ -188,6 +223,36 @@ bool Piece::Load(const std::string& path, std::string* error) {
         }
         sections.push_back(g.s);
     }
+    return sections;
+}
+
+}  // namespace
+
+bool Piece::Load(const std::string& path, std::string* error) {
+    name = Stem(path);
+    std::ifstream in(path);
+    if (!in) {
+        *error = path + ": cannot read";
+        return false;
+    }
+    Reader r(*this);
+    std::string line, fault;
+    while (fault.empty() && std::getline(in, line)) {
+        // A comment starts with '#' at the start of a line or after a blank
+        // (a '#' inside a word is a sharp).
+        if (line.rfind("#", 0) == 0) continue;
+        line = line.substr(0, line.find(" #"));
+        std::istringstream w(line);
+        std::string key;
+        if (w >> key) fault = r.Line(key, w);
+    }
+    if (fault.empty()) fault = Incomplete(*this, r.given);
+    if (!fault.empty()) {
+        *error = name + ": " + fault;
+        return false;
+    }
+    const std::vector<Section> settled = Settle(r.given);
+    sections.insert(sections.end(), settled.begin(), settled.end());
     for (Note& n : notes) n.velocity = Shape(n.start, n.velocity);
     Accompany();
     return CheckClashes(error);

@@ -20,29 +20,9 @@ struct Event {
     int channel, key, velocity;
 };
 
-}  // namespace
-
-bool RenderPiece(const Piece& p, const std::string& soundfont, Audio* out, std::string* error) {
-    fluid_settings_t* settings = new_fluid_settings();
-    fluid_settings_setnum(settings, "synth.sample-rate", kRate);
-    fluid_settings_setnum(settings, "synth.gain", 0.5);
-    fluid_settings_setint(settings, "synth.cpu-cores", 1);
-    fluid_synth_t* synth = new_fluid_synth(settings);
-    if (fluid_synth_sfload(synth, soundfont.c_str(), 1) == FLUID_FAILED) {
-        *error = soundfont + ": cannot load the sound font";
-        delete_fluid_synth(synth);
-        delete_fluid_settings(settings);
-        return false;
-    }
-    for (const Voice& v : p.voices) {
-        fluid_synth_program_change(synth, v.channel, v.program);
-        fluid_synth_cc(synth, v.channel, 7, v.volume);
-        fluid_synth_cc(synth, v.channel, 10, v.pan);
-        fluid_synth_cc(synth, v.channel, 91, 60);  // reverb send
-    }
-    fluid_synth_cc(synth, 9, 7, 100);
+// The piece's notes and drum hits for each pass, in the order they sound.
+std::vector<Event> Events(const Piece& p, int passes) {
     const double eighth = p.SecondsPerEighth(), body = p.bars * 8 * eighth;
-    const int passes = p.loop ? 3 : 1;
     std::vector<Event> events;
     for (int pass = 0; pass < passes; ++pass) {
         double base = pass * body;
@@ -61,9 +41,32 @@ bool RenderPiece(const Piece& p, const std::string& soundfont, Audio* out, std::
     std::sort(events.begin(), events.end(), [](const Event& a, const Event& b) {
         return a.at != b.at ? a.at < b.at : a.kind < b.kind;
     });
-    const double tail = 3.0;
-    size_t total = size_t((passes * body + tail) * kRate);
-    std::vector<float> l(total), r(total);
+    return events;
+}
+
+// Plays the events through the sound font into l and r (both `total` long);
+// false with a message when the font cannot be loaded.
+bool Synthesise(const Piece& p, const std::vector<Event>& events, const std::string& soundfont, std::vector<float>& l,
+                std::vector<float>& r, std::string* error) {
+    fluid_settings_t* settings = new_fluid_settings();
+    fluid_settings_setnum(settings, "synth.sample-rate", kRate);
+    fluid_settings_setnum(settings, "synth.gain", 0.5);
+    fluid_settings_setint(settings, "synth.cpu-cores", 1);
+    fluid_synth_t* synth = new_fluid_synth(settings);
+    if (fluid_synth_sfload(synth, soundfont.c_str(), 1) == FLUID_FAILED) {
+        *error = soundfont + ": cannot load the sound font";
+        delete_fluid_synth(synth);
+        delete_fluid_settings(settings);
+        return false;
+    }
+    for (const Voice& v : p.voices) {
+        fluid_synth_program_change(synth, v.channel, v.program);
+        fluid_synth_cc(synth, v.channel, 7, v.volume);
+        fluid_synth_cc(synth, v.channel, 10, v.pan);
+        fluid_synth_cc(synth, v.channel, 91, 60);  // reverb send
+    }
+    fluid_synth_cc(synth, 9, 7, 100);
+    const size_t total = l.size();
     size_t pos = 0;
     auto render_to = [&](size_t until) {
         while (pos < until) {
@@ -82,29 +85,52 @@ bool RenderPiece(const Piece& p, const std::string& soundfont, Audio* out, std::
     render_to(total);
     delete_fluid_synth(synth);
     delete_fluid_settings(settings);
+    return true;
+}
 
+// A looped piece keeps its second pass, [from, 2 from): sample k of the loop
+// is played right after its last, so its start is blended from the third
+// pass (the true continuation) into the second.
+void JoinLoop(std::vector<float>& l, std::vector<float>& r, size_t from) {
+    const size_t to = 2 * from;
+    const size_t fade = std::min(from, size_t(kRate / 4));
+    for (size_t k = 0; k < fade; ++k) {
+        const float w = float(0.5 - 0.5 * std::cos(M_PI * double(k) / double(fade)));
+        l[from + k] = w * l[from + k] + (1 - w) * l[to + k];
+        r[from + k] = w * r[from + k] + (1 - w) * r[to + k];
+    }
+}
+
+// A piece played once keeps a second and a half of ring-out, faded, without
+// what is silent; where it ends.
+size_t RingOut(std::vector<float>& l, std::vector<float>& r, double body) {
+    size_t to = std::min(l.size(), size_t((body + 1.5) * kRate));
+    while (to > 0 && std::fabs(l[to - 1]) < 1e-4f && std::fabs(r[to - 1]) < 1e-4f) --to;
+    const size_t fade = std::min(to, size_t(kRate / 2));
+    for (size_t i = 0; i < fade; ++i) {
+        float k = float(i) / float(fade);
+        l[to - 1 - i] *= k;
+        r[to - 1 - i] *= k;
+    }
+    return to;
+}
+
+}  // namespace
+
+bool RenderPiece(const Piece& p, const std::string& soundfont, Audio* out, std::string* error) {
+    const double body = p.bars * 8 * p.SecondsPerEighth();
+    const int passes = p.loop ? 3 : 1;
+    const double tail = 3.0;
+    size_t total = size_t((passes * body + tail) * kRate);
+    std::vector<float> l(total), r(total);
+    if (!Synthesise(p, Events(p, passes), soundfont, l, r, error)) return false;
     size_t from = 0, to = total;
     if (p.loop) {
         from = size_t(std::llround(body * kRate));
         to = 2 * from;
-        // Sample k of the loop is played right after its last: blend its start
-        // from the third pass (the true continuation) into the second.
-        const size_t fade = std::min(from, size_t(kRate / 4));
-        for (size_t k = 0; k < fade; ++k) {
-            const float w = float(0.5 - 0.5 * std::cos(M_PI * double(k) / double(fade)));
-            l[from + k] = w * l[from + k] + (1 - w) * l[to + k];
-            r[from + k] = w * r[from + k] + (1 - w) * r[to + k];
-        }
+        JoinLoop(l, r, from);
     } else {
-        // Keep a second and a half of ring-out, faded, and trim what is silent.
-        to = std::min(total, size_t((body + 1.5) * kRate));
-        while (to > 0 && std::fabs(l[to - 1]) < 1e-4f && std::fabs(r[to - 1]) < 1e-4f) --to;
-        const size_t fade = std::min(to, size_t(kRate / 2));
-        for (size_t i = 0; i < fade; ++i) {
-            float k = float(i) / float(fade);
-            l[to - 1 - i] *= k;
-            r[to - 1 - i] *= k;
-        }
+        to = RingOut(l, r, body);
     }
     out->lr.resize(2 * (to - from));
     for (size_t i = from; i < to; ++i) {
