@@ -82,6 +82,9 @@ public:
         // A window that went away under a query is a failed check, not the
         // end of the test process (Xlib's own handler exits on it).
         XSetErrorHandler([](::Display*, XErrorEvent*) { return 0; });
+        // A key is held until the game shows it took it, on a slow machine for
+        // seconds: the server must not make a held key into a row of presses.
+        if (x_) XAutoRepeatOff(x_);
         if (window_manager && x_) {
             wm_ = Spawn({"openbox"}, {"DISPLAY=" + display_});
             // A running manager names itself on the root window.
