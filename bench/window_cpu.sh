@@ -11,7 +11,7 @@ set -e
 build=$(cd "$1" && pwd)
 shift
 sizes=${*:-1366x768 1920x1080}
-first=400 last=1000
+first=${FIRST:-400} last=${LAST:-1000}
 display=:$((200 + $$ % 500))
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT

@@ -114,6 +114,9 @@ public:
         // A window that went away under a query is a failed check, not the
         // end of the test process (Xlib's own handler exits on it).
         XSetErrorHandler([](::Display*, XErrorEvent*) { return 0; });
+        // A key is held until the game shows it took it, on a slow machine for
+        // seconds: the server must not make a held key into a row of presses.
+        if (x_) XAutoRepeatOff(x_);
         if (window_manager && x_) {
             wm_ = Spawn({"openbox"}, {"DISPLAY=" + display_});
             // A running manager names itself on the root window.
@@ -185,13 +188,19 @@ public:
         return out;
     }
     // Holds a key (or a chord, "alt+Return") until `seen` shows that the game
-    // took it, then lets go; false when it never does.
+    // took it, then lets go; false when it never does. A press the game let
+    // pass (held while a screen was still changing, it never saw it go down)
+    // is let go and pressed again, after a frame's worth of polls has seen it up.
     template <typename F>
     bool Press(const std::string& key, F seen) {
-        Tool("keydown " + key);
-        const bool took = WaitFor(seen);
-        Tool("keyup " + key);
-        return took;
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(90);
+        while (std::chrono::steady_clock::now() < end) {
+            Tool("keydown " + key);
+            const bool took = WaitFor(seen, 10);
+            Tool("keyup " + key);
+            if (took || WaitFor(seen, 1)) return true;
+        }
+        return false;
     }
     // A row of pixels of the display, as 0xRRGGBB.
     std::vector<uint32_t> Row(int x, int y, int w) {
