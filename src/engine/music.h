@@ -13,19 +13,30 @@ int FadeVolume(int n);
 
 enum class MusicState { kIdle, kPlaying, kFading };
 
+// A track that gives way to another while it plays is not cut: it goes
+// down under the new one over this many frames (about a second, evenly in
+// decibels, to -40 dB), then stops.
+constexpr int kHandoverFrames = 32;
+// The outgoing track's volume on the n-th frame of its handover (1 ...).
+int HandoverVolume(int n);
+
 // Owned here; read by the --state report.
 struct Music {
     char path[32] = {};
     int handle = -1;
     MusicState state = MusicState::kIdle;
     int fade = 0;
+    int outgoing = -1;  // the track handing over to this one, or none
+    int handover = 0;   // frames since it began to
 };
 extern Music g_music;
 
 // Starts the track unless it is already the current one. A path of 32
 // characters or more does not fit the track path and is refused: nothing
-// starts and nothing is cut.
+// starts and nothing is cut. A track still playing hands over to the new
+// one (kHandoverFrames); one fading out stops at once.
 void PlayMusic(const char* path);
+// Stops the current track and any outgoing one at once.
 void StopMusic();
 void FadeOutMusic();
 void MusicUpdate();
