@@ -18,10 +18,11 @@ void PrintGaps(const char* what, const std::vector<double>& gaps) {
         printf("    %-12s no ticks\n", what);
         return;
     }
-    printf("    %-12s %5zu steps  1%% %5.1f  5%% %5.1f  50%% %5.1f  95%% %5.1f LU  under 8 LU %5.1f%%  under 0 %4.1f%%\n",
-           what, gaps.size(), mixfig::Percentile(gaps, 0.01), mixfig::Percentile(gaps, 0.05),
-           mixfig::Percentile(gaps, 0.5), mixfig::Percentile(gaps, 0.95), 100 * mixfig::ShareUnder(gaps, 8),
-           100 * mixfig::ShareUnder(gaps, 0));
+    printf(
+        "    %-12s %5zu steps  1%% %5.1f  5%% %5.1f  50%% %5.1f  95%% %5.1f LU  under 8 LU %5.1f%%  under 0 %4.1f%%\n",
+        what, gaps.size(), mixfig::Percentile(gaps, 0.01), mixfig::Percentile(gaps, 0.05),
+        mixfig::Percentile(gaps, 0.5), mixfig::Percentile(gaps, 0.95), 100 * mixfig::ShareUnder(gaps, 8),
+        100 * mixfig::ShareUnder(gaps, 0));
 }
 
 }  // namespace
@@ -32,9 +33,9 @@ int main(int argc, char** argv) {
     const std::string mix = dir + "/mix.wav", music = dir + "/music.wav", ticks = dir + "/ticks.wav";
     std::string error;
     const bool made = argc > 2 && std::string(argv[2]) == "--made";  // measure the mixes already there
-    if (!made && (!mixfig::MixRecordedGame(mix, {}, &error) ||
-                  !mixfig::MixRecordedGame(music, mixfig::MusicPaths(), &error) ||
-                  !mixfig::MixRecordedGame(ticks, mixfig::TickPaths(), &error))) {
+    if (!made &&
+        (!mixfig::MixRecordedGame(mix, {}, &error) || !mixfig::MixRecordedGame(music, mixfig::MusicPaths(), &error) ||
+         !mixfig::MixRecordedGame(ticks, mixfig::TickPaths(), &error))) {
         fprintf(stderr, "mix_report: %s\n", error.c_str());
         return 1;
     }

@@ -29,9 +29,9 @@ public:
     bool Open(const std::string& path, std::string* error) {
         file_ = fopen(path.c_str(), "rb");
         uint8_t h[58];
-        if (!file_ || fread(h, 1, sizeof h, file_) != sizeof h || memcmp(h, "RIFF", 4) || memcmp(h + 8, "WAVEfmt ", 8) ||
-            U16(h + 20) != 3 || U16(h + 22) != 2 || U32(h + 24) != uint32_t(kRate) || U16(h + 34) != 32 ||
-            memcmp(h + 38, "fact", 4) || memcmp(h + 50, "data", 4)) {
+        if (!file_ || fread(h, 1, sizeof h, file_) != sizeof h || memcmp(h, "RIFF", 4) ||
+            memcmp(h + 8, "WAVEfmt ", 8) || U16(h + 20) != 3 || U16(h + 22) != 2 || U32(h + 24) != uint32_t(kRate) ||
+            U16(h + 34) != 32 || memcmp(h + 38, "fact", 4) || memcmp(h + 50, "data", 4)) {
             *error = path + ": not a mix written by --mix";
             return false;
         }
@@ -125,7 +125,8 @@ bool Measure(const std::string& mix, const std::string& music, const std::string
     if (!files[0].Open(mix, error) || !files[1].Open(music, error) || !files[2].Open(ticks, error)) return false;
     const std::vector<double> starts = StageStarts();
     parts->assign(1, Part{"story", 0, {}, {}});
-    for (size_t k = 0; k < starts.size(); ++k) parts->push_back(Part{"stage " + std::to_string(k + 1), starts[k], {}, {}});
+    for (size_t k = 0; k < starts.size(); ++k)
+        parts->push_back(Part{"stage " + std::to_string(k + 1), starts[k], {}, {}});
     if (!parts->empty()) parts->back().name += " and the ending";
     parts->push_back(Part{"the whole game", 0, {}, {}});
     // The whole game runs its meters alongside each part's.
@@ -145,8 +146,8 @@ bool Measure(const std::string& mix, const std::string& music, const std::string
         hp_music.Run(buf[1].data(), buf[3].data(), n);
         hp_ticks.Run(buf[2].data(), buf[4].data(), n);
         while (part + 2 < parts->size() && double(at) / kRate >= (*parts)[part + 1].from) ++part;
-        for (size_t p : {part, parts->size() - 1}) Step(meters[p], (*parts)[p], buf[0].data(), buf[1].data(),
-                                                         buf[2].data(), buf[3].data(), buf[4].data(), n);
+        for (size_t p : {part, parts->size() - 1})
+            Step(meters[p], (*parts)[p], buf[0].data(), buf[1].data(), buf[2].data(), buf[3].data(), buf[4].data(), n);
         at += n;
     }
     for (size_t p = 0; p < parts->size(); ++p) Finish(meters[p].mix.get(), &(*parts)[p].whole);

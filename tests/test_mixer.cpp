@@ -260,7 +260,8 @@ TEST(Mixer, TheLimiterLeavesQuietSumsAsTheyAreAndTurnsLoudOnesDownSmoothly) {
     // reach 1.3.
     auto tone = [](double hz, double amp, size_t from, size_t to, std::vector<float>* buf) {
         for (size_t i = from; i < to; ++i)
-            for (int c = 0; c < 2; ++c) (*buf)[2 * i + size_t(c)] += float(amp * std::sin(2 * M_PI * hz * double(i) / 44100));
+            for (int c = 0; c < 2; ++c)
+                (*buf)[2 * i + size_t(c)] += float(amp * std::sin(2 * M_PI * hz * double(i) / 44100));
     };
     std::vector<float> sum(2 * (22050 + 8820 + 22050));
     tone(110, 0.6, 0, sum.size() / 2, &sum);

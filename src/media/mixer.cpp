@@ -116,9 +116,9 @@ struct Mixer::Sound {
     int next_voice = 0;
     int last_voice = -1;  // the voice the last play started
     bool heard = true;
-    float under_music = 0;         // LU under the music's level; 0: not following it
-    double energy = 0;             // one play's weighted energy at gain 1 (LevelMeter)
-    std::vector<int64_t> plays;    // when it was played in the last 3 s (following sounds)
+    float under_music = 0;       // LU under the music's level; 0: not following it
+    double energy = 0;           // one play's weighted energy at gain 1 (LevelMeter)
+    std::vector<int64_t> plays;  // when it was played in the last 3 s (following sounds)
 };
 
 Mixer::Mixer() = default;
