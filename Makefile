@@ -54,6 +54,8 @@ deb: setup
 	cd $(DEB_BUILD) && cpack -G DEB
 	lintian --fail-on error $(DEB_BUILD)/lun-tavo_*.deb
 	rm -rf $(DEB_BUILD)/deb-root && dpkg -x $(DEB_BUILD)/lun-tavo_*.deb $(DEB_BUILD)/deb-root
+	@for f in $$(sed -n 's|^Files: \(usr/.*\)|\1|p' dist/copyright); do [ -e $(DEB_BUILD)/deb-root/$$f ] || \
+	  { echo "dist/copyright names $$f, which the package does not install" >&2; exit 1; }; done
 	cd /tmp && $(CURDIR)/$(DEB_BUILD)/deb-root/usr/games/lun-tavo --headless --frames 100 \
 	  --save-dir $(CURDIR)/$(DEB_BUILD)/deb-root/saves
 	@want="$$(sed -n 's/.*EXPECT_EQ(out, "\(frames=[^\\]*\)\\n");/\1/p' tests/test_golden.cpp)"; \

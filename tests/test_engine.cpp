@@ -1,5 +1,6 @@
 // The pure rules of the frame step, the overlays and the music control.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cmath>
 
@@ -7,6 +8,8 @@
 
 #include "engine/engine.h"
 #include "core/core.h"
+#include "fixtures.h"
+#include "media/media.h"
 
 namespace {
 
@@ -124,6 +127,42 @@ TEST(Music, FadeStateMachine) {
     engine::PlayMusic("data/res/a_path_that_is_32_characters.ogg");  // too long for the track path
     EXPECT_EQ(engine::g_music.state, engine::MusicState::kIdle);
     engine::StopMusic();
+}
+
+// A track that gives way to another while it plays goes down under it for
+// kHandoverFrames and stops; a track fading out stops at once, as before.
+TEST(Music, APlayingTrackHandsOverToTheNextOneAndAFadingOneStops) {
+    const std::string dir = fixtures::TempDir("handover");
+    ASSERT_EQ(chdir(dir.c_str()), 0);
+    fixtures::WriteFile("a.ogg", fixtures::SineOgg(440, 5, 0.1));
+    fixtures::WriteFile("b.ogg", fixtures::SineOgg(550, 5, 0.1));
+    media::Config config;
+    config.headless = true;
+    ASSERT_EQ(media::Start(config), media::StartResult::kOk);
+    engine::PlayMusic("a.ogg");
+    const int a = engine::g_music.handle;
+    ASSERT_NE(a, media::kNone);
+    engine::PlayMusic("b.ogg");
+    EXPECT_EQ(engine::g_music.outgoing, a);
+    EXPECT_NE(engine::g_music.handle, a);
+    EXPECT_STREQ(engine::g_music.path, "b.ogg");
+    for (int n = 1; n < engine::kHandoverFrames; ++n) {
+        engine::MusicUpdate();
+        ASSERT_TRUE(media::IsSoundPlaying(a)) << n;
+    }
+    EXPECT_EQ(engine::HandoverVolume(engine::kHandoverFrames), 6000);  // -40 dB at its end
+    engine::MusicUpdate();
+    EXPECT_EQ(engine::g_music.outgoing, media::kNone);
+    EXPECT_EQ(media::LiveSoundCount(), 1);
+    engine::FadeOutMusic();
+    engine::MusicUpdate();
+    engine::PlayMusic("a.ogg");  // the fading track is not handed over
+    EXPECT_EQ(engine::g_music.outgoing, media::kNone);
+    EXPECT_EQ(media::LiveSoundCount(), 1);
+    engine::PlayMusic("b.ogg");
+    engine::StopMusic();  // stops the outgoing track too
+    EXPECT_EQ(media::LiveSoundCount(), 0);
+    media::End();
 }
 
 TEST(StateReport, IsValidJsonWhateverBytesAScriptNames) {

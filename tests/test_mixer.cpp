@@ -163,9 +163,9 @@ TEST(Mixer, AdvancingLeavesEveryVoiceWhereMixingWould) {
     // One mixer mixes throughout; the other only advances, and now and then
     // mixes a block too: its sound must be the first one's to the sample, so
     // each voice stands on the very source frame, loops included.
-    // Four voices at most, their sum under the limiter's ceiling: the limiter,
-    // whose state only a mix moves, leaves both mixers' sound as it is.
-    const double amp = 0.2;
+    // Four voices at most, their sum quiet: the leveller and the limiter,
+    // whose states only a mix moves, leave both mixers' sound as it is.
+    const double amp = 0.02;
     const std::string a = fixtures::SineOgg(441, 0.05, amp);          // 2205 frames
     const std::string b = fixtures::SineOgg(300, 0.03, amp, 32000);   // a step that is not exact
     const std::string c = fixtures::SineOgg(500, 0.04, amp, 22050);
@@ -203,46 +203,97 @@ TEST(Mixer, ManySoundsTogetherNeverClip) {
     for (float v : Render(m, 4000)) EXPECT_LT(std::fabs(v), 1.0f);
 }
 
-TEST(Mixer, TheLimiterLeavesQuietSumsAsTheyAreAndTurnsLoudOnesDownSmoothly) {
-    // Under the ceiling the sum is exact: two plays are twice one play.
-    const std::string tone = fixtures::SineOgg(220, 0.3, 0.4);
-    std::vector<float> one, two;
-    for (int plays : {1, 2}) {
+// Plays of one sound started together (no mixing between them) share one
+// voice at the copies' gain; one started after some mixing has a voice of
+// its own. Quiet, so nothing after the voices touches the sum.
+TEST(Mixer, PlaysStartedTogetherShareOneVoiceAtTheCopiesGain) {
+    EXPECT_EQ(Mixer::CopiesGain(1), 1.0f);
+    EXPECT_NEAR(20 * std::log10(Mixer::CopiesGain(2)), 1.5, 0.02);
+    EXPECT_NEAR(20 * std::log10(Mixer::CopiesGain(3)), 2.39, 0.02);
+    const std::string tone = fixtures::SineOgg(220, 0.3, 0.02);
+    std::vector<float> one, three, apart;
+    for (int plays : {1, 3}) {
         Mixer m;
-        int s = m.LoadMemory(tone, 2);
+        int s = m.LoadMemory(tone, 3);
         for (int i = 0; i < plays; ++i) m.Play(s, false);
-        (plays == 1 ? one : two) = Render(m, 8820);
+        (plays == 1 ? one : three) = Render(m, 8820);
         EXPECT_EQ(m.LimiterLowest(), 1.0f);
     }
-    for (size_t i = 0; i < one.size(); ++i) ASSERT_EQ(two[i], 2 * one[i]) << i;
+    for (size_t i = 0; i < one.size(); ++i) ASSERT_FLOAT_EQ(three[i], Mixer::CopiesGain(3) * one[i]) << i;
+    // A play after 1 ms of mixing starts its own voice: the two overlap.
+    Mixer m;
+    int s = m.LoadMemory(tone, 3);
+    m.Play(s, false);
+    m.Mix(std::vector<float>(2 * 44).data(), 44);
+    m.Play(s, false);
+    apart = Render(m, 8820);
+    EXPECT_GT(Rms(apart, 4000, 8000), 1.5 * Rms(one, 4000, 8000));
+}
 
+// The leveller leaves a sum under its ceiling as it is and turns a louder
+// one down to it over the moment, smoothly.
+TEST(Mixer, TheLevellerHoldsTheMomentsLoudnessUnderItsCeiling) {
+    Mixer::Leveller quiet, loud;
+    std::vector<float> soft(2 * 44100), hard(2 * 44100);
+    for (size_t i = 0; i < 44100; ++i) {
+        const float v = float(std::sin(2 * M_PI * 1000 * double(i) / 44100));
+        soft[2 * i] = soft[2 * i + 1] = 0.05f * v;  // about -27 LUFS
+        hard[2 * i] = hard[2 * i + 1] = 0.5f * v;   // about -7 LUFS
+    }
+    const std::vector<float> before = soft;
+    quiet.Run(soft.data(), 44100);
+    EXPECT_EQ(soft, before);
+    loud.Run(hard.data(), 44100);
+    // Over the last 0.4 s: at the ceiling (the weighting hears a 1 kHz tone
+    // 0.7 dB up, so unweighted it stands that much under).
+    const double ms = 2 * std::pow(Rms(hard, 2 * 26460, 2 * 44100), 2);
+    EXPECT_NEAR(-0.691 + 10 * std::log10(ms), Mixer::Leveller::kCeilingLufs - 0.7, 0.2);
+    double largest = 0;
+    for (size_t i = 2; i < hard.size(); i += 2) largest = std::max(largest, double(std::fabs(hard[i] - hard[i - 2])));
+    EXPECT_LT(largest, 0.1);
+}
+
+// The limiter on its own (the leveller before it in a mix would hold sums
+// this loud down already).
+TEST(Mixer, TheLimiterLeavesQuietSumsAsTheyAreAndTurnsLoudOnesDownSmoothly) {
     // A steady bed at 0.6 with a burst of 0.7 on top for 0.2 s: the sum would
     // reach 1.3.
-    Mixer m;
-    const int bed = m.LoadMemory(fixtures::SineOgg(110, 2.0, 0.6), 1);
-    const int burst = m.LoadMemory(fixtures::SineOgg(500, 0.2, 0.7), 1);
-    m.Play(bed, false);
-    const std::vector<float> before = Render(m, 22050);
-    EXPECT_EQ(m.LimiterLowest(), 1.0f);
-    m.Play(burst, false);
-    const std::vector<float> during = Render(m, 8820);
-    const float lowest = m.LimiterLowest();
-    const std::vector<float> after = Render(m, 22050);
-    // Never past full scale; 5 ms in, the gain does the work: the knee
-    // above the ceiling only bends the odd new crest before the gain has it.
+    auto tone = [](double hz, double amp, size_t from, size_t to, std::vector<float>* buf) {
+        for (size_t i = from; i < to; ++i)
+            for (int c = 0; c < 2; ++c)
+                (*buf)[2 * i + size_t(c)] += float(amp * std::sin(2 * M_PI * hz * double(i) / 44100));
+    };
+    std::vector<float> sum(2 * (22050 + 8820 + 22050));
+    tone(110, 0.6, 0, sum.size() / 2, &sum);
+    tone(500, 0.7, 22050, 22050 + 8820, &sum);
+    const std::vector<float> dry = sum;
+    Mixer::Limiter limiter;
+    auto run = [&](size_t from, size_t frames) {
+        for (size_t done = 0; done < frames; done += 512)
+            limiter.Run(sum.data() + 2 * (from + done), int(std::min<size_t>(512, frames - done)));
+        std::vector<float> part(sum.begin() + ptrdiff_t(2 * from), sum.begin() + ptrdiff_t(2 * (from + frames)));
+        return part;
+    };
+    const std::vector<float> before = run(0, 22050);
+    EXPECT_EQ(limiter.lowest, 1.0f);
+    EXPECT_TRUE(std::equal(before.begin(), before.end(), dry.begin()));  // under the ceiling: as it is
+    const std::vector<float> during = run(22050, 8820);
+    const float lowest = limiter.lowest;
+    const std::vector<float> after = run(22050 + 8820, 22050);
+    // Never past -1 dBFS; 5 ms in, the gain does the work: the knee above
+    // the ceiling only bends the odd new crest before the gain has it.
     size_t over = 0;
     for (size_t i = 0; i < during.size(); ++i) {
-        ASSERT_LT(std::fabs(during[i]), 1.0f) << i;
+        ASSERT_LT(std::fabs(during[i]), 0.891f) << i;
         over += i >= 2 * 220 && std::fabs(during[i]) > Mixer::Limiter::kCeiling;
     }
     EXPECT_LT(over, during.size() / 20);  // with no gain at all, a fifth of them
-    // Turned down no further than the burst needs (1.3 to 0.89: -3.3 dB),
+    // Turned down no further than the burst needs (1.3 to 0.84: -3.8 dB),
     // and back to full within a third of a second after it: the bed
     // underneath does not pump.
     EXPECT_GT(lowest, 0.6f);
-    EXPECT_LT(lowest, 0.75f);
+    EXPECT_LT(lowest, 0.72f);
     EXPECT_NEAR(Rms(after, 2 * 13230, 2 * 22050), 0.6 / std::sqrt(2.0), 0.005);
-    EXPECT_NEAR(Rms(before, 2 * 13230, 2 * 22050), 0.6 / std::sqrt(2.0), 0.005);
     // The gain moves smoothly: no step from one frame to the next is larger
     // than the waveform's own.
     double largest = 0;

@@ -1,6 +1,9 @@
 // Scene tests: the real program, headless, on a folder of fixture assets.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstring>
+
 #include "game_folder.h"
 #include "records/records.h"
 
@@ -240,6 +243,46 @@ TEST(Startup, ShippedArchiveHoldsTheMarker) {
     std::string out, err;
     int status = fixtures::Run({LT_GAME_EXE, "--headless", "--frames", "3"}, &out, &err);
     EXPECT_EQ(status, 0) << err;
+}
+
+}  // namespace
+
+namespace {
+
+// --mix: every frame the virtual clock pulls, in a WAV file whose sizes are
+// filled in at exit; it needs the virtual clock.
+TEST(Mix, TheFileHoldsEveryFramePulledAndItsSizes) {
+    const std::string dir = MakeGameFolder("mix");
+    const std::string wav = dir + "/mix.wav";
+    GameRun r = RunGame(dir, "", "--frames 100 --mix " + wav);
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::string bytes = ReadFile(wav);
+    ASSERT_GT(bytes.size(), 58u);
+    auto u32 = [&](size_t at) {
+        return uint32_t(uint8_t(bytes[at])) | uint32_t(uint8_t(bytes[at + 1])) << 8 |
+               uint32_t(uint8_t(bytes[at + 2])) << 16 | uint32_t(uint8_t(bytes[at + 3])) << 24;
+    };
+    EXPECT_EQ(bytes.substr(0, 4), "RIFF");
+    EXPECT_EQ(u32(4), bytes.size() - 8);
+    EXPECT_EQ(bytes.substr(8, 8), "WAVEfmt ");
+    EXPECT_EQ(u32(24), 44100u);
+    EXPECT_EQ(bytes.substr(50, 4), "data");
+    EXPECT_EQ(u32(54), bytes.size() - 58);
+    EXPECT_EQ(u32(46), u32(54) / 8);  // the frames, in the fact chunk
+    // 100 frame steps of 31 ms, give or take the first.
+    EXPECT_NEAR(double(u32(46)) / 44100, 100 * 0.031, 0.1);
+    // Samples as the mixer leaves them: finite, never past full scale.
+    for (size_t at = 58; at + 4 <= bytes.size(); at += 4) {
+        float v;
+        memcpy(&v, bytes.data() + at, 4);
+        ASSERT_TRUE(std::isfinite(v) && std::fabs(v) < 1.0f) << at;
+    }
+    r = RunGame(dir, "", "--frames 10 --mix-only data/res/circle/circle.ogg");
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.err.find("--mix-only needs --mix"), std::string::npos) << r.err;
+    std::string err;
+    EXPECT_EQ(fixtures::Run(std::string(LT_GAME_EXE) + " --window --mix " + wav, nullptr, &err), 2);
+    EXPECT_NE(err.find("--mix needs --headless"), std::string::npos) << err;
 }
 
 }  // namespace

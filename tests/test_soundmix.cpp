@@ -16,6 +16,7 @@
 #include "core/core.h"
 #include "core/sounds.h"
 #include "fixtures.h"
+#include "engine/engine.h"
 #include "game/game.h"
 #include "loudness.h"
 #include "media/media.h"
@@ -100,13 +101,15 @@ soundgen::Audio Decode(const sounds::Sound& s) {
     return a;
 }
 
+// The last stage's piece plays on under the ending's fade of the music too.
 TEST(RecordedGame, EveryStagePlaysUnderOnePassOfItsPiece) {
     const auto& stages = RecordedGame();
     ASSERT_EQ(stages.size(), 3u);
     for (size_t k = 0; k < 3; ++k) {
         const double piece = double(Decode(sounds::kStageMusic[k]).frames()) / soundgen::kRate;
-        printf("stage %zu: %.1f s, its piece %.1f s\n", k, stages[k].Seconds(), piece);
-        EXPECT_GE(piece, stages[k].Seconds()) << "stage " << k << " restarts its loop";
+        const double under = stages[k].Seconds() + (k == 2 ? engine::kMusicFadeFrames * kFrameSeconds : 0);
+        printf("stage %zu: %.1f s, its piece %.1f s\n", k, under, piece);
+        EXPECT_GE(piece, under + 0.5) << "stage " << k << " restarts its loop";
     }
 }
 

@@ -18,6 +18,11 @@ std::string GameFolder(const Options& o);
 // player's data folder (records::DataFolder): never the game folder.
 std::string SaveFolder(const Options& o);
 
+// --mix: from now on every block of the mix goes to a WAV file at `path`,
+// finished as the program ends; `only`: the sound paths heard in it (empty:
+// all). An empty path does nothing.
+void StartMixFile(const std::string& path, const std::vector<std::string>& only);
+
 // Runs start-up, the logo and the title loop (or the one job the command line
 // asks for); never returns.
 [[noreturn]] void RunDispatcher();

@@ -89,6 +89,7 @@ void Startup() {
         case media::StartResult::kFailed: core::Fatal("display", media::StartError());
     }
     if (g_options.clock >= 0) media::SetCalendarStart(g_options.clock);
+    StartMixFile(g_options.mix_path, g_options.mix_only);  // before any sound is loaded
     media::SetBlend(media::kBlendAlpha, 255);
     media::SetClip(0, 0, media::kScreenW, media::kScreenH);
     media::SetArchiveExtension("qv");
@@ -177,7 +178,7 @@ void RunDispatcher() {
     Startup();
     if (g_options.nodraw) {
         media::SetDrawingDisabled(true);
-        media::SetMixingDisabled(true);
+        media::SetMixingDisabled(g_options.mix_path.empty());
     }
     if (!g_options.replay.empty()) PlayReplayFile();
     if (!g_options.autoplay.empty()) Autoplay();
@@ -185,7 +186,10 @@ void RunDispatcher() {
     // Every scene releases what it loaded: the title always finds the same
     // number of pictures and sounds alive (the music, which may run on from
     // scene to scene, aside). A difference is a leak, said once.
-    auto sounds_held = [] { return media::LiveSoundCount() - (engine::g_music.handle != media::kNone ? 1 : 0); };
+    auto sounds_held = [] {
+        return media::LiveSoundCount() - (engine::g_music.handle != media::kNone ? 1 : 0) -
+               (engine::g_music.outgoing != media::kNone ? 1 : 0);
+    };
     const int images = media::LiveImageCount(), sounds = sounds_held();
     bool leak_told = false;
     for (;;) {

@@ -36,6 +36,7 @@ int main(int argc, char** argv) {
     absolute(&o.autoplay);
     absolute(&o.save_dir);
     absolute(&o.settings_path);
+    absolute(&o.mix_path);
     for (auto& shot : o.shots) absolute(&shot.second);
     if (!o.input_script.empty() && !media::LoadInputScript(o.input_script, &error)) {
         fprintf(stderr, "lun-tavo: %s\n", error.c_str());

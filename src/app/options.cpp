@@ -18,8 +18,7 @@ bool ParseInt(const char* s, int64_t* out) {
 
 enum LongOnly {
     kHelp = 256, kVersion, kWindow, kHeadless, kData, kSaveDir, kInput, kFrames, kShot, kState, kClock, kReplay,
-    kTimedemo, kNodraw, kAutoplay, kStage, kFullscreen, kSettings, kScale,
-    kReplayLimit,
+    kTimedemo, kNodraw, kAutoplay, kStage, kFullscreen, kSettings, kScale, kMix, kMixOnly, kReplayLimit,
 };
 
 const option kOptions[] = {
@@ -34,6 +33,8 @@ const option kOptions[] = {
     {"fullscreen", no_argument, nullptr, kFullscreen}, {"settings", required_argument, nullptr, kSettings},
     {"scale", required_argument, nullptr, kScale},
     {"replay-limit", required_argument, nullptr, kReplayLimit},
+    {"mix", required_argument, nullptr, kMix},
+    {"mix-only", required_argument, nullptr, kMixOnly},
     {nullptr, 0, nullptr, 0},
 };
 
@@ -62,6 +63,8 @@ bool Take(int code, const char* value, Options* o, std::string* error) {
         case kState: o->state_path = value; return true;
         case kReplay: o->replay = value; return true;
         case kAutoplay: o->autoplay = value; return true;
+        case kMix: o->mix_path = value; return true;
+        case kMixOnly: o->mix_only.push_back(value); return true;
         case kStage:
             if (!ParseInt(value, &n) || n < 0 || n > stage::kLastStage) {
                 *error = "--stage needs 0, 1 or 2";
@@ -139,7 +142,12 @@ const char* Usage() {
            "  --replay-limit N    with --replay: stop after N frames at most (default and most: 116129,\n"
            "                      an hour; a replay also stops 20000 frames after its last event)\n"
            "  --timedemo          with --replay: also print the frames per second\n"
-           "  --nodraw            draw nothing and mix no sound (the same result, faster)\n"
+           "  --nodraw            draw nothing and mix no sound unless --mix asks for it (the same result,\n"
+           "                      faster)\n"
+           "  --mix FILE          write the game's sound, exactly as mixed, to FILE (WAV, 44.1 kHz stereo,\n"
+           "                      32-bit float)\n"
+           "  --mix-only PATH     with --mix: hear only the sound loaded from PATH, such as\n"
+           "                      data/res/game/se5.ogg (repeatable; the others play on unheard)\n"
            "  --autoplay FILE     let the planner play a game and write its replay\n"
            "  --stage K           with --autoplay or --replay: play stage K (0-2) alone\n"
            "\n"
@@ -169,6 +177,16 @@ bool ParseOptions(int argc, char** argv, Options* o, std::string* error) {
     }
     if (optind < argc) {
         *error = std::string("unexpected argument ") + argv[optind];
+        return false;
+    }
+    // The mix is pulled by the virtual clock; a sound device pulls it on a
+    // clock of its own.
+    if (!o->mix_path.empty() && !o->headless) {
+        *error = "--mix needs --headless";
+        return false;
+    }
+    if (!o->mix_only.empty() && o->mix_path.empty()) {
+        *error = "--mix-only needs --mix";
         return false;
     }
     return true;

@@ -35,6 +35,8 @@ struct Options {
     int64_t replay_limit = kReplayFrameCap;  // --replay-limit: a verifier's lower bound
     bool timedemo = false;
     bool nodraw = false;
+    std::string mix_path;               // --mix: the mix written here as a WAV file
+    std::vector<std::string> mix_only;  // --mix-only: the sounds heard in it (empty: all)
     std::string autoplay;  // plan a game and write its replay here
     int32_t start_stage = 0;
     bool single_stage = false;  // --stage given: play that stage only

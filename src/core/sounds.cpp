@@ -10,6 +10,7 @@ int Load(const Sound& s) {
     const int sound = media::LoadSound(s.path, s.buffers);
     media::SetSoundMode(media::SoundMode::kMemory);
     media::SetSoundVolume(sound, VolumeCurve(s.loudness));
+    if (s.under_music > 0) media::SetSoundUnderMusic(sound, s.under_music);
     return sound;
 }
 

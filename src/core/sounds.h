@@ -16,6 +16,10 @@ struct Sound {
     bool stream;     // decoded a block at a time while it plays; otherwise whole at load
     int buffers;     // playback buffers, used in turn
     float loudness;  // the game plays it at VolumeCurve(loudness)
+    // > 0: its plays follow the music, turned down as far as they must be for
+    // their stream to stay this many LU under the music's last 3 seconds
+    // (media::SetSoundUnderMusic).
+    float under_music = 0;
 };
 
 // ---- the game's effects, numbered as the game counts them ----
@@ -25,7 +29,7 @@ inline constexpr Sound kEffects[kEffectCount] = {
     {"data/res/game/se2.ogg", false, 3, 0.6f},   // enemies fire
     {"data/res/game/se3.ogg", false, 3, 0.7f},   // the player is hit
     {"data/res/game/se4.ogg", false, 3, 0.6f},   // a wall starts moving
-    {"data/res/game/se5.ogg", false, 3, 0.55f},  // the player grazes a shot
+    {"data/res/game/se5.ogg", false, 3, 0.55f, 10},  // the player grazes a shot
     {"data/res/game/se6.ogg", false, 3, 1.0f},   // a banner is born
     {"data/res/game/se7.ogg", false, 3, 0.6f},   // a life is lost: on to the next stage
 };

@@ -19,6 +19,13 @@ int FadeVolume(int n, float loudness = 1.0f);
 
 enum class MusicState { kIdle, kPlaying, kFading };
 
+// A track that gives way to another while it plays is not cut: it goes
+// down under the new one over this many frames (about a second, evenly in
+// decibels, to -40 dB), then stops.
+constexpr int kHandoverFrames = 32;
+// The outgoing track's volume on the n-th frame of its handover (1 ...).
+int HandoverVolume(int n);
+
 // Owned here; read by the --state report.
 struct Music {
     char path[32] = {};
@@ -26,17 +33,22 @@ struct Music {
     MusicState state = MusicState::kIdle;
     int fade = 0;
     float loudness = 1.0f;  // the track's, from its entry
+    int outgoing = -1;       // the track handing over to this one, or none
+    int outgoing_base = 10000;  // its volume when the handover began
+    int handover = 0;        // frames since it began to
 };
 extern Music g_music;
 
 // Starts the track unless it is already the current one, loaded and played
 // as its entry says (streamed or whole, its buffers, its loudness). A path of
 // 32 characters or more does not fit the track path and is refused: nothing
-// starts and nothing is cut.
+// starts and nothing is cut. A track still playing hands over to the new
+// one (kHandoverFrames); one fading out stops at once.
 void PlayMusic(const core::sounds::Sound& track);
 // The same for a track named by path (the music room's list): the table's
 // entry for that file, or a streamed track at full loudness when it has none.
 void PlayMusic(const char* path);
+// Stops the current track and any outgoing one at once.
 void StopMusic();
 void FadeOutMusic();
 void MusicUpdate();

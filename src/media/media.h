@@ -129,6 +129,23 @@ float GroupGain(int level);
 // Headless: sounds keep exact time (ends, loops, is-playing) but nothing is
 // decoded or mixed. Set before the first sound plays (--nodraw sets it).
 void SetMixingDisabled(bool disabled);
+// The mix: stereo float frames per second.
+constexpr int kMixRate = 44100;
+// Headless: `sink` is handed every block of the mix as the clock pulls it,
+// `frames` stereo frames interleaved left, right, exactly what a player
+// would hear; an empty function takes it away. Nothing reaches it while
+// mixing is disabled.
+using MixSink = std::function<void(const float* lr, int frames)>;
+void SetMixSink(MixSink sink);
+// Headless, for measuring one part of the mix: only sounds loaded from these
+// paths from now on are heard; the others play on unheard (they keep their
+// time, and the music still sets the level of what follows it). Empty: all.
+void SetHeardPaths(std::vector<std::string> paths);
+// A sound that follows the music: each play is turned down as far as it
+// must be for its stream of plays to stay `lu` under the music's level over
+// the last 3 seconds (measured as a listener hears it, with the low end a
+// small speaker loses left out). 0: it keeps its own volume.
+void SetSoundUnderMusic(int sound, float lu);
 
 // ---- input --------------------------------------------------------------------
 

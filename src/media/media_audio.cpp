@@ -33,6 +33,7 @@ void PullMixer(uint32_t ms) {
         } else {
             scratch.resize(size_t(2 * n));
             p->mixer.Mix(scratch.data(), n);
+            if (p->mix_sink) p->mix_sink(scratch.data(), n);
         }
         frames -= n;
     }
@@ -78,6 +79,8 @@ int LoadSound(const char* path, int buffers) {
     Platform* p = P();
     int id = p->sound_mode == SoundMode::kStream ? p->mixer.LoadStream(std::move(bytes), buffers)
                                                  : p->mixer.LoadMemory(std::move(bytes), buffers);
+    if (id >= 0 && !p->heard_paths.empty())
+        p->mixer.SetHeard(id, std::find(p->heard_paths.begin(), p->heard_paths.end(), path) != p->heard_paths.end());
     return id < 0 ? kNone : id;
 }
 
@@ -102,5 +105,11 @@ void SetSoundGroup(int sound, SoundGroup group) { P()->mixer.SetGroup(sound, int
 void SetGroupVolume(SoundGroup group, int level) { P()->mixer.SetGroupGain(int(group), GroupGain(level)); }
 
 void SetMixingDisabled(bool disabled) { P()->mixing_disabled = disabled; }
+
+void SetMixSink(MixSink sink) { P()->mix_sink = std::move(sink); }
+
+void SetHeardPaths(std::vector<std::string> paths) { P()->heard_paths = std::move(paths); }
+
+void SetSoundUnderMusic(int sound, float lu) { P()->mixer.SetUnderMusic(sound, lu); }
 
 }  // namespace media

@@ -70,6 +70,8 @@ struct Platform {
     SDL_AudioDeviceID audio = 0;
     bool mixing_disabled = false;
     uint32_t last_silent_mix = 0;
+    MixSink mix_sink;                      // headless: hears every block mixed
+    std::vector<std::string> heard_paths;  // empty: every sound is heard
 
     // clock
     uint64_t virtual_ms = 0;

@@ -97,7 +97,10 @@ struct Mixer::Voice {
     std::vector<float> window;  // stereo source frames
     int64_t window_start = 0;   // source frame of window[0]
     bool ended = false;
-    bool held = false;  // frozen where it stands (see Hold)
+    bool held = false;   // frozen where it stands (see Hold)
+    bool fresh = false;  // started since the last Mix or Advance
+    int copies = 1;      // plays started together that it stands for
+    float gain = 1;      // for its copies and the music it follows
 };
 
 struct Mixer::Sound {
@@ -111,6 +114,11 @@ struct Mixer::Sound {
     int group = 0;
     std::vector<Voice> voices;
     int next_voice = 0;
+    int last_voice = -1;  // the voice the last play started
+    bool heard = true;
+    float under_music = 0;       // LU under the music's level; 0: not following it
+    double energy = 0;           // one play's weighted energy at gain 1 (LevelMeter)
+    std::vector<int64_t> plays;  // when it was played in the last 3 s (following sounds)
 };
 
 Mixer::Mixer() = default;
@@ -174,13 +182,25 @@ void Mixer::Play(int sound, bool loop) {
         std::lock_guard<std::mutex> g(lock_);
         Sound* s = Find(sound);
         if (!s) return;
+        if (s->last_voice >= 0) {
+            Voice& last = s->voices[size_t(s->last_voice)];
+            if (last.fresh && last.playing && last.loop == loop) {
+                last.gain *= CopiesGain(last.copies + 1) / CopiesGain(last.copies);
+                ++last.copies;
+                return;
+            }
+        }
         if (s->stream) {
             fresh = std::make_unique<Decoder>();
             if (!fresh->Open(&s->bytes)) return;
         }
         // Buffers are used in turn: a play beyond their number cuts the oldest.
+        s->last_voice = s->next_voice;
         Voice& v = s->voices[size_t(s->next_voice)];
         s->next_voice = (s->next_voice + 1) % int(s->voices.size());
+        v.fresh = true;
+        v.copies = 1;
+        v.gain = s->under_music > 0 ? FollowGain(*s) : 1.0f;
         v.playing = true;
         v.loop = loop;
         v.pos = 0;
@@ -320,46 +340,99 @@ void Mixer::Advance(int frames) {
         const Sound& s = *sp;
         const double step = double(s.rate) / kMixRate;
         // The same steps as Mix, so that every end and loop falls on the same frame.
-        for (Voice& v : sp->voices)
+        for (Voice& v : sp->voices) {
+            v.fresh = false;
             if (v.playing && !v.held && !SkipVoice(v, step, frames, s.frames))
                 RunVoice(v, step, frames, [&](int64_t i, int) { return i < s.frames; }, [] {});
+        }
+    }
+    clock_ += frames;
+}
+
+// Adds the voices of one sound into `out` when it is heard, and a music
+// sound's also into `music`, before the player's music volume.
+void Mixer::MixVoices(Sound& s, float* out, float* music, int frames) {
+    const float group = s.heard ? group_gain_[s.group] : 0.0f;
+    for (Voice& v : s.voices) {
+        v.fresh = false;
+        if (v.held) continue;
+        const float gain = s.gain * v.gain;
+        auto take = [&](int64_t i, int f) {
+            float l, r;
+            if (s.stream) {
+                if (!StreamFrame(v, &s.bytes, i, &l, &r)) return false;
+            } else {
+                if (size_t(i) >= s.pcm.size() / 2) return false;
+                l = s.pcm[2 * size_t(i)];
+                r = s.pcm[2 * size_t(i) + 1];
+            }
+            out[2 * f] += l * gain * group;
+            out[2 * f + 1] += r * gain * group;
+            if (music) {
+                music[2 * f] += l * gain;
+                music[2 * f + 1] += r * gain;
+            }
+            return true;
+        };
+        auto restart = [&] {
+            if (!s.stream) return;
+            v.decoder = std::make_unique<Decoder>();
+            v.decoder->Open(&s.bytes);
+            v.window.clear();
+            v.window_start = 0;
+            v.ended = false;
+        };
+        RunVoice(v, double(s.rate) / kMixRate, frames, take, restart);
     }
 }
 
 void Mixer::Mix(float* out, int frames) {
     std::fill(out, out + 2 * size_t(frames), 0.0f);
     std::lock_guard<std::mutex> g(lock_);
-    for (auto& sp : sounds_) {
-        if (!sp) continue;
-        Sound& s = *sp;
-        const float gain = s.gain * group_gain_[s.group];
-        for (Voice& v : s.voices) {
-            if (v.held) continue;
-            auto take = [&](int64_t i, int f) {
-                float l, r;
-                if (s.stream) {
-                    if (!StreamFrame(v, &s.bytes, i, &l, &r)) return false;
-                } else {
-                    if (size_t(i) >= s.pcm.size() / 2) return false;
-                    l = s.pcm[2 * size_t(i)];
-                    r = s.pcm[2 * size_t(i) + 1];
-                }
-                out[2 * f] += l * gain;
-                out[2 * f + 1] += r * gain;
-                return true;
-            };
-            auto restart = [&] {
-                if (!s.stream) return;
-                v.decoder = std::make_unique<Decoder>();
-                v.decoder->Open(&s.bytes);
-                v.window.clear();
-                v.window_start = 0;
-                v.ended = false;
-            };
-            RunVoice(v, double(s.rate) / kMixRate, frames, take, restart);
-        }
-    }
+    music_.assign(2 * size_t(frames), 0.0f);
+    for (auto& sp : sounds_)
+        if (sp) MixVoices(*sp, out, sp->group == 1 ? music_.data() : nullptr, frames);
+    music_meter_.Add(music_.data(), frames);
+    leveller_.Run(out, frames);
     limiter_.Run(out, frames);
+    clock_ += frames;
+}
+
+float Mixer::CopiesGain(int copies) { return float(std::pow(double(std::max(copies, 1)), 0.25)); }
+
+void Mixer::SetUnderMusic(int sound, float lu) {
+    std::lock_guard<std::mutex> g(lock_);
+    Sound* s = Find(sound);
+    if (!s || s->stream) return;
+    s->under_music = std::max(lu, 0.0f);
+    s->energy = LevelMeter::SoundEnergy(s->pcm.data(), int64_t(s->pcm.size() / 2));
+}
+
+void Mixer::SetHeard(int sound, bool heard) {
+    std::lock_guard<std::mutex> g(lock_);
+    if (Sound* s = Find(sound)) s->heard = heard;
+}
+
+// The gain of a play of a sound that follows the music. Its plays of the last
+// 3 seconds, the last second and the last 0.4 s (this one included), each
+// taken as the pace they would keep for 3 seconds, and the busiest of the
+// three: that stream's energy may be the music's, `under_music` LU down. A
+// burst of plays is turned down from its first ones, not once the window
+// has filled, and a lone play is never louder over its own 0.4 s. With no
+// music to follow, it plays at its own volume.
+float Mixer::FollowGain(Sound& s) {
+    const int64_t window = int64_t(LevelMeter::kBlocks) * LevelMeter::kBlockFrames;
+    std::erase_if(s.plays, [&](int64_t t) { return t <= clock_ - window; });
+    s.plays.push_back(clock_);
+    auto since = [&](int64_t frames) {
+        return double(std::count_if(s.plays.begin(), s.plays.end(), [&](int64_t t) { return t > clock_ - frames; }));
+    };
+    const double pace = std::max({since(window), 3 * since(kMixRate), 7.5 * since(kMixRate * 2 / 5)});
+    const double music = music_meter_.Energy();
+    const double stream = pace * s.energy * double(s.gain) * double(s.gain);
+    if (music < LevelMeter::FromLufs(-60) || stream <= 0) return 1.0f;
+    const double allowed = music * std::pow(10.0, -double(s.under_music) / 10);
+    return float(std::min(1.0, std::sqrt(allowed / stream)));
 }
 
 float Mixer::LimiterLowest() {
@@ -369,11 +442,25 @@ float Mixer::LimiterLowest() {
     return lowest;
 }
 
+void Mixer::Leveller::Run(float* lr, int frames) {
+    constexpr double kFollow = 1.0 / (kMixRate / 25), kDown = 1.0 / (kMixRate / 100), kUp = 1.0 / (kMixRate / 2);
+    const double ceiling = std::pow(10.0, (kCeilingLufs + 0.691) / 10);
+    for (int f = 0; f < frames; ++f) {
+        float* x = lr + 2 * f;
+        const double l = weighting[0].Run(x[0]), r = weighting[1].Run(x[1]);
+        level += (l * l + r * r - level) * kFollow;
+        const double want = level > ceiling ? std::sqrt(ceiling / level) : 1.0;
+        gain += (want - gain) * (want < gain ? kDown : kUp);
+        x[0] = float(x[0] * gain);
+        x[1] = float(x[1] * gain);
+    }
+}
+
 void Mixer::Limiter::Run(float* lr, int frames) {
     // Time constants per frame at the mixing rate: 0.5 ms down, 80 ms up.
     constexpr float kAttack = 1.0f / 22.0f, kRelease = 1.0f / 3528.0f;
     constexpr int kHold = kMixRate * 30 / 1000;
-    constexpr float kKnee = kCeiling, kRoom = 0.99f - kKnee;  // the knee bends towards 0.99
+    constexpr float kKnee = kCeiling, kRoom = 0.871f - kKnee;  // the knee bends towards -1.2 dBFS
     for (int f = 0; f < frames; ++f) {
         float* x = lr + 2 * f;
         const float peak = std::max(std::fabs(x[0]), std::fabs(x[1]));

@@ -13,9 +13,10 @@
 #include <string>
 #include <vector>
 
-namespace media {
+#include "media/level_meter.h"
+#include "media/media.h"
 
-constexpr int kMixRate = 44100;
+namespace media {
 
 class Mixer {
 public:
@@ -41,9 +42,21 @@ public:
     void SetGroupGain(int group, float gain);
     void Delete(int sound);
     int SoundCount();
+    // A sound whose plays follow the music's level (see media.h); 0 lets it
+    // keep its own volume. Memory sounds only.
+    void SetUnderMusic(int sound, float lu);
+    // An unheard sound plays on as usual but adds nothing to the output.
+    void SetHeard(int sound, bool heard);
+    // The gain of one voice standing for `copies` plays of a sound started
+    // together: copies in phase would add up to `copies` times one, played
+    // apart as unrelated sounds to its square root; they count for half of
+    // that (1.5 dB for each doubling).
+    static float CopiesGain(int copies);
 
     // Adds `frames` stereo frames of everything that plays into `out`
-    // (interleaved left, right), which it first clears.
+    // (interleaved left, right), which it first clears. Plays of one sound
+    // made between two calls (Mix or Advance) start together: they share
+    // one voice, at CopiesGain of their number, so they never add up in phase.
     void Mix(float* out, int frames);
     // Moves every voice on by `frames` exactly as Mix would (ends, loops and
     // all), without decoding or adding a sample: for runs where nobody
@@ -56,13 +69,28 @@ public:
     // The soft limiter every mix passes through at its end. Below kCeiling it
     // leaves the sum as it is; a louder moment is turned down smoothly (half a
     // millisecond down, held 30 ms, back up over a tenth of a second), and what
-    // still passes the ceiling in its first milliseconds is bent under 0.99,
-    // so the sum never clips.
+    // still passes the ceiling in its first milliseconds is bent under 0.871
+    // (-1.2 dBFS), so the sum never clips and its true peak (between the
+    // samples) stays under -1 dBFS.
     struct Limiter {
-        static constexpr float kCeiling = 0.891f;  // -1 dBFS
+        static constexpr float kCeiling = 0.841f;  // -1.5 dBFS, so that no peak between samples passes -1
         float gain = 1;   // applied now
         int hold = 0;     // frames before the gain may rise again
         float lowest = 1; // the least gain since the last call to Lowest()
+        void Run(float* lr, int frames);
+    };
+    // Before the limiter, the mix's loudness is held under kCeilingLufs, as
+    // loudness meters weigh it over the moment (400 ms): the busiest moments
+    // (a wall and a banner over the loudest music) go down as a whole, the
+    // warnings keeping their place over the music, instead of standing
+    // far over everything else. The weighted level is followed over about
+    // a tenth of a second; the gain goes down in 10 ms and back over half a
+    // second.
+    struct Leveller {
+        static constexpr double kCeilingLufs = -12;
+        Weighting weighting[2];
+        double level = 0;  // weighted energy of a frame, both sides, averaged
+        double gain = 1;
         void Run(float* lr, int frames);
     };
     // The least gain the limiter applied since the last call (1: untouched).
@@ -73,10 +101,16 @@ public:
 
 private:
     Sound* Find(int sound);
+    float FollowGain(Sound& s);
+    void MixVoices(Sound& s, float* out, float* music, int frames);
     std::mutex lock_;
     std::vector<std::unique_ptr<Sound>> sounds_;
+    Leveller leveller_;
     Limiter limiter_;
     float group_gain_[2] = {1.0f, 1.0f};
+    int64_t clock_ = 0;         // output frames mixed or advanced so far
+    LevelMeter music_meter_;    // the music as the game plays it, before the player's music volume
+    std::vector<float> music_;  // scratch: the music of the block being mixed
 };
 
 }  // namespace media
