@@ -138,11 +138,13 @@ constexpr uint32_t kReplayEndBound = 20000;
     engine::g_automation.deadline_file = path;
     engine::g_automation.deadline_cause = "the replay does not end (" + std::to_string(kReplayEndBound) +
                                           " frames after its last event the game is still on)";
+    if (!g_options.video.empty()) StartVideo();
     const game::GameOutcome outcome = game::GameScene(params);
     engine::ReleasePlaybackBanner();
     records::EndPlayback();
     uint32_t frames = engine::g_frame.counter - first;
     PrintSummary(frames, outcome);
+    if (!g_options.video.empty()) FinishVideo(frames);
     if (g_options.timedemo) {
         double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         printf("fps=%.1f\n", seconds > 0 ? frames / seconds : 0.0);

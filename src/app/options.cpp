@@ -19,6 +19,7 @@ bool ParseInt(const char* s, int64_t* out) {
 enum LongOnly {
     kHelp = 256, kVersion, kWindow, kHeadless, kData, kSaveDir, kInput, kFrames, kShot, kState, kClock, kReplay,
     kTimedemo, kNodraw, kAutoplay, kStage, kFullscreen, kSettings, kScale,
+    kVideo, kVideoScale, kProgress,
 };
 
 const option kOptions[] = {
@@ -32,6 +33,8 @@ const option kOptions[] = {
     {"autoplay", required_argument, nullptr, kAutoplay}, {"stage", required_argument, nullptr, kStage},
     {"fullscreen", no_argument, nullptr, kFullscreen}, {"settings", required_argument, nullptr, kSettings},
     {"scale", required_argument, nullptr, kScale},
+    {"video", required_argument, nullptr, kVideo}, {"video-scale", required_argument, nullptr, kVideoScale},
+    {"progress", no_argument, nullptr, kProgress},
     {nullptr, 0, nullptr, 0},
 };
 
@@ -60,6 +63,15 @@ bool Take(int code, const char* value, Options* o, std::string* error) {
         case kState: o->state_path = value; return true;
         case kReplay: o->replay = value; return true;
         case kAutoplay: o->autoplay = value; return true;
+        case kVideo: o->video = value; return true;
+        case kProgress: o->progress = true; return true;
+        case kVideoScale:
+            if (!ParseInt(value, &n) || n < 1 || n > kMaxVideoScale) {
+                *error = "--video-scale needs a whole number from 1 to " + std::to_string(kMaxVideoScale);
+                return false;
+            }
+            o->video_scale = int(n);
+            return true;
         case kStage:
             if (!ParseInt(value, &n) || n < 0 || n > stage::kLastStage) {
                 *error = "--stage needs 0, 1 or 2";
@@ -128,6 +140,9 @@ const char* Usage() {
            "  --replay FILE       play a replay file, then print its result line\n"
            "  --timedemo          with --replay: also print the frames per second\n"
            "  --nodraw            draw nothing and mix no sound (the same result, faster)\n"
+           "  --video FILE        with --replay: write the replay as a video (.webm, .mkv or .mp4) with its\n"
+           "                      sound, through the ffmpeg program; implies --headless\n"
+           "  --video-scale N     the video at N times 640 x 480, pixel for pixel (1-4, default 1)\n"
            "  --autoplay FILE     let the planner play a game and write its replay\n"
            "  --stage K           with --autoplay or --replay: play stage K (0-2) alone\n"
            "\n"
@@ -155,6 +170,15 @@ bool ParseOptions(int argc, char** argv, Options* o, std::string* error) {
         }
         if (!Take(code, optarg, o, error)) return false;
     }
+    if (!o->video.empty() && o->replay.empty()) {
+        *error = "--video needs --replay FILE";
+        return false;
+    }
+    if (!o->video.empty() && o->nodraw) {
+        *error = "--video cannot be made with --nodraw";
+        return false;
+    }
+    if (!o->video.empty()) o->headless = true;
     if (optind < argc) {
         *error = std::string("unexpected argument ") + argv[optind];
         return false;

@@ -10,6 +10,8 @@ namespace app {
 
 // The last second --clock accepts: 9999-12-31 23:59:59 UTC.
 constexpr int64_t kLatestClock = 253402300799;
+// The largest --video-scale: 2560 x 1920.
+constexpr int kMaxVideoScale = 4;
 
 struct Options {
     bool help = false, version = false;
@@ -28,6 +30,9 @@ struct Options {
     std::string replay;
     bool timedemo = false;
     bool nodraw = false;
+    std::string video;    // --video: the replay written as this video file
+    int video_scale = 1;  // --video-scale
+    bool progress = false;  // --progress: progress lines on stdout, for the window's export
     std::string autoplay;  // plan a game and write its replay here
     int32_t start_stage = 0;
     bool single_stage = false;  // --stage given: play that stage only

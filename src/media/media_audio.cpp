@@ -33,6 +33,7 @@ void PullMixer(uint32_t ms) {
         } else {
             scratch.resize(size_t(2 * n));
             p->mixer.Mix(scratch.data(), n);
+            if (p->sound_sink) p->sound_sink(scratch.data(), n);
         }
         frames -= n;
     }
@@ -100,6 +101,8 @@ float GroupGain(int level) {
 void SetSoundGroup(int sound, SoundGroup group) { P()->mixer.SetGroup(sound, int(group)); }
 
 void SetGroupVolume(SoundGroup group, int level) { P()->mixer.SetGroupGain(int(group), GroupGain(level)); }
+
+void SetSoundSink(SoundSink sink) { P()->sound_sink = std::move(sink); }
 
 void SetMixingDisabled(bool disabled) { P()->mixing_disabled = disabled; }
 

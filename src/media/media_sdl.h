@@ -70,6 +70,10 @@ struct Platform {
     bool mixing_disabled = false;
     uint32_t last_silent_mix = 0;
 
+    // capture (headless)
+    ScreenSink screen_sink;
+    SoundSink sound_sink;
+
     // clock
     uint64_t virtual_ms = 0;
     double mix_carry = 0;
