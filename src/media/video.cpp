@@ -9,6 +9,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
+#include <poll.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -76,12 +77,24 @@ void CloseFd(int* fd) {
     *fd = -1;
 }
 
-// Writes all of `size` bytes; false when the encoder has gone.
+bool EncoderComplained() {
+    struct stat st;
+    return g_video.log_fd >= 0 && fstat(g_video.log_fd, &st) == 0 && st.st_size > 0;
+}
+
+// Writes all of `size` bytes; false when the encoder has gone or has
+// complained (after a failed write it may stop reading without ending, so a
+// full pipe is waited on a tenth of a second at a time, asking each time).
 bool WriteAll(int fd, const void* data, size_t size) {
     const char* p = static_cast<const char*>(data);
     while (size > 0) {
         const ssize_t n = write(fd, p, size);
         if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && errno == EAGAIN) {
+            pollfd w = {fd, POLLOUT, 0};
+            if (poll(&w, 1, 100) == 0 && EncoderComplained()) return false;
+            continue;
+        }
         if (n <= 0) return false;
         p += n;
         size -= size_t(n);
@@ -183,16 +196,18 @@ pid_t StartEncoder(const std::vector<std::string>& args, int frames_r, int sound
     return err ? -1 : pid;
 }
 
-// The encoder's last message line, for the one line the player is shown.
-std::string LastLogLine() {
+// What the encoder said (at the error level: nothing unless something went
+// wrong), its first line, the one nearest the cause, in the target's name.
+std::string EncoderComplaint() {
     std::string text;
     char buf[4096];
     ssize_t n;
     if (g_video.log_fd < 0 || lseek(g_video.log_fd, 0, SEEK_SET) < 0) return "";
     while ((n = read(g_video.log_fd, buf, sizeof buf)) > 0) text.append(buf, size_t(n));
-    while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' ')) text.pop_back();
-    const size_t nl = text.find_last_of("\r\n");
-    return nl == std::string::npos ? text : text.substr(nl + 1);
+    text = text.substr(0, text.find_first_of("\r\n"));
+    while (!text.empty() && (text.back() == ' ' || text.back() == '-')) text.pop_back();
+    for (size_t at; (at = text.find("/proc/self/fd/5")) != std::string::npos;) text.replace(at, 15, g_video.path);
+    return text;
 }
 
 // Closes the pipes and waits for the encoder; its exit status.
@@ -267,6 +282,11 @@ bool OpenVideo(const std::string& path, const VideoSettings& settings, std::stri
         *error += ")";
         return false;
     }
+    // From before the temporary exists: a stop is acted on, never fatal.
+    signal(SIGPIPE, SIG_IGN);  // a gone encoder is a failed write, said in words
+    g_interrupted = false;
+    signal(SIGINT, OnSignal);
+    signal(SIGTERM, OnSignal);
     if (!PrepareTemporary(path, error)) return Forget(), false;
     static bool hooked = false;
     if (!hooked) atexit(AbandonVideo);
@@ -288,6 +308,8 @@ bool OpenVideo(const std::string& path, const VideoSettings& settings, std::stri
     fcntl(sound[1], F_SETPIPE_SZ, 1 << 20);
     g_video.frames_fd = frames[1];
     g_video.sound_fd = sound[1];
+    fcntl(frames[1], F_SETFL, O_NONBLOCK);
+    fcntl(sound[1], F_SETFL, O_NONBLOCK);
     g_video.encoder = StartEncoder(EncoderArgs(*format, settings.scale), frames[0], sound[0]);
     const int spawn_errno = errno;
     close(frames[0]);
@@ -298,10 +320,6 @@ bool OpenVideo(const std::string& path, const VideoSettings& settings, std::stri
                                        : std::string("the video encoder would not start (") + strerror(spawn_errno) + ")";
         return false;
     }
-    signal(SIGPIPE, SIG_IGN);  // a gone encoder is a failed write, said in words
-    g_interrupted = false;
-    signal(SIGINT, OnSignal);
-    signal(SIGTERM, OnSignal);
     SetScreenSink(TakeFrame);
     SetSoundSink(TakeSound);
     return true;
@@ -310,9 +328,11 @@ bool OpenVideo(const std::string& path, const VideoSettings& settings, std::stri
 bool CloseVideo(std::string* error) {
     if (g_video.path.empty()) return *error = "no video is being written", false;
     const int status = EndEncoder();
-    const bool encoded = !g_video.failed && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    // The encoder can end with status 0 after a failed write (a full disk
+    // met at the trailer): any message at all is a failure.
+    const std::string why = EncoderComplaint();
+    const bool encoded = !g_video.failed && WIFEXITED(status) && WEXITSTATUS(status) == 0 && why.empty();
     if (!encoded) {
-        const std::string why = LastLogLine();
         *error = "the video encoder failed" + (why.empty() ? std::string() : ": " + why);
         AbandonVideo();
         return false;
