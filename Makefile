@@ -92,6 +92,7 @@ bench: build
 	$(BUILD)/bench_archive
 	$(BUILD)/bench_game
 	$(BUILD)/bench_verify
+	$(BUILD)/bench_video
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD) $(DEB_BUILD) build-fuzz
