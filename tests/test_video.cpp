@@ -27,7 +27,10 @@ using fixtures::TempDir;
 const std::string kExe = LT_GAME_EXE;
 const std::string kGame = std::string(" --data ") + LT_BUILD_DIR;
 
-bool HaveEncoder() { return fixtures::Run("command -v ffmpeg && command -v ffprobe") == 0; }
+bool HaveEncoder() {
+    std::string where;
+    return fixtures::Run("command -v ffmpeg && command -v ffprobe", &where) == 0;
+}
 const char* const kNoEncoder = "ffmpeg is not installed (scripts/setup.sh installs it)";
 
 // A short real game, recorded once through the title with scripted keys: the
