@@ -21,8 +21,8 @@ void Export(benchmark::State& state, const std::string& ext, int scale) {
     double seconds = 0;
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
-        if (fixtures::Run(std::string(LT_GAME_EXE) + " --replay " + kReplay + " --video " + out +
-                          " --video-scale " + std::to_string(scale)) != 0) {
+        if (fixtures::Run(std::string(LT_GAME_EXE) + " --replay " + kReplay + " --video " + out + " --video-scale " +
+                          std::to_string(scale)) != 0) {
             state.SkipWithError("the export failed (is ffmpeg installed?)");
             return;
         }

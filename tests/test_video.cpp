@@ -43,7 +43,7 @@ const std::string& ShortReplay() {
     for (int f = 230; f < 500; f += 12) input += std::to_string(f) + " z\n" + std::to_string(f + 1) + " -\n";
     fixtures::WriteFile(dir + "/input.txt", input);
     EXPECT_EQ(fixtures::Run(kExe + " --headless --nodraw" + kGame + " --save-dir " + dir + "/sd --input " + dir +
-                  "/input.txt --frames 1200"),
+                            "/input.txt --frames 1200"),
               0);
     DIR* d = opendir((dir + "/sd").c_str());
     while (dirent* e = d ? readdir(d) : nullptr)
@@ -135,11 +135,14 @@ TEST(Video, AShortGameReadsBackFrameForFrameAndSoundForSound) {
         EXPECT_NE(out.find("\n" + video + ": 0:22 long, "), std::string::npos) << out;
         std::string probe, probe_err;
         ASSERT_EQ(fixtures::Run("ffprobe -v error -count_frames -select_streams v:0 -show_entries "
-                      "stream=nb_read_frames,width,height:format=duration -of default=nw=1 " + video,
-                      &probe, &probe_err), 0);
+                                "stream=nb_read_frames,width,height:format=duration -of default=nw=1 " +
+                                    video,
+                                &probe, &probe_err),
+                  0);
         EXPECT_EQ(probe_err, "") << "the file plays without a complaint";
         EXPECT_NE(probe.find("width=640\nheight=480\nnb_read_frames=" + std::to_string(frames) + "\n"),
-                  std::string::npos) << probe;
+                  std::string::npos)
+            << probe;
         const double duration = atof(probe.substr(probe.find("duration=") + 9).c_str());
         EXPECT_NEAR(duration, frames * 0.031, 0.031);
         std::string decode_err;
@@ -148,8 +151,10 @@ TEST(Video, AShortGameReadsBackFrameForFrameAndSoundForSound) {
         for (int s : steps) {
             std::string rgb;
             ASSERT_EQ(fixtures::Run("ffmpeg -v error -i " + video + " -vf \"select=eq(n\\," + std::to_string(s) +
-                              ")\" -sws_flags bicubic+accurate_rnd+full_chroma_int -vsync 0 -frames:v 1 "
-                              "-f rawvideo -pix_fmt rgb24 -", &rgb), 0);
+                                        ")\" -sws_flags bicubic+accurate_rnd+full_chroma_int -vsync 0 -frames:v 1 "
+                                        "-f rawvideo -pix_fmt rgb24 -",
+                                    &rgb),
+                      0);
             ASSERT_EQ(rgb.size(), size_t(640) * 480 * 3) << s;
             media::Pixels shot;
             ASSERT_TRUE(media::DecodeImage(ReadFile(dir + "/" + std::to_string(s) + ".png"), &shot));
@@ -163,16 +168,22 @@ TEST(Video, AShortGameReadsBackFrameForFrameAndSoundForSound) {
 TEST(Video, EnlargedPixelForPixel) {
     if (!HaveEncoder()) GTEST_SKIP() << kNoEncoder;
     const std::string dir = TempDir("video-scale");
-    ASSERT_EQ(fixtures::Run(kExe + " --headless" + kGame + " --replay " + ShortReplay() + " --shot 300:" + dir + "/s.png"), 0);
+    ASSERT_EQ(
+        fixtures::Run(kExe + " --headless" + kGame + " --replay " + ShortReplay() + " --shot 300:" + dir + "/s.png"),
+        0);
     const std::string video = dir + "/big.webm";
     ASSERT_EQ(fixtures::Run(kExe + kGame + " --replay " + ShortReplay() + " --video " + video + " --video-scale 2"), 0);
     std::string probe;
-    fixtures::Run("ffprobe -v error -select_streams v:0 -show_entries stream=width,height -of csv=p=0 " + video, &probe);
+    fixtures::Run("ffprobe -v error -select_streams v:0 -show_entries stream=width,height -of csv=p=0 " + video,
+                  &probe);
     EXPECT_EQ(probe, "1280,960\n");
     // Each 2 x 2 block is one game pixel: taking one of each gives the screen.
     std::string rgb;
-    ASSERT_EQ(fixtures::Run("ffmpeg -v error -i " + video + " -vf \"select=eq(n\\,300),scale=640:480:flags=neighbor\" "
-                  "-vsync 0 -frames:v 1 -f rawvideo -pix_fmt rgb24 -", &rgb), 0);
+    ASSERT_EQ(fixtures::Run("ffmpeg -v error -i " + video +
+                                " -vf \"select=eq(n\\,300),scale=640:480:flags=neighbor\" "
+                                "-vsync 0 -frames:v 1 -f rawvideo -pix_fmt rgb24 -",
+                            &rgb),
+              0);
     media::Pixels shot;
     ASSERT_TRUE(media::DecodeImage(ReadFile(dir + "/s.png"), &shot));
     ASSERT_EQ(rgb.size(), size_t(640) * 480 * 3);
@@ -226,16 +237,21 @@ TEST(Video, ProgressOnATerminalAndAStopLeavesNothing) {
     const std::string dir = TempDir("video-tty");
     std::string out;
     ASSERT_EQ(fixtures::Run("script -qec '" + kExe + kGame + " --replay " + ShortReplay() + " --video " + dir +
-                  "/t.webm' /dev/null", &out), 0);
+                                "/t.webm' /dev/null",
+                            &out),
+              0);
     EXPECT_NE(out.find("% "), std::string::npos) << out;
     EXPECT_NE(out.find(" of "), std::string::npos) << out;
     EXPECT_NE(out.find("x real time"), std::string::npos) << out;
     EXPECT_NE(out.find(" left"), std::string::npos) << out;
     // Stopped a moment after its first frames: the temporary goes with it.
     std::string err;
-    EXPECT_EQ(fixtures::Run("(" + kExe + kGame + " --replay " + ShortReplay() + " --video " + dir + "/s.webm & pid=$!; " +
-                  "while ! ls -a " + dir + " | grep -q '^\\.s.webm'; do sleep 0.05; done; sleep 0.5; kill -INT $pid; "
-                  "wait $pid)", nullptr, &err), 1);
+    EXPECT_EQ(fixtures::Run("(" + kExe + kGame + " --replay " + ShortReplay() + " --video " + dir +
+                                "/s.webm & pid=$!; " + "while ! ls -a " + dir +
+                                " | grep -q '^\\.s.webm'; do sleep 0.05; done; sleep 0.5; kill -INT $pid; "
+                                "wait $pid)",
+                            nullptr, &err),
+              1);
     EXPECT_NE(err.find("stopped; nothing written"), std::string::npos) << err;
     EXPECT_EQ(Entries(dir), std::vector<std::string>{"t.webm"});
     fixtures::Run("rm -rf " + dir);

@@ -30,8 +30,8 @@ struct Options {
     std::string replay;
     bool timedemo = false;
     bool nodraw = false;
-    std::string video;    // --video: the replay written as this video file
-    int video_scale = 1;  // --video-scale
+    std::string video;      // --video: the replay written as this video file
+    int video_scale = 1;    // --video-scale
     bool progress = false;  // --progress: progress lines on stdout, for the window's export
     std::string autoplay;  // plan a game and write its replay here
     int32_t start_stage = 0;

@@ -36,8 +36,10 @@ double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).coun
 std::string MinutesSeconds(double seconds) {
     const int s = int(seconds + 0.5);
     char text[32];
-    if (s >= 3600) snprintf(text, sizeof text, "%d:%02d:%02d", s / 3600, s / 60 % 60, s % 60);
-    else snprintf(text, sizeof text, "%d:%02d", s / 60, s % 60);
+    if (s >= 3600)
+        snprintf(text, sizeof text, "%d:%02d:%02d", s / 3600, s / 60 % 60, s % 60);
+    else
+        snprintf(text, sizeof text, "%d:%02d", s / 60, s % 60);
     return text;
 }
 

@@ -88,8 +88,7 @@ void StopCopy(int copy) {
     if (CopyStatus(copy) < 0) {
         kill(c->pid, SIGTERM);
         int status;
-        while (waitpid(c->pid, &status, 0) < 0 && errno == EINTR) {
-        }
+        while (waitpid(c->pid, &status, 0) < 0 && errno == EINTR) {}
     }
     if (c->out >= 0) close(c->out);
     *c = Copy{};

@@ -205,7 +205,6 @@ void SetArchiveEnabled(bool on);
 void SetArchiveExtension(const char* ext);
 void SetArchiveKey(const char* key);
 
-
 // ---- capture and video (headless) ------------------------------------------------
 
 // Every screen the headless mode presents (640 x 480 words 0xAARRGGBB, rows

@@ -39,13 +39,14 @@ struct Format {
 
 const std::vector<Format>& Formats() {
     static const std::vector<Format> formats = {
-        {".webm", "webm",
-         {"-c:v", "libvpx-vp9", "-deadline", "realtime", "-cpu-used", "8", "-row-mt", "1", "-tile-columns", "1",
-          "-crf", "24", "-b:v", "0", "-g", "320", "-c:a", "libopus", "-b:a", "128k"}},
-        {".mkv", "matroska",
-         {"-c:v", "libvpx-vp9", "-deadline", "realtime", "-cpu-used", "8", "-row-mt", "1", "-tile-columns", "1",
-          "-crf", "24", "-b:v", "0", "-g", "320", "-c:a", "libopus", "-b:a", "128k"}},
-        {".mp4", "mp4",
+        {".webm", "webm", {"-c:v", "libvpx-vp9",    "-deadline", "realtime", "-cpu-used", "8",    "-row-mt",
+                           "1",    "-tile-columns", "1",         "-crf",     "24",        "-b:v", "0",
+                           "-g",   "320",           "-c:a",      "libopus",  "-b:a",      "128k"}},
+        {".mkv", "matroska", {"-c:v", "libvpx-vp9",    "-deadline", "realtime", "-cpu-used", "8",    "-row-mt",
+                              "1",    "-tile-columns", "1",         "-crf",     "24",        "-b:v", "0",
+                              "-g",   "320",           "-c:a",      "libopus",  "-b:a",      "128k"}},
+        {".mp4",
+         "mp4",
          {"-c:v", "libx264", "-preset", "veryfast", "-crf", "18", "-g", "320", "-c:a", "aac", "-b:a", "160k",
           "-movflags", "+faststart"}},
     };
@@ -137,19 +138,48 @@ std::vector<std::string> EncoderArgs(const Format& f, int scale) {
     // Raw inputs need no probing, and must not get it: while the encoder
     // probes one pipe it reads nothing from the other, and a probe that
     // waits for more sound than the pipe holds would wait for ever.
-    std::vector<std::string> a = {"ffmpeg", "-nostdin", "-hide_banner", "-loglevel", "error", "-nostats",
-                                  "-probesize", "32", "-analyzeduration", "0",
-                                  "-f", "rawvideo", "-pix_fmt", "bgra", "-s", size, "-framerate", "1000/31",
-                                  "-thread_queue_size", "64", "-i", "pipe:3",
-                                  "-probesize", "32", "-analyzeduration", "0",
-                                  "-f", "f32le", "-ar", std::to_string(kMixRate), "-ac", "2",
-                                  "-thread_queue_size", "1024", "-i", "pipe:4"};
+    std::vector<std::string> a = {"ffmpeg",
+                                  "-nostdin",
+                                  "-hide_banner",
+                                  "-loglevel",
+                                  "error",
+                                  "-nostats",
+                                  "-probesize",
+                                  "32",
+                                  "-analyzeduration",
+                                  "0",
+                                  "-f",
+                                  "rawvideo",
+                                  "-pix_fmt",
+                                  "bgra",
+                                  "-s",
+                                  size,
+                                  "-framerate",
+                                  "1000/31",
+                                  "-thread_queue_size",
+                                  "64",
+                                  "-i",
+                                  "pipe:3",
+                                  "-probesize",
+                                  "32",
+                                  "-analyzeduration",
+                                  "0",
+                                  "-f",
+                                  "f32le",
+                                  "-ar",
+                                  std::to_string(kMixRate),
+                                  "-ac",
+                                  "2",
+                                  "-thread_queue_size",
+                                  "1024",
+                                  "-i",
+                                  "pipe:4"};
     if (scale > 1) {
         const std::string s = std::to_string(scale);
         a.insert(a.end(), {"-vf", "scale=iw*" + s + ":ih*" + s + ":flags=neighbor"});
     }
-    a.insert(a.end(), {"-pix_fmt", "yuv420p", "-colorspace", "smpte170m", "-color_primaries", "smpte170m",
-                       "-color_trc", "smpte170m", "-color_range", "tv"});
+    a.insert(a.end(), {"-pix_fmt", "yuv420p", "-colorspace", "smpte170m", "-color_primaries", "smpte170m", "-color_trc",
+                       "smpte170m", "-color_range", "tv"});
     for (const char* c : f.codecs) a.push_back(c);
     a.insert(a.end(), {"-f", f.muxer, "-y", "/proc/self/fd/5"});
     return a;
@@ -218,8 +248,7 @@ int EndEncoder() {
     CloseFd(&g_video.sound_fd);
     int status = 0;
     if (g_video.encoder > 0)
-        while (waitpid(g_video.encoder, &status, 0) < 0 && errno == EINTR) {
-        }
+        while (waitpid(g_video.encoder, &status, 0) < 0 && errno == EINTR) {}
     g_video.encoder = -1;
     return status;
 }
@@ -316,8 +345,9 @@ bool OpenVideo(const std::string& path, const VideoSettings& settings, std::stri
     close(sound[0]);
     if (g_video.encoder < 0) {
         AbandonVideo();
-        *error = spawn_errno == ENOENT ? "no video encoder: the ffmpeg program is not installed"
-                                       : std::string("the video encoder would not start (") + strerror(spawn_errno) + ")";
+        *error = spawn_errno == ENOENT
+                     ? "no video encoder: the ffmpeg program is not installed"
+                     : std::string("the video encoder would not start (") + strerror(spawn_errno) + ")";
         return false;
     }
     SetScreenSink(TakeFrame);

@@ -141,19 +141,22 @@ void ReplayScreen() {
     im.Load();
     engine::ExitHook hook([&] { im.Release(); });
     MenuCursor menu{0, kTableSize};
-    ReplayVideo video;  // stopped, when still running, as the screen is left
+    ReplayVideo video;         // stopped, when still running, as the screen is left
     media::TakeRawKeyPress();  // a key pressed before this screen is not its V
     for (;;) {
         if (engine::FrameStep()) break;
         Backdrop();
         video.Poll();
         const bool saving = video.state() == ReplayVideo::State::kRunning;
-        if (VideoKeyPressed() && !saving && TableEntryAt(menu.index).name[0] && video.Start(TableEntryAt(menu.index).name))
+        if (VideoKeyPressed() && !saving && TableEntryAt(menu.index).name[0] &&
+            video.Start(TableEntryAt(menu.index).name))
             engine::PlayOk();
         int r = RunMenuCursor(menu);
         // X stops a video being saved; otherwise it leaves.
-        if (r == kMenuCancel && saving) video.Cancel();
-        else if (r == kMenuCancel) break;
+        if (r == kMenuCancel && saving)
+            video.Cancel();
+        else if (r == kMenuCancel)
+            break;
         if (r == kMenuConfirm && TableEntryAt(menu.index).name[0]) {
             WatchEntry(menu.index, false);
             engine::FadeOutMusic();
