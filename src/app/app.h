@@ -31,4 +31,9 @@ void StartMixFile(const std::string& path, const std::vector<std::string>& only)
 // by the planner, and written as an ordinary replay file to `out`.
 game::GameOutcome RunAutoplay(const std::string& out, int32_t start_stage, bool single_stage);
 
+// --video: opens the video for the replay about to play (or ends the run
+// with the reason), and after it closes the file and prints the closing line.
+void StartVideo();
+void FinishVideo(uint32_t frames);
+
 }  // namespace app

@@ -143,11 +143,13 @@ constexpr uint32_t kReplayEndBound = 20000;
         "the replay does not end (still on after " + std::to_string(limit) +
         (limit == g_options.replay_limit ? " frames, the most a replay runs)"
                                          : " frames, " + std::to_string(kReplayEndBound) + " after its last event)");
+    if (!g_options.video.empty()) StartVideo();
     const game::GameOutcome outcome = game::GameScene(params);
     engine::ReleasePlaybackBanner();
     records::EndPlayback();
     uint32_t frames = engine::g_frame.counter - first;
     PrintSummary(frames, outcome);
+    if (!g_options.video.empty()) FinishVideo(frames);
     if (g_options.timedemo) {
         double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         printf("fps=%.1f\n", seconds > 0 ? frames / seconds : 0.0);

@@ -34,6 +34,7 @@ int main(int argc, char** argv) {
     absolute(&o.state_path);
     absolute(&o.replay);
     absolute(&o.autoplay);
+    absolute(&o.video);
     absolute(&o.save_dir);
     absolute(&o.settings_path);
     absolute(&o.mix_path);

@@ -19,6 +19,7 @@ bool ParseInt(const char* s, int64_t* out) {
 enum LongOnly {
     kHelp = 256, kVersion, kWindow, kHeadless, kData, kSaveDir, kInput, kFrames, kShot, kState, kClock, kReplay,
     kTimedemo, kNodraw, kAutoplay, kStage, kFullscreen, kSettings, kScale, kMix, kMixOnly, kReplayLimit,
+    kVideo, kVideoScale, kProgress,
 };
 
 const option kOptions[] = {
@@ -35,6 +36,8 @@ const option kOptions[] = {
     {"replay-limit", required_argument, nullptr, kReplayLimit},
     {"mix", required_argument, nullptr, kMix},
     {"mix-only", required_argument, nullptr, kMixOnly},
+    {"video", required_argument, nullptr, kVideo}, {"video-scale", required_argument, nullptr, kVideoScale},
+    {"progress", no_argument, nullptr, kProgress},
     {nullptr, 0, nullptr, 0},
 };
 
@@ -65,6 +68,15 @@ bool Take(int code, const char* value, Options* o, std::string* error) {
         case kAutoplay: o->autoplay = value; return true;
         case kMix: o->mix_path = value; return true;
         case kMixOnly: o->mix_only.push_back(value); return true;
+        case kVideo: o->video = value; return true;
+        case kProgress: o->progress = true; return true;
+        case kVideoScale:
+            if (!ParseInt(value, &n) || n < 1 || n > kMaxVideoScale) {
+                *error = "--video-scale needs a whole number from 1 to " + std::to_string(kMaxVideoScale);
+                return false;
+            }
+            o->video_scale = int(n);
+            return true;
         case kStage:
             if (!ParseInt(value, &n) || n < 0 || n > stage::kLastStage) {
                 *error = "--stage needs 0, 1 or 2";
@@ -148,6 +160,9 @@ const char* Usage() {
            "                      32-bit float)\n"
            "  --mix-only PATH     with --mix: hear only the sound loaded from PATH, such as\n"
            "                      data/res/game/se5.ogg (repeatable; the others play on unheard)\n"
+           "  --video FILE        with --replay: write the replay as a video (.webm, .mkv or .mp4) with its\n"
+           "                      sound, through the ffmpeg program; implies --headless\n"
+           "  --video-scale N     the video at N times 640 x 480, pixel for pixel (1-4, default 1)\n"
            "  --autoplay FILE     let the planner play a game and write its replay\n"
            "  --stage K           with --autoplay or --replay: play stage K (0-2) alone\n"
            "\n"
@@ -175,6 +190,20 @@ bool ParseOptions(int argc, char** argv, Options* o, std::string* error) {
         }
         if (!Take(code, optarg, o, error)) return false;
     }
+    if (!o->video.empty() && o->replay.empty()) {
+        *error = "--video needs --replay FILE";
+        return false;
+    }
+    if (!o->video.empty() && o->nodraw) {
+        *error = "--video cannot be made with --nodraw";
+        return false;
+    }
+    // The video's sound track and the mix file take the same sound.
+    if (!o->video.empty() && !o->mix_path.empty()) {
+        *error = "--video carries the sound itself: leave out --mix";
+        return false;
+    }
+    if (!o->video.empty()) o->headless = true;
     if (optind < argc) {
         *error = std::string("unexpected argument ") + argv[optind];
         return false;

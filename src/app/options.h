@@ -16,6 +16,8 @@ constexpr int64_t kLatestClock = 253370764799;
 // A replay played by --replay never runs past this many frames: an hour of
 // game time (31 ms a frame). A cleared game is about 15,000.
 constexpr int64_t kReplayFrameCap = 3600 * 1000 / 31;
+// The largest --video-scale: 2560 x 1920.
+constexpr int kMaxVideoScale = 4;
 
 struct Options {
     bool help = false, version = false;
@@ -37,6 +39,9 @@ struct Options {
     bool nodraw = false;
     std::string mix_path;               // --mix: the mix written here as a WAV file
     std::vector<std::string> mix_only;  // --mix-only: the sounds heard in it (empty: all)
+    std::string video;      // --video: the replay written as this video file
+    int video_scale = 1;    // --video-scale
+    bool progress = false;  // --progress: progress lines on stdout, for the window's export
     std::string autoplay;  // plan a game and write its replay here
     int32_t start_stage = 0;
     bool single_stage = false;  // --stage given: play that stage only

@@ -65,7 +65,7 @@ constexpr Sheet kTitleMenu{"data/res/title/menu.png", 480, 505};
 constexpr Piece kTitlePrompt{0, 0, 480, 40};
 constexpr Piece kTitlePanel{0, 80, 220, 220};
 constexpr Piece kTitleCursor{0, 480, 22, 25};
-constexpr Sheet kScoreScreen{"data/res/score/score.png", 498, 376 + 4 * 64};
+constexpr Sheet kScoreScreen{"data/res/score/score.png", 498, 376 + 4 * 64 + 3 * 26};
 constexpr Piece kScoreTitle{0, 0, 375, 40};
 constexpr Piece kScoreHelp{0, 140, 498, 26};
 constexpr Piece kScoreBanner{0, 200, 379, 63};       // a new best
@@ -75,6 +75,7 @@ constexpr Piece kScoreCursor{275, 80, 17, 25};
 constexpr Piece kScoreDigit{0, 110, 17, 23};  // digit d at x + 20 d
 constexpr int kScoreDigitStep = 20;
 constexpr Piece kScoreCurrent{1, 351, 78, 25};
+constexpr Piece kScoreVideo{0, 376 + 4 * 64, 498, 26};  // saving, saved, failed at y + 26 k
 constexpr Sheet kConfig{"data/res/config/config.png", 491, 148};
 constexpr Piece kConfigHeading{0, 0, 232, 45};
 constexpr Piece kConfigLine{0, 50, 491, 23};  // line k at y + 25 k

@@ -222,4 +222,56 @@ void SetArchiveEnabled(bool on);
 void SetArchiveExtension(const char* ext);
 void SetArchiveKey(const char* key);
 
+// ---- capture and video (headless) ------------------------------------------------
+
+// Every screen the headless mode presents (640 x 480 words 0xAARRGGBB, rows
+// `pitch` bytes apart), handed over as it is presented; an empty function
+// hands nothing. What is handed over is exactly what a screenshot holds. The
+// sound goes the same way through SetMixSink.
+using ScreenSink = std::function<void(const uint32_t* argb, int pitch)>;
+void SetScreenSink(ScreenSink sink);
+
+// A video of the headless screen and mix, one video frame per presented
+// screen (31 ms each, the game's own rate) and the mix as its sound track,
+// written by the encoder program through pipes. The container follows the
+// extension (VideoExtensions()). The file appears only when CloseVideo
+// succeeds: until then it is a temporary beside it, which every failure, a
+// cancel and the end of the process remove.
+struct VideoSettings {
+    int scale = 1;  // whole multiple of 640 x 480, pixel for pixel
+    // Called when the encoder can take no more (it failed or the disk is
+    // full): the caller ends the video with CloseVideo to learn why.
+    std::function<void()> on_failure;
+    // Called after each frame is handed to the encoder, with the count so far.
+    std::function<void(int64_t frames)> on_frame;
+};
+std::vector<std::string> VideoExtensions();
+// False with a one-line reason: an unknown extension, a folder, a place
+// that cannot be written, no encoder.
+bool OpenVideo(const std::string& path, const VideoSettings& settings, std::string* error);
+// Waits for the encoder and puts the file in place; false with the reason
+// (and nothing left behind).
+bool CloseVideo(std::string* error);
+// Stops the encoder and removes the temporary (nothing when none is open).
+void AbandonVideo();
+int64_t VideoFrames();
+// True once SIGINT or SIGTERM came while a video was open (the handlers are
+// installed by OpenVideo): the caller abandons it.
+bool VideoInterrupted();
+
+// ---- other copies of this program ------------------------------------------------
+
+// Starts this program's own executable with `args` (no shell), its standard
+// output on a pipe this side reads; kNone when it cannot start.
+int StartCopy(const std::vector<std::string>& args);
+// What the copy wrote since the last call (never waits).
+std::string ReadCopy(int copy);
+// -1 while it runs, else its exit status (128 + signal when killed).
+int CopyStatus(int copy);
+// Ends it (SIGTERM, then waits for it) and forgets it.
+void StopCopy(int copy);
+// A copy that must not outlive the program that started it: it gets SIGTERM
+// when that one ends.
+void EndWithParent();
+
 }  // namespace media

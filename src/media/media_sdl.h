@@ -73,6 +73,9 @@ struct Platform {
     MixSink mix_sink;                      // headless: hears every block mixed
     std::vector<std::string> heard_paths;  // empty: every sound is heard
 
+    // capture (headless)
+    ScreenSink screen_sink;
+
     // clock
     uint64_t virtual_ms = 0;
     double mix_carry = 0;

@@ -151,6 +151,10 @@ SDL_Texture* Upscaled(int factor) {
 
 void Present() {
     Platform* p = P();
+    if (p->headless && p->renderer && p->screen_sink) {
+        SDL_RenderFlush(p->renderer);  // the surface holds every draw made so far
+        p->screen_sink(static_cast<const uint32_t*>(p->surface->pixels), p->surface->pitch);
+    }
     if (!p->renderer || p->headless) return;
     // Minimised or hidden: nobody sees it.
     if (p->hidden) return;
@@ -182,6 +186,8 @@ void Present() {
     SDL_RenderPresent(p->renderer);
     SetTarget();
 }
+
+void SetScreenSink(ScreenSink sink) { P()->screen_sink = std::move(sink); }
 
 void SetWholeMultiples(bool on) { P()->whole_multiples = on; }
 

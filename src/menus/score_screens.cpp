@@ -9,6 +9,7 @@
 #include "game/game.h"
 #include "media/media.h"
 #include "menus/menus.h"
+#include "menus/replay_video.h"
 #include "records/records.h"
 
 namespace menus {
@@ -24,6 +25,8 @@ namespace {
 
 struct ScoreImages {
     int sheet = -1, title = -1, help = -1, cursor = -1, current = -1;
+    // The hint line while a video is saved, once it is, and when it failed.
+    int video[3] = {-1, -1, -1};
     // The banner for each place: a new best, or which place the game took.
     int banner[5] = {-1, -1, -1, -1, -1};
     int label[5] = {-1, -1, -1, -1, -1}, digit[10] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
@@ -39,12 +42,14 @@ struct ScoreImages {
         cursor = core::Cut(kScoreCursor, sheet);
         for (int d = 0; d < 10; ++d) digit[d] = core::Cut(kScoreDigit.At(d, kScoreDigitStep, 0), sheet);
         current = core::Cut(kScoreCurrent, sheet);
+        for (int k = 0; k < 3; ++k) video[k] = core::Cut(kScoreVideo.At(k, 0, kScoreVideo.h), sheet);
     }
     void Release() {
         for (int* h : {&sheet, &title, &help, &cursor, &current}) media::DeleteImage(*h);
         for (int h : banner) media::DeleteImage(h);
         for (int h : label) media::DeleteImage(h);
         for (int h : digit) media::DeleteImage(h);
+        for (int h : video) media::DeleteImage(h);
         *this = ScoreImages{};
     }
     void Number(int32_t value, float base, float y) const {
@@ -82,6 +87,30 @@ void WatchEntry(int i, bool demo) {
     EndPlayback();
 }
 
+// V, where the layout prints it or at its place, like Z and X.
+bool VideoKeyPressed() {
+    static const int v_place = media::RawKeyFromName("V");
+    const int key = media::TakeRawKeyPress();
+    return key != 0 && (key == v_place || media::RawKeyLabel(key) == "V");
+}
+
+// The hint line: the keys, or the video being saved with its bar, or how
+// the last one went.
+void VideoHint(const ScoreImages& im, const ReplayVideo& video) {
+    using State = ReplayVideo::State;
+    switch (video.state()) {
+        case State::kIdle: media::DrawImage(71, 400, im.help); return;
+        case State::kSaved: media::DrawImage(71, 400, im.video[1]); return;
+        case State::kFailed: media::DrawImage(71, 400, im.video[2]); return;
+        case State::kRunning: break;
+    }
+    media::DrawImage(71, 400, im.video[0]);
+    constexpr int kLeft = 120, kRight = 520, kTop = 432, kBottom = 440;
+    media::DrawBox(kLeft, kTop, kRight, kBottom, media::Rgb(40, 48, 80));
+    const int filled = kLeft + int(video.Fraction() * (kRight - kLeft));
+    media::DrawBox(kLeft, kTop, filled, kBottom, media::Rgb(170, 200, 255));
+}
+
 }  // namespace
 
 void ResultsScreen(int place, int32_t score) {
@@ -112,17 +141,28 @@ void ReplayScreen() {
     im.Load();
     engine::ExitHook hook([&] { im.Release(); });
     MenuCursor menu{0, kTableSize};
+    ReplayVideo video;         // stopped, when still running, as the screen is left
+    media::TakeRawKeyPress();  // a key pressed before this screen is not its V
     for (;;) {
         if (engine::FrameStep()) break;
         Backdrop();
+        video.Poll();
+        const bool saving = video.state() == ReplayVideo::State::kRunning;
+        if (VideoKeyPressed() && !saving && TableEntryAt(menu.index).name[0] &&
+            video.Start(TableEntryAt(menu.index).name))
+            engine::PlayOk();
         int r = RunMenuCursor(menu);
-        if (r == kMenuCancel) break;
+        // X stops a video being saved; otherwise it leaves.
+        if (r == kMenuCancel && saving)
+            video.Cancel();
+        else if (r == kMenuCancel)
+            break;
         if (r == kMenuConfirm && TableEntryAt(menu.index).name[0]) {
             WatchEntry(menu.index, false);
             engine::FadeOutMusic();
         }
         media::DrawImage(132.5f, 50, im.title);
-        media::DrawImage(71, 400, im.help);
+        VideoHint(im, video);
         media::DrawImage(160, float(140 + 35 * menu.index), im.cursor);
         Rows(im, false, 0);
         const TableEntry selected = TableEntryAt(menu.index);

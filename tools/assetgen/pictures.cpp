@@ -544,6 +544,9 @@ void ScoreScreens(Out& o, const Texts& t) {
     Cursor(c, kScoreCursor.x, kScoreCursor.y, kScoreCursor.w, kScoreCursor.h);
     CellDigits(c, kScoreDigit.x, kScoreDigit.y, kScoreDigitStep, kScoreDigit.w, kScoreDigit.h, Hex(kMoon));
     c.Text(t["score.help"], kScoreHelp.x + kScoreHelp.w / 2.0, kScoreHelp.y + 19, 15, Hex(kSilver), Canvas::kCentre);
+    for (int k = 0; k < 3; ++k)
+        c.Text(t["score.video" + std::to_string(k)], kScoreVideo.x + kScoreVideo.w / 2.0,
+               kScoreVideo.y + kScoreVideo.h * k + 19, 15, Hex(k == 2 ? kRose : kSilver), Canvas::kCentre);
     // The results banner, one per place: the best in gold, the others in moonlight.
     for (int k = 0; k < 5; ++k) {
         const Piece p = k == 0 ? kScoreBanner : kScorePlaceBanner.At(k - 1, 0, 64);
