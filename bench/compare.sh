@@ -24,7 +24,7 @@ cmake --build "$old/build" -j "${JOBS:-2}" --target lun-tavo assets > /dev/null
 # The best of the rounds, in frames per second: one run's `--timedemo` line.
 fps() {  # exe data-dir [--nodraw]
   exe=$1 dir=$2; shift 2
-  (cd "$dir" && "$exe" --headless --timedemo "$@" --replay "$game") | sed -n 's/.* \([0-9.]*\) fps.*/\1/p'
+  (cd "$dir" && "$exe" --headless --timedemo "$@" --replay "$game") | sed -n 's/^fps=\([0-9.]*\).*/\1/p'
 }
 best() {
   printf '%s\n' "$@" | sort -g | tail -n 1
