@@ -33,7 +33,8 @@ void Replay(benchmark::State& state, const std::string& extra) {
     double fps = 0;
     for (auto _ : state) {
         std::string out;
-        if (fixtures::Run(kGame + " --headless --timedemo --replay " + kReplay + extra, &out) != 0) {
+        if (fixtures::Run(fixtures::Join({kGame, "--headless", "--timedemo", "--replay", kReplay}, fixtures::Words(extra)),
+                          &out) != 0) {
             state.SkipWithError("the game failed");
             return;
         }
@@ -57,7 +58,7 @@ void BM_PlannerStage(benchmark::State& state) {
     for (auto _ : state) {
         const double before = ChildCpuSeconds();
         std::string out;
-        if (fixtures::Run(kGame + " --headless --nodraw --autoplay " + out_file + " --stage 0", &out) != 0) {
+        if (fixtures::Run({kGame, "--headless", "--nodraw", "--autoplay", out_file, "--stage", "0"}, &out) != 0) {
             state.SkipWithError("the game failed");
             return;
         }

@@ -52,6 +52,6 @@ int main(int argc, char** argv) {
     printf("games=%d pauses=%d left_with_keys_held=%d drawn=%d stuck_in_story=%d reproduced=%d clean=%d "
            "clean_as_full_game=%d seconds=%.0f\n",
            games, pauses, held, drawn, unfinished, games - failed - unfinished, clean, clean_exact, seconds);
-    fixtures::Run("rm -rf " + dir);
+    fixtures::RemoveAll(dir);
     return failed == 0 && clean_exact == clean ? 0 : 1;
 }

@@ -37,7 +37,19 @@ std::string MakeGameFolder(const std::string& tag, bool marker, uint32_t marker_
 }
 
 GameRun RunGame(const std::string& folder, const std::string& input, const std::string& options) {
-    return RunGame(folder, input, Words(options));
+    // "--name value --name value ...": a value (a path) may hold spaces, never " --".
+    std::vector<std::string> words;
+    std::string text = " " + options;
+    for (size_t at = text.find(" --"); at != std::string::npos;) {
+        const size_t next = text.find(" --", at + 3);
+        const std::string option = text.substr(at + 1, next == std::string::npos ? std::string::npos : next - at - 1);
+        const size_t space = option.find(' ');
+        words.push_back(option.substr(0, space));
+        if (space != std::string::npos && option.find_first_not_of(' ', space) != std::string::npos)
+            words.push_back(option.substr(option.find_first_not_of(' ', space)));
+        at = next;
+    }
+    return RunGame(folder, input, words);
 }
 
 GameRun RunGame(const std::string& folder, const std::string& input, const std::vector<std::string>& options) {

@@ -22,7 +22,8 @@ struct GameRun {
     std::string out, err, state;
 };
 // Runs the headless program in `folder` with the given input script and
-// options (a string of options without paths, or the words themselves).
+// options (a string of "--name value" options, a value free to hold spaces,
+// or the words themselves).
 GameRun RunGame(const std::string& folder, const std::string& input, const std::string& options);
 GameRun RunGame(const std::string& folder, const std::string& input, const std::vector<std::string>& options);
 

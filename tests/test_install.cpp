@@ -30,7 +30,7 @@ std::string FirstLineOfGzip(const std::string& path) {
 
 std::string Listing(const std::string& dir) {
     std::string out;
-    fixtures::Run({"find", "."}, &out, nullptr, {dir});
+    fixtures::Run({"find", "."}, &out, nullptr, {dir, {}});
     std::vector<std::string> lines = Lines(out);
     std::sort(lines.begin(), lines.end());
     std::string sorted;
@@ -128,7 +128,7 @@ TEST(Install, TheInstalledGameRunsFromAnywhereAndItsDesktopFilesValidate) {
     const std::string before = Listing(root);
     ASSERT_EQ(fixtures::Run({usr + "/bin/lun-tavo", "--headless", "--frames", "150", "--save-dir", elsewhere + "/saves",
                              "--state", elsewhere + "/state.json"},
-                            &out, &err, {elsewhere}),
+                            &out, &err, {elsewhere, {}}),
               0)
         << err;
     EXPECT_EQ(StateField(ReadFile(elsewhere + "/state.json"), "scene"), "title");
@@ -179,7 +179,7 @@ TEST(Install, EveryLibraryTheProgramLinksHasItsNoticeAndItsLineOnTheRoll) {
     EXPECT_NE(roll.find("share/doc/lun-tavo/"), std::string::npos);
 
     std::string out;
-    ASSERT_EQ(fixtures::Run(std::string("readelf -d --wide ") + LT_GAME_EXE, &out), 0);
+    ASSERT_EQ(fixtures::Run({"readelf", "-d", "--wide", LT_GAME_EXE}, &out), 0);
     std::istringstream in(out);
     int needed = 0;
     for (std::string line; std::getline(in, line);) {
