@@ -476,11 +476,13 @@ void Title(Out& o, const Texts& t) {
     o.Png(m, "title/menu.png");
 }
 
-// Keeps the stars off a line of lettering centred at x with its baseline at y.
+// Keeps the stars off a line of lettering centred at x with its baseline at
+// y, and 20 pixels clear of it: nearer, a star reads as a stray mark of the
+// line's.
 void KeepOffLine(Canvas& c, const std::string& s, double x, double y, double size, bool bold) {
     if (s.empty()) return;
-    const double w = c.TextWidth(s, size, bold);
-    c.KeepStarsOut(x - w / 2 - 6, y - size - 4, x + w / 2 + 6, y + size * 0.35 + 4);
+    const double w = c.TextWidth(s, size, bold), clear = 20;
+    c.KeepStarsOut(x - w / 2 - clear, y - size - clear, x + w / 2 + clear, y + size * 0.35 + clear);
 }
 
 void TextPage(Out& o, const std::string& rel, const std::string& heading, const std::string& text, unsigned seed) {
@@ -506,20 +508,30 @@ void TextPage(Out& o, const std::string& rel, const std::string& heading, const 
     o.Jpeg(c, rel);
 }
 
-// A digit drawn to fill a w x h cell: every digit at the scale that makes
-// "0" fill it, so they read as one number on the table's 20-pixel pitch.
+// A digit drawn to fill a w x h cell: every digit at one scale, the one that
+// makes the tallest and widest of them fill it, so they read as one number on
+// the table's 20-pixel pitch and the round ones keep the overshoot below
+// their baseline.
 void CellDigits(Canvas& c, double x0, double y0, double step, double w, double h, Colour colour) {
     cairo_t* cr = c.cr();
     cairo_save(cr);
-    const cairo_text_extents_t zero = BoldDigitFont(cr);
-    const double sx = (w - 1) / zero.width, sy = (h - 1) / zero.height;
+    BoldDigitFont(cr);
+    double top = 0, foot = 0, widest = 0;
+    for (int d = 0; d < 10; ++d) {
+        cairo_text_extents_t e;
+        cairo_text_extents(cr, std::to_string(d).c_str(), &e);
+        top = std::min(top, e.y_bearing);
+        foot = std::max(foot, e.y_bearing + e.height);
+        widest = std::max(widest, e.width);
+    }
+    const double sx = (w - 1) / widest, sy = (h - 1) / (foot - top);
     for (int d = 0; d < 10; ++d) {
         const std::string s = std::to_string(d);
         cairo_text_extents_t e;
         cairo_text_extents(cr, s.c_str(), &e);
         cairo_save(cr);
-        // Centred in its cell, the baseline on the cell's foot.
-        cairo_translate(cr, x0 + step * d + w / 2 - (e.x_bearing + e.width / 2) * sx, y0 + h - 0.5);
+        // Centred in its cell, the lowest overshoot half a pixel above its foot.
+        cairo_translate(cr, x0 + step * d + w / 2 - (e.x_bearing + e.width / 2) * sx, y0 + h - 0.5 - foot * sy);
         cairo_scale(cr, sx, sy);
         cairo_move_to(cr, 0, 0);
         cairo_set_source_rgb(cr, colour.r, colour.g, colour.b);
