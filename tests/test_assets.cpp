@@ -16,6 +16,7 @@
 #include "game/game.h"
 #include "media/codec.h"
 #include "media/media.h"
+#include "menus/key_names.h"
 #include "menus/menus.h"
 #include "records/records.h"
 #include "stage/stage.h"
@@ -500,6 +501,7 @@ TEST_F(Shipped, TheChosenSettingsRowReadsOnItsBar) {
         Black();
         media::DrawImage(at.x, at.y, label);
         const std::vector<double> alone = Screen();
+        if (getenv("KEEP")) media::SaveScreenshot(dir + "/alone" + std::to_string(r) + ".png");
         media::Pixels px;
         ASSERT_TRUE(media::DecodeImage(fixtures::ReadFile(dir + "/" + std::to_string(r) + ".png"), &px)) << r;
         std::vector<double> shown(640 * 480);
@@ -510,7 +512,7 @@ TEST_F(Shipped, TheChosenSettingsRowReadsOnItsBar) {
         media::DeleteImage(label);
     }
     media::DeleteImage(sheet);
-    std::filesystem::remove_all(dir);
+    if (!getenv("KEEP")) std::filesystem::remove_all(dir); else printf("%s\n", dir.c_str());
 }
 
 TEST(KeyNames, LabelsAreSetInTheirOwnGlyphsOrNotAtAll) {
@@ -522,6 +524,8 @@ TEST(KeyNames, LabelsAreSetInTheirOwnGlyphsOrNotAtAll) {
     const Case cases[] = {
         {"Left", {'L', 'e', 'f', 't'}},
         {"Right Shift", {'R', 'i', 'g', 'h', 't', ' ', 'S', 'h', 'i', 'f', 't'}},
+        {"Q", {'Q'}},
+        {"q", {'Q'}},                     // a letter key's label: its capital
         {"\xC3\xA9", {0xC9}},             // a French key: its capital
         {"\xC3\x9F", {0xDF}},             // the German sharp s has none
         {"\xC3\xBC", {0xDC}},             // u umlaut
@@ -616,21 +620,27 @@ TEST_F(Shipped, NoStarNearTheHelpPagesLettering) {
                             }
                 }
             }
-        // A star: a piece a few pixels across with no other ink within 8
-        // (the space between two words is narrower).
-        auto near = [&](const Box& b, int id, int r) {
-            for (int y = b.y0 - r; y <= b.y1 + r; ++y)
-                for (int x = b.x0 - r; x <= b.x1 + r; ++x)
-                    if (ink(x, y) && part[size_t(y) * 640 + size_t(x)] != id) return true;
+        // Letters are pieces more than a few pixels across with another
+        // such within 8 (the space between two words is narrower), and the
+        // small marks right beside them (dots, commas); a star is a small
+        // piece far from any larger one. The moon and a bright star's glow
+        // stand alone and are neither.
+        std::vector<bool> big(boxes.size());
+        for (size_t i = 0; i < boxes.size(); ++i)
+            big[i] = boxes[i].x1 - boxes[i].x0 >= 6 || boxes[i].y1 - boxes[i].y0 >= 6;
+        auto near_big = [&](size_t i, int r) {
+            const Box& b = boxes[i];
+            for (int y = std::max(0, b.y0 - r); y <= std::min(479, b.y1 + r); ++y)
+                for (int x = std::max(0, b.x0 - r); x <= std::min(639, b.x1 + r); ++x) {
+                    const int p = part[size_t(y) * 640 + size_t(x)];
+                    if (p >= 0 && size_t(p) != i && big[size_t(p)]) return true;
+                }
             return false;
         };
-        // Letters: pieces with another within 8 (the moon and a bright star's
-        // glow stand alone, and are neither).
         std::vector<bool> star(boxes.size()), letter(boxes.size());
         for (size_t i = 0; i < boxes.size(); ++i) {
-            const Box& b = boxes[i];
-            letter[i] = near(b, int(i), 8);
-            star[i] = !letter[i] && b.x1 - b.x0 < 6 && b.y1 - b.y0 < 6;
+            letter[i] = near_big(i, big[i] ? 8 : 4);
+            star[i] = !big[i] && !near_big(i, 8);
         }
         int close = 0;
         for (size_t i = 0; i < boxes.size(); ++i) {

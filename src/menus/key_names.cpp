@@ -43,10 +43,16 @@ char32_t Capital(char32_t c) {
 }  // namespace
 
 std::vector<int> NameGlyphs(const std::string& utf8) {
-    std::vector<int> glyphs;
+    std::vector<long> codes;
     for (size_t at = 0; at < utf8.size();) {
-        const long c = NextCodePoint(utf8, &at);
-        const int g = c < 0 ? -1 : core::sheets::KeyGlyphIndex(Capital(char32_t(c)));
+        codes.push_back(NextCodePoint(utf8, &at));
+        if (codes.back() < 0) return {};
+    }
+    std::vector<int> glyphs;
+    for (long c : codes) {
+        // A letter key's label alone is set as its keycap shows it; names
+        // ("Down", "Left Shift") as they are written.
+        const int g = core::sheets::KeyGlyphIndex(codes.size() == 1 ? Capital(char32_t(c)) : char32_t(c));
         if (g < 0) return {};
         glyphs.push_back(g);
     }

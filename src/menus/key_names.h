@@ -8,9 +8,9 @@
 
 namespace menus {
 
-// The glyphs (core::sheets::KeyGlyph indices) of a UTF-8 name, small letters
-// as capitals, as on a keycap; empty when a glyph is missing or the bytes are
-// not UTF-8.
+// The glyphs (core::sheets::KeyGlyph indices) of a UTF-8 name, a single
+// small letter as its capital, as on a keycap; empty when a glyph is missing
+// or the bytes are not UTF-8.
 std::vector<int> NameGlyphs(const std::string& utf8);
 // A key's name in glyphs: its label on the player's layout, or its place.
 std::vector<int> KeyNameGlyphs(int raw_key);

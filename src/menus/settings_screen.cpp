@@ -31,8 +31,9 @@ constexpr int kButtonCodes[6] = {media::kKeyDown, media::kKeyLeft, media::kKeyRi
                                  media::kKeyUp,   media::kKeyZ,    media::kKeyX};
 // Ten seconds without a key: the question is dropped, the key kept.
 constexpr int kAskFrames = 10000 / int(engine::kFramePeriodMs);
-// Every row's value starts here, clear of the longest label.
-constexpr float kValueX = 360;
+// Every row's value starts here, clear of the longest label; a word piece's
+// lettering starts 4 pixels into it.
+constexpr float kValueX = 360, kWordX = kValueX - 4;
 
 struct SettingsImages {
     int back = media::kNone, sheet = media::kNone, heading = media::kNone, ask = media::kNone,
@@ -109,12 +110,10 @@ struct Screen {
     static int RowY(int r) { return int(SettingsLabelPlace(r).y); }
 
     void DrawHighlight() const {
-        // A dark bar under the chosen row, edged in cyan: its label keeps
-        // its contrast there.
+        // A bar darker than the night under the chosen row, edged in cyan:
+        // its label, at full brightness there, stands out of it.
         const int y0 = RowY(row) - 2, y1 = RowY(row) + kSettingsLine + 2;
-        media::SetBlend(media::kBlendAlpha, 230);
-        media::DrawBox(30, y0, 610, y1, media::Rgb(42, 47, 110));
-        media::SetBlend(media::kBlendAlpha, 255);
+        media::DrawBox(30, y0, 610, y1, media::Rgb(4, 6, 20));
         media::DrawLine(30, y0, 609, y0, media::Rgb(127, 232, 255));
         media::DrawLine(30, y1 - 1, 609, y1 - 1, media::Rgb(127, 232, 255));
     }
@@ -128,18 +127,17 @@ struct Screen {
             im.Text(kValueX + 150, y, NameGlyphs(std::to_string(v)));
         } else if (r >= kFirstKey && r <= kLastKey) {
             if (asking == r - kFirstKey) {
-                media::DrawImage(kValueX, y, im.ask);
+                media::DrawImage(kWordX, y, im.ask);
                 return;
             }
             const float end = im.Text(kValueX, y, KeyNames(r - kFirstKey));
-            // The word piece's lettering starts 4 pixels in.
-            if (s.keys[r - kFirstKey].empty()) media::DrawImage(end + 14, y, im.word[kDefaultKeys]);
+            if (s.keys[r - kFirstKey].empty()) media::DrawImage(end + 16 - (kValueX - kWordX), y, im.word[kDefaultKeys]);
         } else if (r == kStart) {
-            media::DrawImage(kValueX, y, im.word[s.fullscreen ? kFullScreen : kWindowed]);
+            media::DrawImage(kWordX, y, im.word[s.fullscreen ? kFullScreen : kWindowed]);
         } else if (r == kScaling) {
-            media::DrawImage(kValueX, y, im.word[s.whole_multiples ? kWhole : kFill]);
+            media::DrawImage(kWordX, y, im.word[s.whole_multiples ? kWhole : kFill]);
         } else if (r == kFocus) {
-            media::DrawImage(kValueX, y, im.word[s.pause_on_focus_loss ? kOn : kOff]);
+            media::DrawImage(kWordX, y, im.word[s.pause_on_focus_loss ? kOn : kOff]);
         }
     }
 
@@ -151,7 +149,11 @@ struct Screen {
         DrawHighlight();
         for (int r = 0; r < kRowCount; ++r) {
             const float y = float(RowY(r));
+            // The other rows' labels a step dimmer.
+            const int b = r == row ? 255 : 200;
+            media::SetBrightness(b, b, b);
             media::DrawImage(SettingsLabelPlace(r).x, y, im.label[r]);
+            media::SetBrightness(255, 255, 255);
             DrawValue(r, y);
         }
         if (asking >= 0 && refused) media::DrawImage(40, 400, im.taken);

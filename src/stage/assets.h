@@ -2,6 +2,8 @@
 // its end.
 #pragma once
 
+#include <vector>
+
 #include "core/sounds.h"
 
 namespace stage {
@@ -19,6 +21,13 @@ struct GameAssets {
     int se[kEffectCount] = {-1, -1, -1, -1, -1, -1, -1, -1};
     int background = -1;
     int catch_sheet = -1, catch_pic[4] = {-1, -1, -1, -1};
+    // The shots' pictures of the object pass under way, drawn when it ends.
+    struct ShotDraw {
+        int clip[4];
+        float x, y;
+        int image;
+    };
+    std::vector<ShotDraw> shot_draws;
 };
 extern GameAssets g_assets;
 

@@ -17,11 +17,13 @@ void Plain() {
     media::SetBlend(media::kBlendAlpha, 255);
 }
 
+// A shot is drawn when the object pass ends (DrawShots), over the sparks,
+// shards and beams of the pass: the glare of a long graze never lies on a
+// shot near the player.
 void DrawShot(const GameState& g, float x, float y, int image, float half) {
     if (media::DrawingDisabled()) return;  // undrawn (the planner's copies, --nodraw): only the rules
-    SetFieldClip(g, x, y);
-    Plain();
-    media::DrawImage(WrapX(x) - half, WrapY(y) - half, image);
+    const ClipRect c = FieldClip(g.bounds, x, y);
+    g_assets.shot_draws.push_back({{c.x1, c.y1, c.x2, c.y2}, WrapX(x) - half, WrapY(y) - half, image});
 }
 
 void Fire(GameState& g, float x, float y, float vx, float vy) {
@@ -203,6 +205,15 @@ void Drift(float& x, float& y, float& vx, float& vy, float drag) {
 }
 
 }  // namespace
+
+void DrawShots() {
+    for (const GameAssets::ShotDraw& d : g_assets.shot_draws) {
+        media::SetClip(d.clip[0], d.clip[1], d.clip[2], d.clip[3]);
+        Plain();
+        media::DrawImage(d.x, d.y, d.image);
+    }
+    g_assets.shot_draws.clear();
+}
 
 bool Shard(ShardRec& r, GameState& g) {
     int32_t t = Age(g, r.birth);

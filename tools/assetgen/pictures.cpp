@@ -258,16 +258,21 @@ void EnemySheet(Out& o) {
     c.Disc(ball_x, ball_y, 46, Hex(kGold));
     c.Glow(ball_x, ball_y, 44, kWhite, 0.9);
     c.Ring(ball_x, ball_y, 44.5, 3, kWhite, 0.9);
-    // The pellet: a white spark in a cyan rim, ringed in night.
+    // The pellet: a white spark in a cyan rim, ringed in night. Its aura is
+    // a deep blue: pellets crowd together in the Warden's volleys, and a
+    // bright aura would light the field around each of its neighbours.
     const double pellet_x = kPellet.x + kPellet.w / 2.0, pellet_y = kPellet.y + kPellet.h / 2.0;
-    c.Glow(pellet_x, pellet_y, kPellet.w / 2.0 - 2, Hex(kCyan), 0.9);
+    c.Glow(pellet_x, pellet_y, kPellet.w / 2.0 - 2, Hex(0x2A3C9C), 0.9);
+    // The night ring is wide and the heart small, so that where pellets
+    // crowd, the field around each is mostly their night, not their light.
     c.Disc(pellet_x, pellet_y, 14, Hex(kNight));
-    c.Disc(pellet_x, pellet_y, 10.5, kWhite);
-    c.Ring(pellet_x, pellet_y, 9.5, 2, Hex(kCyan));
+    c.Disc(pellet_x, pellet_y, 8.25, kWhite);
+    c.Ring(pellet_x, pellet_y, 7.5, 1.5, Hex(kCyan));
     // The graze mark: a small white point with a short soft fall-off; the game
-    // tints it and adds it to the screen.
+    // tints it and adds it to the screen. Faint: a long graze heaps hundreds
+    // of them around the player and the shots near it.
     const double spark_x = kSpark.x + kSpark.w / 2.0, spark_y = kSpark.y + kSpark.h / 2.0;
-    c.Glow(spark_x, spark_y, 8, kWhite, 0.8);
+    c.Glow(spark_x, spark_y, 7, kWhite, 0.5);
     // Beams: a band of rose light with a white core, 128 of 160 pixels thick.
     auto band = [&](bool horizontal) {
         const Piece& piece = horizontal ? kHBeam : kVBeam;
@@ -516,6 +521,13 @@ void CellDigits(Canvas& c, double x0, double y0, double step, double w, double h
     cairo_t* cr = c.cr();
     cairo_save(cr);
     BoldDigitFont(cr);
+    // Outlines as drawn, not fitted to the pixel grid: fitted, the round
+    // digits' overshoot is snapped flat onto the baseline.
+    cairo_font_options_t* outlines = cairo_font_options_create();
+    cairo_font_options_set_hint_style(outlines, CAIRO_HINT_STYLE_NONE);
+    cairo_font_options_set_hint_metrics(outlines, CAIRO_HINT_METRICS_OFF);
+    cairo_set_font_options(cr, outlines);
+    cairo_font_options_destroy(outlines);
     double top = 0, foot = 0, widest = 0;
     for (int d = 0; d < 10; ++d) {
         cairo_text_extents_t e;

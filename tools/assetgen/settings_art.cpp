@@ -64,9 +64,9 @@ std::string Staged(const std::string& root, const Sheet& sheet) {
 void Backdrop(Canvas& b) {
     b.VerticalGradient(0, 480, Hex(kNight), Hex(kDusk));
     // The rows, the prompts and the hint: calm sky under all of them.
-    b.KeepStarsOut(24, 10, 630, 472);
+    b.KeepStarsOut(28, 10, 630, 472);
     b.Stars(47, 90, 0, 480, false, 0.7);
-    b.Crescent(606, 28, 18, Hex(kMoon), 0.5);
+    b.Crescent(24, 40, 14, Hex(kMoon), 0.5);  // clear of the rate display's corner
 }
 
 }  // namespace
@@ -86,7 +86,8 @@ int DrawSettingsPictures(const std::string& root, const std::string& assets) {
                Canvas::kCentre);
     for (int r = 0; r < kSettingsRows; ++r) {
         const bool back = r == kSettingsRows - 1;
-        Line(c, kSettingsLabel.At(r, 0, kSettingsLine), t["settings.row" + std::to_string(r)], back ? kGold : kSilver,
+        // In moonlight: the screen dims every row's label but the chosen one's.
+        Line(c, kSettingsLabel.At(r, 0, kSettingsLine), t["settings.row" + std::to_string(r)], back ? kGold : kMoon,
              back, Canvas::kLeft);
     }
     for (int w = 0; w < kSettingsWords; ++w)
