@@ -512,7 +512,10 @@ TEST_F(Shipped, TheChosenSettingsRowReadsOnItsBar) {
         media::DeleteImage(label);
     }
     media::DeleteImage(sheet);
-    if (!getenv("KEEP")) std::filesystem::remove_all(dir); else printf("%s\n", dir.c_str());
+    if (!getenv("KEEP"))
+        std::filesystem::remove_all(dir);
+    else
+        printf("%s\n", dir.c_str());
 }
 
 TEST(KeyNames, LabelsAreSetInTheirOwnGlyphsOrNotAtAll) {
@@ -525,17 +528,17 @@ TEST(KeyNames, LabelsAreSetInTheirOwnGlyphsOrNotAtAll) {
         {"Left", {'L', 'e', 'f', 't'}},
         {"Right Shift", {'R', 'i', 'g', 'h', 't', ' ', 'S', 'h', 'i', 'f', 't'}},
         {"Q", {'Q'}},
-        {"q", {'Q'}},                     // a letter key's label: its capital
-        {"\xC3\xA9", {0xC9}},             // a French key: its capital
-        {"\xC3\x9F", {0xDF}},             // the German sharp s has none
-        {"\xC3\xBC", {0xDC}},             // u umlaut
-        {"\xD0\xB9", {0x419}},            // Cyrillic short i
-        {"\xD1\x91", {0x401}},            // Cyrillic io
-        {"\xC2\xB2", {0xB2}},             // the key left of 1 on a French keyboard
-        {"\xE4\xB8\xAD", {}},             // no glyph: named by its place instead
-        {"\xC3", {}},                     // cut short
-        {"\xC0\xAF", {}},                 // an overlong form
-        {"\xF0\x9F\x98\x80", {}},         // past the glyphs' plane
+        {"q", {'Q'}},              // a letter key's label: its capital
+        {"\xC3\xA9", {0xC9}},      // a French key: its capital
+        {"\xC3\x9F", {0xDF}},      // the German sharp s has none
+        {"\xC3\xBC", {0xDC}},      // u umlaut
+        {"\xD0\xB9", {0x419}},     // Cyrillic short i
+        {"\xD1\x91", {0x401}},     // Cyrillic io
+        {"\xC2\xB2", {0xB2}},      // the key left of 1 on a French keyboard
+        {"\xE4\xB8\xAD", {}},      // no glyph: named by its place instead
+        {"\xC3", {}},              // cut short
+        {"\xC0\xAF", {}},          // an overlong form
+        {"\xF0\x9F\x98\x80", {}},  // past the glyphs' plane
     };
     for (const Case& c : cases) {
         std::vector<int> want;
@@ -594,10 +597,13 @@ TEST_F(Shipped, NoStarNearTheHelpPagesLettering) {
         ASSERT_EQ(px.w, 640) << page;
         std::vector<int> part(640 * 480, -1);
         auto ink = [&](int x, int y) {
-            return x >= 0 && y >= 0 && x < 640 && y < 480 && Luminance(&px.rgba[(size_t(y) * 640 + size_t(x)) * 4]) > 0.25;
+            return x >= 0 && y >= 0 && x < 640 && y < 480 &&
+                   Luminance(&px.rgba[(size_t(y) * 640 + size_t(x)) * 4]) > 0.25;
         };
         // Connected pieces of ink, with their boxes.
-        struct Box { int x0, y0, x1, y1; };
+        struct Box {
+            int x0, y0, x1, y1;
+        };
         std::vector<Box> boxes;
         std::vector<std::pair<int, int>> stack;
         for (int y = 0; y < 480; ++y)
@@ -651,8 +657,8 @@ TEST_F(Shipped, NoStarNearTheHelpPagesLettering) {
                     const int p = part[size_t(y) * 640 + size_t(x)];
                     if (p >= 0 && letter[size_t(p)]) {
                         ++close;
-                        ADD_FAILURE() << page << ": a star at " << b.x0 << "," << b.y0 << " by lettering at " << x << ","
-                                      << y;
+                        ADD_FAILURE() << page << ": a star at " << b.x0 << "," << b.y0 << " by lettering at " << x
+                                      << "," << y;
                         y = 480;
                         break;
                     }

@@ -57,9 +57,9 @@ double RingMedian(const std::vector<uint8_t>& rgba, float x, float y, double r0,
 struct Look {
     double heart, around_from, around_to;
 };
-constexpr Look kPointLook{1.5, 10, 14};      // the point's lit rim ends at 8.5
-constexpr Look kPelletLook{6, 15, 20};       // the pellet's dark rim ends at 14
-constexpr Look kBallLook{30, 52, 57};        // the ball's dark rim ends at 51
+constexpr Look kPointLook{1.5, 10, 14};  // the point's lit rim ends at 8.5
+constexpr Look kPelletLook{6, 15, 20};   // the pellet's dark rim ends at 14
+constexpr Look kBallLook{30, 52, 57};    // the ball's dark rim ends at 51
 
 double Seen(const std::vector<uint8_t>& rgba, float x, float y, const Look& look) {
     return Contrast(RingMedian(rgba, x, y, 0, look.heart), RingMedian(rgba, x, y, look.around_from, look.around_to));
@@ -71,6 +71,7 @@ struct PlayFrame {
     double point;  // the player's point
     double worst;  // the lowest contrast among the shots near the point
     int near;      // shots within 40 pixels
+    float worst_at[2];  // where that shot was
 };
 
 // Everything measured, gathered in one run of the recorded game.
@@ -100,7 +101,7 @@ void Observe(const stage::GameState& g, const std::string& dir) {
     if (g.cutin.running || g.player.invulnerable != 0) return;
     std::vector<uint8_t> rgba;
     ASSERT_TRUE(media::ReadScreen(&rgba));
-    PlayFrame f{g.clock, g.stage, Seen(rgba, g.player.x, g.player.y, kPointLook), 1e9, 0};
+    PlayFrame f{g.clock, g.stage, Seen(rgba, g.player.x, g.player.y, kPointLook), 1e9, 0, {0, 0}};
     for (const stage::LiveObject& o : g.objects) {
         float x, y;
         const Look* look;
@@ -112,7 +113,8 @@ void Observe(const stage::GameState& g, const std::string& dir) {
         }
         if (std::hypot(x - g.player.x, y - g.player.y) >= 40) continue;
         ++f.near;
-        f.worst = std::min(f.worst, Seen(rgba, x, y, *look));
+        const double seen = Seen(rgba, x, y, *look);
+        if (seen < f.worst) f.worst = seen, f.worst_at[0] = x, f.worst_at[1] = y;
     }
     g_watch.play.push_back(f);
 }
@@ -180,16 +182,18 @@ TEST_F(Sight, EveryShotNearThePointStandsOutInNinetyNineFramesInAHundredOnEveryS
     char line[160];
     size_t frames = 0;
     for (const auto& [stage, c] : by_stage) {
-        snprintf(line, sizeof line, "stage %d: %zu frames with a shot near; shots at 3:1 in %zu (%.2f %%), the point in %zu (%.2f %%)\n",
+        snprintf(line, sizeof line,
+                 "stage %d: %zu frames with a shot near; shots at 3:1 in %zu (%.2f %%), the point in %zu (%.2f %%)\n",
                  stage, c.frames, c.shots_ok, 100.0 * double(c.shots_ok) / double(c.frames), c.point_ok,
                  100.0 * double(c.point_ok) / double(c.frames));
         report += line;
         frames += c.frames;
     }
     std::sort(worst.begin(), worst.end(), [](const PlayFrame& a, const PlayFrame& b) { return a.worst < b.worst; });
-    for (size_t i = 0; i < std::min<size_t>(worst.size(), 8); ++i) {
-        snprintf(line, sizeof line, "  frame %u (stage %d): %.2f : 1 with %d shots near\n", worst[i].clock,
-                 worst[i].stage, worst[i].worst, worst[i].near);
+    for (size_t i = 0; i < std::min<size_t>(worst.size(), 16); ++i) {
+        snprintf(line, sizeof line, "  frame %u (stage %d): %.2f : 1 with %d shots near, the worst at (%.0f, %.0f)\n",
+                 worst[i].clock, worst[i].stage, worst[i].worst, worst[i].near, worst[i].worst_at[0],
+                 worst[i].worst_at[1]);
         report += line;
     }
     printf("%s", report.c_str());

@@ -508,8 +508,8 @@ TEST(WindowMode, TheSettingsQuestionLetsThePlayerBackOutAndAKeyGivenIsPressedOnc
     int status = -1;
     EXPECT_TRUE(WaitFor([&] { return waitpid(game.pid, &status, WNOHANG) == game.pid; }));
     const std::string saved = ReadFile(settings);
-    EXPECT_NE(saved.find("\"Space\""), std::string::npos) << saved;
-    EXPECT_EQ(saved.find("\"down\""), std::string::npos) << "the key for Down unchanged: " << saved;
+    EXPECT_NE(saved.find("\"z\": \"Space\""), std::string::npos) << saved;
+    EXPECT_NE(saved.find("\"down\": \"\""), std::string::npos) << "the key for Down unchanged: " << saved;
     std::filesystem::remove_all(settings.substr(0, settings.rfind('/')));
 }
 

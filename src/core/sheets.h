@@ -85,10 +85,10 @@ constexpr Sheet kSettingsBack{"data/res/settings/back.jpg", 640, 480};
 // Lines of lettering one under the other, each kSettingsLine high; below them
 // the glyphs key names are set in.
 constexpr int kSettingsLine = 24;
-constexpr int kSettingsRows = 12;   // music, effects, the six keys, start, scaling, focus, back
-constexpr int kSettingsWords = 7;   // full screen, window, fill, whole multiples, on, off, default keys
+constexpr int kSettingsRows = 12;  // music, effects, the six keys, start, scaling, focus, back
+constexpr int kSettingsWords = 7;  // full screen, window, fill, whole multiples, on, off, default keys
 constexpr Piece kSettingsHeading{0, 0, 560, 48};
-constexpr Piece kSettingsLabel{0, 48, 360, kSettingsLine};  // row k at y + kSettingsLine k
+constexpr Piece kSettingsLabel{0, 48, 360, kSettingsLine};   // row k at y + kSettingsLine k
 constexpr Piece kSettingsWord{384, 48, 360, kSettingsLine};  // word k at y + kSettingsLine k
 constexpr Piece kSettingsAsk{0, 48 + kSettingsLine * 13, 560, kSettingsLine};
 constexpr Piece kSettingsTaken{0, 48 + kSettingsLine * 14, 560, kSettingsLine};
@@ -111,21 +111,21 @@ constexpr char32_t kKeyGlyphMore[] = {
 };
 constexpr int kKeyGlyphCount = 95 + int(sizeof kKeyGlyphMore / sizeof kKeyGlyphMore[0]);
 constexpr unsigned char kKeyGlyphAdvance[kKeyGlyphCount] = {
-    6, 7, 8, 13, 11, 16, 14, 5, 7, 7, 8, 13, 6, 7, 6, 6, 11, 11, 11, 11, 11, 11, 11, 11,
-    11, 11, 6, 6, 13, 13, 13, 9, 16, 12, 12, 12, 13, 11, 11, 13, 13, 6, 6, 12, 10, 16, 13, 14,
-    12, 14, 12, 12, 11, 13, 12, 18, 12, 12, 12, 7, 6, 7, 13, 8, 8, 11, 11, 9, 11, 11, 7, 11,
-    11, 5, 5, 11, 5, 17, 11, 11, 11, 11, 8, 10, 8, 11, 10, 15, 10, 10, 9, 11, 6, 11, 13, 7,
-    11, 10, 8, 8, 10, 13, 8, 7, 7, 8, 12, 6, 9, 10, 17, 9, 12, 12, 12, 12, 12, 12, 17, 12,
-    11, 11, 11, 11, 6, 6, 6, 6, 13, 13, 14, 14, 14, 14, 14, 14, 13, 13, 13, 13, 12, 12, 12, 12,
-    12, 12, 13, 13, 11, 11, 13, 6, 10, 10, 10, 13, 13, 14, 12, 12, 12, 12, 11, 13, 13, 12, 12, 12,
-    12, 12, 10, 12, 11, 12, 13, 14, 6, 12, 12, 16, 13, 10, 14, 13, 12, 11, 11, 12, 14, 12, 14, 14,
-    11, 12, 6, 6, 12, 10, 12, 12, 12, 10, 14, 11, 20, 11, 13, 13, 13, 13, 16, 13, 14, 13, 12, 12,
-    11, 12, 16, 12, 15, 13, 20, 21, 15, 17, 12, 12, 19, 12,
+    6,  7,  8,  13, 11, 16, 14, 5,  7,  7,  8,  13, 6,  7,  6,  6,  11, 11, 11, 11, 11, 11, 11, 11, 11, 11, 6,  6,  13,
+    13, 13, 9,  16, 12, 12, 12, 13, 11, 11, 13, 13, 6,  6,  12, 10, 16, 13, 14, 12, 14, 12, 12, 11, 13, 12, 18, 12, 12,
+    12, 7,  6,  7,  13, 8,  8,  11, 11, 9,  11, 11, 7,  11, 11, 5,  5,  11, 5,  17, 11, 11, 11, 11, 8,  10, 8,  11, 10,
+    15, 10, 10, 9,  11, 6,  11, 13, 7,  11, 10, 8,  8,  10, 13, 8,  7,  7,  8,  12, 6,  9,  10, 17, 9,  12, 12, 12, 12,
+    12, 12, 17, 12, 11, 11, 11, 11, 6,  6,  6,  6,  13, 13, 14, 14, 14, 14, 14, 14, 13, 13, 13, 13, 12, 12, 12, 12, 12,
+    12, 13, 13, 11, 11, 13, 6,  10, 10, 10, 13, 13, 14, 12, 12, 12, 12, 11, 13, 13, 12, 12, 12, 12, 12, 10, 12, 11, 12,
+    13, 14, 6,  12, 12, 16, 13, 10, 14, 13, 12, 11, 11, 12, 14, 12, 14, 14, 11, 12, 6,  6,  12, 10, 12, 12, 12, 10, 14,
+    11, 20, 11, 13, 13, 13, 13, 16, 13, 14, 13, 12, 12, 11, 12, 16, 12, 15, 13, 20, 21, 15, 17, 12, 12, 19, 12,
 };
 constexpr int kKeyGlyphRow = 40;
 constexpr Piece kKeyGlyph{0, 48 + kSettingsLine * 20, 24, 24};  // glyph i at (24 (i % 40), y + 24 (i / 40))
 constexpr int kKeyGlyphOriginX = 2, kKeyGlyphBaseline = 18;
-constexpr Piece KeyGlyph(int i) { return kKeyGlyph.At(i % kKeyGlyphRow, kKeyGlyph.w, 0).At(i / kKeyGlyphRow, 0, kKeyGlyph.h); }
+constexpr Piece KeyGlyph(int i) {
+    return kKeyGlyph.At(i % kKeyGlyphRow, kKeyGlyph.w, 0).At(i / kKeyGlyphRow, 0, kKeyGlyph.h);
+}
 // The glyph of a code point, or -1 when there is none.
 constexpr int KeyGlyphIndex(char32_t c) {
     if (c >= 32 && c < 127) return int(c) - 32;
@@ -133,8 +133,9 @@ constexpr int KeyGlyphIndex(char32_t c) {
         if (kKeyGlyphMore[i] == c) return 95 + i;
     return -1;
 }
-constexpr Sheet kSettings{"data/res/settings/settings.png", kKeyGlyph.w * kKeyGlyphRow,
-                          kKeyGlyph.y + kKeyGlyph.h * ((kKeyGlyphCount + kKeyGlyphRow - 1) / kKeyGlyphRow)};
+constexpr int kKeyGlyphRows = (kKeyGlyphCount + kKeyGlyphRow - 1) / kKeyGlyphRow;
+constexpr int kSettingsW = kKeyGlyphRow * kKeyGlyph.w, kSettingsH = kKeyGlyph.y + kKeyGlyphRows * kKeyGlyph.h;
+constexpr Sheet kSettings{"data/res/settings/settings.png", kSettingsW, kSettingsH};
 
 // Every picture the game names, with the size its pieces need.
 constexpr Sheet kAll[] = {

@@ -29,12 +29,12 @@ long NextCodePoint(const std::string& s, size_t* at) {
 char32_t Capital(char32_t c) {
     if (c >= 'a' && c <= 'z') return c - 32;
     if (c >= 0xE0 && c <= 0xFE && c != 0xF7) return c - 0x20;  // Latin-1
-    if (c == 0x131) return 'I';                                 // dotless i
+    if (c == 0x131) return 'I';                                // dotless i
     if (c >= 0x100 && c < 0x180 && core::sheets::KeyGlyphIndex(c) < 0 && core::sheets::KeyGlyphIndex(c - 1) >= 0)
-        return c - 1;  // Latin Extended-A pairs, capital first
-    if (c == 0x3C2) return 0x3A3;                               // final sigma
-    if (c >= 0x3B1 && c <= 0x3C9) return c - 0x20;              // Greek
-    if (c >= 0x430 && c <= 0x44F) return c - 0x20;              // Cyrillic
+        return c - 1;                               // Latin Extended-A pairs, capital first
+    if (c == 0x3C2) return 0x3A3;                   // final sigma
+    if (c >= 0x3B1 && c <= 0x3C9) return c - 0x20;  // Greek
+    if (c >= 0x430 && c <= 0x44F) return c - 0x20;  // Cyrillic
     if (c >= 0x450 && c <= 0x45F) return c - 0x50;
     if (c == 0x491) return 0x490;
     return c;

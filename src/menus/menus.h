@@ -27,7 +27,9 @@ void ConfigScreen();
 void SettingsScreen();
 // Where the settings screen sets row r's label (0 the music volume ... 11
 // the way back): its top left.
-struct Place { float x, y; };
+struct Place {
+    float x, y;
+};
 Place SettingsLabelPlace(int row);
 void MusicRoom();
 

@@ -36,8 +36,8 @@ constexpr int kAskFrames = 10000 / int(engine::kFramePeriodMs);
 constexpr float kValueX = 360, kWordX = kValueX - 4;
 
 struct SettingsImages {
-    int back = media::kNone, sheet = media::kNone, heading = media::kNone, ask = media::kNone,
-        taken = media::kNone, hint = media::kNone, ask_hint = media::kNone;
+    int back = media::kNone, sheet = media::kNone, heading = media::kNone, ask = media::kNone, taken = media::kNone,
+        hint = media::kNone, ask_hint = media::kNone;
     int label[kRowCount] = {}, word[kWordCount] = {}, glyph[kKeyGlyphCount] = {};
     void Load() {
         media::SetColorKey(255, 0, 255);
@@ -131,7 +131,8 @@ struct Screen {
                 return;
             }
             const float end = im.Text(kValueX, y, KeyNames(r - kFirstKey));
-            if (s.keys[r - kFirstKey].empty()) media::DrawImage(end + 16 - (kValueX - kWordX), y, im.word[kDefaultKeys]);
+            if (s.keys[r - kFirstKey].empty())
+                media::DrawImage(end + 16 - (kValueX - kWordX), y, im.word[kDefaultKeys]);
         } else if (r == kStart) {
             media::DrawImage(kWordX, y, im.word[s.fullscreen ? kFullScreen : kWindowed]);
         } else if (r == kScaling) {
