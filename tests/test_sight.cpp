@@ -112,6 +112,9 @@ void Observe(const stage::GameState& g, const std::string& dir) {
             default: continue;
         }
         if (std::hypot(x - g.player.x, y - g.player.y) >= 40) continue;
+        // Beyond the walls a shot is not drawn (the field clips it): there is
+        // nothing to see, and the walls' own lines are not the shot's look.
+        if (x < g.bounds[0] || x >= g.bounds[2] || y < g.bounds[1] || y >= g.bounds[3]) continue;
         ++f.near;
         const double seen = Seen(rgba, x, y, *look);
         if (seen < f.worst) f.worst = seen, f.worst_at[0] = x, f.worst_at[1] = y;

@@ -221,11 +221,11 @@ void PlayerSheet(Out& o) {
         double cx = kPlayer.w * f + kPlayer.w / 2, cy = kPlayer.h / 2, pulse = 1 + 0.12 * std::sin(f * 2 * M_PI / 3);
         // The player is drawn over the shots around it: its light stays close,
         // so it veils no shot that comes near.
-        c.Glow(cx, cy, 24 * pulse, Hex(kCyan), 0.5);
+        c.Glow(cx, cy, 20 * pulse, Hex(kCyan), 0.35);
         // Four petals of light turning with the frame.
         for (int k = 0; k < 4; ++k) {
             double a = k * M_PI / 2 + f * M_PI / 6;
-            c.Glow(cx + std::cos(a) * 12, cy + std::sin(a) * 12, 7, Hex(kMoon), 0.5);
+            c.Glow(cx + std::cos(a) * 12, cy + std::sin(a) * 12, 7, Hex(kMoon), 0.35);
         }
         // The point that can be hit: white in a dark ring in a lit rim, so it
         // stands out of its own glow and out of any sparks around it.
