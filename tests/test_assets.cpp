@@ -208,10 +208,10 @@ TEST_F(Shipped, GlowsFadeToNothingInsideTheirPieces) {
         {kTitleMenu, kTitleCursor, 1, 0, 0}, {kScoreScreen, kScoreCursor, 1, 0, 0},
         {kPause, kPauseCursor, 1, 0, 0},     {kScoreGlyphs, kGlyph, 11, kGlyph.w, 0},
         {kEnemy, kPellet, 1, 0, 0},          {kEnemy, kBall, 1, 0, 0},
-        {kEnemy, kSpark, 1, 0, 0},
-        {kEnemy, kBoss, 4, kBoss.w, 0},      {kFoone, kPlayer, 3, kPlayer.w, 0},
-        {kFoone, kLife, 3, 0, kLife.h},      {kFoone, kSatellite, 1, 0, 0},
-        {kFoone, kRing, 1, 0, 0},
+        {kEnemy, kSpark, 1, 0, 0},           {kEnemy, kBoss, 4, kBoss.w, 0},
+        {kFoone, kPlayer, 3, kPlayer.w, 0},  {kFoone, kLife, 3, 0, kLife.h},
+        {kFoone, kSatellite, 1, 0, 0},       {kFoone, kRing, 1, 0, 0},
+        {kEnemy, kPelletHeart, 1, 0, 0},
     };
     for (const Case& c : cases) {
         const media::Pixels px = Decoded(c.sheet.path);

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "core/core.h"
+#include "core/pictures.h"
 #include "stage/stage.h"
 #include "media/media.h"
 
@@ -206,11 +207,19 @@ void Drift(float& x, float& y, float& vx, float& vy, float drag) {
 
 }  // namespace
 
+// Every shot whole, then every pellet's heart again: where pellets crowd,
+// each keeps its light inside the night of the ones drawn after it.
 void DrawShots() {
+    Plain();
     for (const GameAssets::ShotDraw& d : g_assets.shot_draws) {
         media::SetClip(d.clip[0], d.clip[1], d.clip[2], d.clip[3]);
-        Plain();
         media::DrawImage(d.x, d.y, d.image);
+    }
+    constexpr float kHeartInset = float(core::sheets::kPellet.w - core::sheets::kPelletHeart.w) / 2;
+    for (const GameAssets::ShotDraw& d : g_assets.shot_draws) {
+        if (d.image != g_assets.pellet) continue;
+        media::SetClip(d.clip[0], d.clip[1], d.clip[2], d.clip[3]);
+        media::DrawImage(d.x + kHeartInset, d.y + kHeartInset, g_assets.pellet_heart);
     }
     g_assets.shot_draws.clear();
 }

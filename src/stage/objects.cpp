@@ -38,6 +38,7 @@ void RunObjects(GameState& g) {
         if (!RunOne(o, g)) g.objects[write++] = o;
     }
     g.objects.resize(write);
+    DrawPlayerUnderShots(g);
     DrawShots();
 }
 

@@ -268,6 +268,11 @@ void EnemySheet(Out& o) {
     c.Disc(pellet_x, pellet_y, 14, Hex(kNight));
     c.Disc(pellet_x, pellet_y, 8.25, kWhite);
     c.Ring(pellet_x, pellet_y, 7.5, 1.5, Hex(kCyan));
+    // The same heart alone: the game draws it again over every pellet once
+    // all are down, so a pellet's night never covers its neighbour's heart.
+    const double heart_x = kPelletHeart.x + kPelletHeart.w / 2.0, heart_y = kPelletHeart.y + kPelletHeart.h / 2.0;
+    c.Disc(heart_x, heart_y, 8.25, kWhite);
+    c.Ring(heart_x, heart_y, 7.5, 1.5, Hex(kCyan));
     // The graze mark: a small white point with a short soft fall-off; the game
     // tints it and adds it to the screen. Faint: a long graze heaps hundreds
     // of them around the player and the shots near it.
