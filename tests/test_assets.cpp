@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <map>
 
 #include "core/pictures.h"
@@ -15,6 +16,7 @@
 #include "game/game.h"
 #include "media/codec.h"
 #include "media/media.h"
+#include "menus/key_names.h"
 #include "menus/menus.h"
 #include "records/records.h"
 #include "stage/stage.h"
@@ -206,10 +208,10 @@ TEST_F(Shipped, GlowsFadeToNothingInsideTheirPieces) {
         {kTitleMenu, kTitleCursor, 1, 0, 0}, {kScoreScreen, kScoreCursor, 1, 0, 0},
         {kPause, kPauseCursor, 1, 0, 0},     {kScoreGlyphs, kGlyph, 11, kGlyph.w, 0},
         {kEnemy, kPellet, 1, 0, 0},          {kEnemy, kBall, 1, 0, 0},
-        {kEnemy, kSpark, 1, 0, 0},
-        {kEnemy, kBoss, 4, kBoss.w, 0},      {kFoone, kPlayer, 3, kPlayer.w, 0},
-        {kFoone, kLife, 3, 0, kLife.h},      {kFoone, kSatellite, 1, 0, 0},
-        {kFoone, kRing, 1, 0, 0},
+        {kEnemy, kSpark, 1, 0, 0},           {kEnemy, kBoss, 4, kBoss.w, 0},
+        {kFoone, kPlayer, 3, kPlayer.w, 0},  {kFoone, kLife, 3, 0, kLife.h},
+        {kFoone, kSatellite, 1, 0, 0},       {kFoone, kRing, 1, 0, 0},
+        {kEnemy, kPelletHeart, 1, 0, 0},
     };
     for (const Case& c : cases) {
         const media::Pixels px = Decoded(c.sheet.path);
@@ -467,6 +469,205 @@ TEST(Icon, ReadsOnDarkAndLightPanelsAtEverySize) {
             std::nth_element(edge.begin(), edge.begin() + ptrdiff_t(edge.size() / 2), edge.end());
             EXPECT_GE(Contrast(edge[edge.size() / 2], Luminance(pv)), 3.0) << size << " px on " << std::hex << panel;
         }
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// ---- the settings screen, the score screens' digits, the help pages' stars ----
+
+TEST_F(Shipped, TheChosenSettingsRowReadsOnItsBar) {
+    // The screen with each row chosen in turn (Down between the shots), as
+    // the screen shows it and with the row's label alone over black.
+    static uint32_t start = 0;
+    constexpr int kRows = core::sheets::kSettingsRows;
+    records::SetInputSource({[](int code) {
+                                 const uint32_t t = engine::g_frame.steps - start;
+                                 if (code == media::kKeyDown) return t > 4 && t % 4 == 1 && t < 4 * kRows;
+                                 return code == media::kKeyX && t > 4 * kRows;
+                             },
+                             [] { return uint32_t(0); }});
+    const std::string dir = fixtures::TempDir("settings-rows");
+    start = engine::g_frame.steps;
+    engine::g_automation.shots.clear();
+    for (int r = 0; r < kRows; ++r)
+        engine::g_automation.shots.push_back({start + 4 * uint32_t(r) + 3, dir + "/" + std::to_string(r) + ".png"});
+    menus::SettingsScreen();
+    engine::g_automation.shots.clear();
+    records::SetInputSource({media::KeyHeld, media::JoypadState});
+    const int sheet = core::LoadSheet(core::sheets::kSettings);
+    for (int r = 0; r < kRows; ++r) {
+        const int label = core::Cut(core::sheets::kSettingsLabel.At(r, 0, core::sheets::kSettingsLine), sheet);
+        const menus::Place at = menus::SettingsLabelPlace(r);
+        Black();
+        media::DrawImage(at.x, at.y, label);
+        const std::vector<double> alone = Screen();
+        if (getenv("KEEP")) media::SaveScreenshot(dir + "/alone" + std::to_string(r) + ".png");
+        media::Pixels px;
+        ASSERT_TRUE(media::DecodeImage(fixtures::ReadFile(dir + "/" + std::to_string(r) + ".png"), &px)) << r;
+        std::vector<double> shown(640 * 480);
+        for (size_t i = 0; i < shown.size(); ++i) shown[i] = Luminance(px.rgba.data() + 4 * i);
+        const double c = LetteringContrast(alone, shown, int(at.y), int(at.y) + core::sheets::kSettingsLine);
+        printf("settings row %d: %.2f : 1 on the bar\n", r, c);
+        EXPECT_GE(c, 4.5) << "row " << r;
+        media::DeleteImage(label);
+    }
+    media::DeleteImage(sheet);
+    if (!getenv("KEEP"))
+        std::filesystem::remove_all(dir);
+    else
+        printf("%s\n", dir.c_str());
+}
+
+TEST(KeyNames, LabelsAreSetInTheirOwnGlyphsOrNotAtAll) {
+    using core::sheets::KeyGlyphIndex;
+    struct Case {
+        const char* label;
+        std::vector<char32_t> glyphs;  // empty: no name in glyphs
+    };
+    const Case cases[] = {
+        {"Left", {'L', 'e', 'f', 't'}},
+        {"Right Shift", {'R', 'i', 'g', 'h', 't', ' ', 'S', 'h', 'i', 'f', 't'}},
+        {"Q", {'Q'}},
+        {"q", {'Q'}},              // a letter key's label: its capital
+        {"\xC3\xA9", {0xC9}},      // a French key: its capital
+        {"\xC3\x9F", {0xDF}},      // the German sharp s has none
+        {"\xC3\xBC", {0xDC}},      // u umlaut
+        {"\xD0\xB9", {0x419}},     // Cyrillic short i
+        {"\xD1\x91", {0x401}},     // Cyrillic io
+        {"\xC2\xB2", {0xB2}},      // the key left of 1 on a French keyboard
+        {"\xE4\xB8\xAD", {}},      // no glyph: named by its place instead
+        {"\xC3", {}},              // cut short
+        {"\xC0\xAF", {}},          // an overlong form
+        {"\xF0\x9F\x98\x80", {}},  // past the glyphs' plane
+    };
+    for (const Case& c : cases) {
+        std::vector<int> want;
+        for (char32_t g : c.glyphs) want.push_back(KeyGlyphIndex(g));
+        EXPECT_EQ(menus::NameGlyphs(c.label), want) << c.label;
+    }
+}
+
+TEST_F(Shipped, KeyGlyphsStayWithinTheirAdvance) {
+    // Each glyph's ink lies between its origin and its advance (a pixel of
+    // slack each side): set at their advances, letters neither touch nor
+    // stand apart.
+    using namespace core::sheets;
+    const media::Pixels px = Decoded(kSettings.path);
+    for (int i = 0; i < kKeyGlyphCount; ++i) {
+        const Piece g = KeyGlyph(i);
+        int left = g.w, right = -1;
+        for (int y = g.y; y < g.y + g.h; ++y)
+            for (int x = g.x; x < g.x + g.w; ++x)
+                if (px.rgba[(size_t(y) * size_t(px.w) + size_t(x)) * 4 + 3] > 96)
+                    left = std::min(left, x - g.x), right = std::max(right, x - g.x);
+        if (right < 0) continue;  // the space
+        EXPECT_GE(left, kKeyGlyphOriginX - 1) << "glyph " << i;
+        EXPECT_LE(right, kKeyGlyphOriginX + kKeyGlyphAdvance[i]) << "glyph " << i;
+    }
+}
+
+TEST_F(Shipped, TheScoreScreensDigitsAreWholeInTheirCells) {
+    // Nothing of a digit outside its cell (the screens cut the cell), and
+    // every digit fills its cell's height but for a pixel or two.
+    using namespace core::sheets;
+    const media::Pixels px = Decoded(kScoreScreen.path);
+    auto alpha = [&](int x, int y) { return int(px.rgba[(size_t(y) * size_t(px.w) + size_t(x)) * 4 + 3]); };
+    for (int d = 0; d < 10; ++d) {
+        const Piece cell = kScoreDigit.At(d, kScoreDigitStep, 0);
+        int outside = 0, top = cell.h, bottom = -1;
+        for (int y = cell.y - 3; y < cell.y + cell.h + 3; ++y)
+            for (int x = cell.x - 1; x < cell.x + cell.w + 1; ++x) {
+                const bool in = y >= cell.y && y < cell.y + cell.h && x >= cell.x && x < cell.x + cell.w;
+                if (x < 0 || alpha(x, y) <= 8) continue;
+                if (!in) outside = std::max(outside, alpha(x, y));
+                if (in && alpha(x, y) > 128) top = std::min(top, y - cell.y), bottom = std::max(bottom, y - cell.y);
+            }
+        EXPECT_EQ(outside, 0) << "digit " << d << " reaches out of its cell";
+        EXPECT_LE(top, 2) << "digit " << d;
+        EXPECT_GE(bottom, cell.h - 3) << "digit " << d;
+    }
+}
+
+// Stars are small isolated points; letters stand in words, each near the
+// next. No star lies within 20 pixels of a letter on the pages shown before a
+// game.
+TEST_F(Shipped, NoStarNearTheHelpPagesLettering) {
+    for (const char* page : {"data/res/title/howto.jpg", "data/res/title/purpose.jpg"}) {
+        const media::Pixels px = Decoded(page);
+        ASSERT_EQ(px.w, 640) << page;
+        std::vector<int> part(640 * 480, -1);
+        auto ink = [&](int x, int y) {
+            return x >= 0 && y >= 0 && x < 640 && y < 480 &&
+                   Luminance(&px.rgba[(size_t(y) * 640 + size_t(x)) * 4]) > 0.25;
+        };
+        // Connected pieces of ink, with their boxes.
+        struct Box {
+            int x0, y0, x1, y1;
+        };
+        std::vector<Box> boxes;
+        std::vector<std::pair<int, int>> stack;
+        for (int y = 0; y < 480; ++y)
+            for (int x = 0; x < 640; ++x) {
+                if (!ink(x, y) || part[size_t(y) * 640 + size_t(x)] >= 0) continue;
+                const int id = int(boxes.size());
+                boxes.push_back({x, y, x, y});
+                stack = {{x, y}};
+                part[size_t(y) * 640 + size_t(x)] = id;
+                while (!stack.empty()) {
+                    auto [cx, cy] = stack.back();
+                    stack.pop_back();
+                    Box& b = boxes[size_t(id)];
+                    b = {std::min(b.x0, cx), std::min(b.y0, cy), std::max(b.x1, cx), std::max(b.y1, cy)};
+                    for (int dy = -1; dy <= 1; ++dy)
+                        for (int dx = -1; dx <= 1; ++dx)
+                            if (ink(cx + dx, cy + dy) && part[size_t(cy + dy) * 640 + size_t(cx + dx)] < 0) {
+                                part[size_t(cy + dy) * 640 + size_t(cx + dx)] = id;
+                                stack.push_back({cx + dx, cy + dy});
+                            }
+                }
+            }
+        // Letters are pieces more than a few pixels across with another
+        // such within 8 (the space between two words is narrower), and the
+        // small marks right beside them (dots, commas); a star is a small
+        // piece far from any larger one. The moon and a bright star's glow
+        // stand alone and are neither.
+        std::vector<bool> big(boxes.size());
+        for (size_t i = 0; i < boxes.size(); ++i)
+            big[i] = boxes[i].x1 - boxes[i].x0 >= 6 || boxes[i].y1 - boxes[i].y0 >= 6;
+        auto near_big = [&](size_t i, int r) {
+            const Box& b = boxes[i];
+            for (int y = std::max(0, b.y0 - r); y <= std::min(479, b.y1 + r); ++y)
+                for (int x = std::max(0, b.x0 - r); x <= std::min(639, b.x1 + r); ++x) {
+                    const int p = part[size_t(y) * 640 + size_t(x)];
+                    if (p >= 0 && size_t(p) != i && big[size_t(p)]) return true;
+                }
+            return false;
+        };
+        std::vector<bool> star(boxes.size()), letter(boxes.size());
+        for (size_t i = 0; i < boxes.size(); ++i) {
+            letter[i] = near_big(i, big[i] ? 8 : 4);
+            star[i] = !big[i] && !near_big(i, 8);
+        }
+        int close = 0;
+        for (size_t i = 0; i < boxes.size(); ++i) {
+            if (!star[i]) continue;
+            const Box& b = boxes[i];
+            for (int y = std::max(0, b.y0 - 20); y <= std::min(479, b.y1 + 20); ++y)
+                for (int x = std::max(0, b.x0 - 20); x <= std::min(639, b.x1 + 20); ++x) {
+                    const int p = part[size_t(y) * 640 + size_t(x)];
+                    if (p >= 0 && letter[size_t(p)]) {
+                        ++close;
+                        ADD_FAILURE() << page << ": a star at " << b.x0 << "," << b.y0 << " by lettering at " << x
+                                      << "," << y;
+                        y = 480;
+                        break;
+                    }
+                }
+        }
+        EXPECT_EQ(close, 0) << page;
     }
 }
 

@@ -401,3 +401,45 @@ TEST(Settings, TheScreensNoticesAreTheTextsOfTheTextsFile) {
 }
 
 }  // namespace
+
+namespace {
+
+// The question "Press the new key" on the key for Down, answered in turn: X
+// and Escape keep the old key (and Escape does not pause), ten seconds of
+// nothing drop the question, a key within them is taken.
+TEST(Settings, TheKeyQuestionIsLeftByXEscapeOrTenSecondsWithTheKeyKept) {
+    struct Case {
+        const char* what;
+        const char* answer;  // from the frame after Z
+        const char* down;    // the key for Down in the file afterwards ("" none)
+    };
+    const Case cases[] = {
+        {"X", "1 x\n2 -\n10 k:S\n11 -\n", ""},
+        {"Escape", "1 esc\n2 -\n10 k:S\n11 -\n", ""},
+        {"ten seconds", "330 k:S\n331 -\n", ""},
+        {"a key in time", "300 k:S\n301 -\n", "S"},
+    };
+    for (const Case& c : cases) {
+        const std::string dir = MakeGameFolder("settings-question");
+        const std::string path = dir + "/settings";
+        // Title, configuration, S; Down twice to the key for Down, then Z at 220.
+        std::string keys = "130 z\n131 -\n145 down\n146 -\n147 down\n148 -\n150 z\n151 -\n200 k:S\n201 -\n";
+        keys += "210 down\n211 -\n213 down\n214 -\n220 z\n221 -\n";
+        std::istringstream answer(c.answer);
+        int frame = 0;
+        std::string rest;
+        while (answer >> frame && std::getline(answer, rest)) keys += std::to_string(220 + frame) + rest + "\n";
+        // Then X leaves the settings (and a second X would be the question's).
+        keys += "600 x\n601 -\n";
+        GameRun r = RunGame(dir, keys, "--settings " + path + " --frames 640");
+        ASSERT_EQ(r.status, 0) << c.what << ": " << r.err;
+        EXPECT_EQ(StateField(r.state, "scene"), "config") << c.what << ": left the settings, no pause";
+        std::vector<std::string> w;
+        bool newer = false;
+        const records::Settings s = records::ParseSettings(ReadFile(path), &w, &newer);
+        EXPECT_EQ(s.keys[0], c.down) << c.what;
+        std::filesystem::remove_all(dir);
+    }
+}
+
+}  // namespace

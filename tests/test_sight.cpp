@@ -51,14 +51,15 @@ double RingMedian(const std::vector<uint8_t>& rgba, float x, float y, double r0,
     return Percentile(v, 50);
 }
 
-// A shot's or the point's heart against the ring just outside it: what the
-// eye uses to tell it from whatever lies around, sparks included.
+// A shot's or the point's heart against the field just outside its picture:
+// the ring beyond its opaque edge, where whatever lies around it (the
+// background, sparks, other shots) is what the eye tells it from.
 struct Look {
     double heart, around_from, around_to;
 };
-constexpr Look kPointLook{1.5, 4, 6};
-constexpr Look kPelletLook{6, 11.5, 13.5};
-constexpr Look kBallLook{30, 47, 50};
+constexpr Look kPointLook{1.5, 10, 14};  // the point's lit rim ends at 8.5
+constexpr Look kPelletLook{6, 15, 20};   // the pellet's dark rim ends at 14
+constexpr Look kBallLook{30, 52, 57};    // the ball's dark rim ends at 51
 
 double Seen(const std::vector<uint8_t>& rgba, float x, float y, const Look& look) {
     return Contrast(RingMedian(rgba, x, y, 0, look.heart), RingMedian(rgba, x, y, look.around_from, look.around_to));
@@ -67,8 +68,10 @@ double Seen(const std::vector<uint8_t>& rgba, float x, float y, const Look& look
 struct PlayFrame {
     uint32_t clock;
     int stage;
-    double worst;  // the lowest contrast among the point and the shots near it
+    double point;  // the player's point
+    double worst;  // the lowest contrast among the shots near the point
     int near;      // shots within 40 pixels
+    float worst_at[2];  // where that shot was
 };
 
 // Everything measured, gathered in one run of the recorded game.
@@ -98,7 +101,7 @@ void Observe(const stage::GameState& g, const std::string& dir) {
     if (g.cutin.running || g.player.invulnerable != 0) return;
     std::vector<uint8_t> rgba;
     ASSERT_TRUE(media::ReadScreen(&rgba));
-    PlayFrame f{g.clock, g.stage, Seen(rgba, g.player.x, g.player.y, kPointLook), 0};
+    PlayFrame f{g.clock, g.stage, Seen(rgba, g.player.x, g.player.y, kPointLook), 1e9, 0, {0, 0}};
     for (const stage::LiveObject& o : g.objects) {
         float x, y;
         const Look* look;
@@ -109,8 +112,12 @@ void Observe(const stage::GameState& g, const std::string& dir) {
             default: continue;
         }
         if (std::hypot(x - g.player.x, y - g.player.y) >= 40) continue;
+        // Beyond the walls a shot is not drawn (the field clips it): there is
+        // nothing to see, and the walls' own lines are not the shot's look.
+        if (x < g.bounds[0] || x >= g.bounds[2] || y < g.bounds[1] || y >= g.bounds[3]) continue;
         ++f.near;
-        f.worst = std::min(f.worst, Seen(rgba, x, y, *look));
+        const double seen = Seen(rgba, x, y, *look);
+        if (seen < f.worst) f.worst = seen, f.worst_at[0] = x, f.worst_at[1] = y;
     }
     g_watch.play.push_back(f);
 }
@@ -154,42 +161,51 @@ protected:
 };
 std::string Sight::dir_;
 
-TEST_F(Sight, ThePointAndEveryShotNearItStandOutInNinetyNineFramesInAHundred) {
+// Frames of play with a shot within 40 pixels of the point: at 3:1 or
+// better, each shot against the field beyond its own picture, and the point
+// against the field beyond its own, stage by stage.
+TEST_F(Sight, EveryShotNearThePointStandsOutInNinetyNineFramesInAHundredOnEveryStage) {
     Play(true);
     ASSERT_EQ(g_watch.outcome, "score=6697 lives=2 stage=2 cleared=1") << "not the recorded game";
     ASSERT_GT(g_watch.play.size(), 10000u);
-    size_t good = 0, crowded = 0, crowded_good = 0;
-    std::map<int, std::pair<size_t, size_t>> by_stage;  // stage -> (good, all)
+    struct Count {
+        size_t frames = 0, shots_ok = 0, point_ok = 0;
+    };
+    std::map<int, Count> by_stage;
     std::vector<PlayFrame> worst;
     for (const PlayFrame& f : g_watch.play) {
-        const bool ok = f.worst >= 3;
-        good += ok;
-        crowded += f.near > 0;
-        crowded_good += f.near > 0 && ok;
-        by_stage[f.stage].first += ok;
-        by_stage[f.stage].second++;
-        if (!ok) worst.push_back(f);
+        if (f.near == 0) continue;
+        Count& c = by_stage[f.stage];
+        c.frames++;
+        c.shots_ok += f.worst >= 3;
+        c.point_ok += f.point >= 3;
+        if (f.worst < 3) worst.push_back(f);
     }
-    const double share = double(good) / double(g_watch.play.size());
     std::string report;
     char line[160];
-    snprintf(line, sizeof line,
-             "%zu of %zu frames of play at 3:1 or better (%.2f %%); with a shot within 40 px: %zu of %zu\n", good,
-             g_watch.play.size(), 100 * share, crowded_good, crowded);
-    report += line;
-    for (const auto& [stage, counts] : by_stage) {
-        snprintf(line, sizeof line, "  stage %d: %zu of %zu\n", stage, counts.first, counts.second);
+    size_t frames = 0;
+    for (const auto& [stage, c] : by_stage) {
+        snprintf(line, sizeof line,
+                 "stage %d: %zu frames with a shot near; shots at 3:1 in %zu (%.2f %%), the point in %zu (%.2f %%)\n",
+                 stage, c.frames, c.shots_ok, 100.0 * double(c.shots_ok) / double(c.frames), c.point_ok,
+                 100.0 * double(c.point_ok) / double(c.frames));
         report += line;
+        frames += c.frames;
     }
     std::sort(worst.begin(), worst.end(), [](const PlayFrame& a, const PlayFrame& b) { return a.worst < b.worst; });
-    for (size_t i = 0; i < std::min<size_t>(worst.size(), 8); ++i) {
-        snprintf(line, sizeof line, "  frame %u (stage %d): %.2f : 1 with %d shots near\n", worst[i].clock,
-                 worst[i].stage, worst[i].worst, worst[i].near);
+    for (size_t i = 0; i < std::min<size_t>(worst.size(), 16); ++i) {
+        snprintf(line, sizeof line, "  frame %u (stage %d): %.2f : 1 with %d shots near, the worst at (%.0f, %.0f)\n",
+                 worst[i].clock, worst[i].stage, worst[i].worst, worst[i].near, worst[i].worst_at[0],
+                 worst[i].worst_at[1]);
         report += line;
     }
     printf("%s", report.c_str());
-    EXPECT_GE(share, 0.99) << report;
-    EXPECT_GT(crowded, 500u) << "the recorded game grazes: shots come near";
+    EXPECT_GT(frames, 500u) << "the recorded game grazes: shots come near";
+    EXPECT_EQ(by_stage.size(), 3u) << report;
+    for (const auto& [stage, c] : by_stage) {
+        EXPECT_GE(double(c.shots_ok), 0.99 * double(c.frames)) << "stage " << stage << "\n" << report;
+        EXPECT_GE(double(c.point_ok), 0.99 * double(c.frames)) << "stage " << stage << "\n" << report;
+    }
 }
 
 // ---- the opening cut-in ---------------------------------------------------------

@@ -16,6 +16,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <dirent.h>
+#include <filesystem>
 #include <fcntl.h>
 #include <sys/prctl.h>
 #include <filesystem>
@@ -568,6 +569,76 @@ TEST(WindowMode, AKeyFromTheSettingsFileReplacesTheButtonsOwn) {
     EXPECT_TRUE(x.Press("Escape", [&] { return pause.Open(x, inside); }));
     EXPECT_TRUE(x.Press("Up", [&] { return pause.CursorOn(x, inside, kPauseQuit); }));
     EXPECT_TRUE(x.Press("space", [&] { return waitpid(game.pid, &status, WNOHANG) == game.pid; }));
+}
+
+// The settings screen as a player meets it: Z on a key's row asks for the new
+// key, and X or Escape (which does not pause there) leaves the question at
+// once with the key as it was; a key just given is not pressed again.
+TEST(WindowMode, TheSettingsQuestionLetsThePlayerBackOutAndAKeyGivenIsPressedOnce) {
+    if (!Have("Xvfb") || !Have("xdotool")) GTEST_SKIP() << "Xvfb or xdotool missing";
+    XServer x(800, 600, false);
+    ASSERT_TRUE(x.ok());
+    const std::string settings = TempDir("settings-back-out") + "/settings";
+    WindowGame game(x, "settings-back-out", {"--window", "--settings", settings});
+    ASSERT_NE(game.window, 0u);
+    // The two screens' backdrops in colours of their own, and the question's
+    // line in a third.
+    constexpr uint32_t kConfigBack = 0x406080, kSettingsBack = 0x805040, kQuestion = 0x20E0C0;
+    WritePicture(game.dir + "/data/res/config/back.jpg", Picture(640, 480, kConfigBack));
+    WritePicture(game.dir + "/data/res/settings/back.jpg", Picture(640, 480, kSettingsBack));
+    using namespace core::sheets;
+    Picture sheet(kSettings.w, kSettings.h, 0xFF00FF);
+    sheet.Fill(kSettingsAsk.x, kSettingsAsk.y, kSettingsAsk.w, kSettingsAsk.h, kQuestion);
+    WritePicture(game.dir + "/data/res/settings/settings.png", sheet);
+    const Rect inside = x.Inside(game.window);
+    ASSERT_TRUE(ShowsPicture(x, inside, "start"));
+    auto at = [&](float px, float py) {
+        return x.Pixel(inside.x + int(px * float(inside.w) / 640), inside.y + int(py * float(inside.h) / 480));
+    };
+    auto screen_is = [&](uint32_t back) { return WaitFor([&] { return at(16, 300) == back; }); };
+    // The question's line stands in the value column of the row it asks for.
+    auto asking = [&] {
+        for (int y = 60; y < 420; y += 4)
+            if (at(420, float(y)) == kQuestion) return true;
+        return false;
+    };
+    x.Key("z");
+    ASSERT_TRUE(WaitFor([&] { return MenuOpen(x, inside); }));
+    x.Key("Down");
+    x.Key("Down");
+    x.Key("z");  // the configuration screen
+    ASSERT_TRUE(screen_is(kConfigBack));
+    x.Key("s");
+    ASSERT_TRUE(screen_is(kSettingsBack)) << "S opens the settings";
+    x.Key("Down");
+    x.Key("Down");  // the key for Down
+    for (const char* back_out : {"x", "Escape"}) {
+        x.Key("z");
+        EXPECT_TRUE(WaitFor(asking)) << "Z asks for the key";
+        x.Key(back_out);
+        EXPECT_TRUE(WaitFor([&] { return !asking(); })) << back_out << " leaves the question";
+        EXPECT_EQ(at(16, 300), kSettingsBack) << back_out << " keeps the settings screen, unpaused";
+    }
+    for (int i = 0; i < 4; ++i) x.Key("Down");  // the key for Z
+    x.Key("z");
+    EXPECT_TRUE(WaitFor(asking));
+    x.Key("space");  // Z is now Space: held a few frames, it asks nothing again
+    EXPECT_FALSE(asking()) << "the new key counted as a press";
+    Sleep(300);
+    EXPECT_FALSE(asking()) << "the new key counted as a press";
+    x.Key("x");  // saves and leaves
+    ASSERT_TRUE(screen_is(kConfigBack));
+    x.Key("x");  // and the configuration screen
+    ASSERT_TRUE(ShowsPicture(x, inside, "the title again"));
+    x.Key("Escape");
+    x.Key("Up");
+    x.Key("space");
+    int status = -1;
+    EXPECT_TRUE(WaitFor([&] { return waitpid(game.pid, &status, WNOHANG) == game.pid; }));
+    const std::string saved = ReadFile(settings);
+    EXPECT_NE(saved.find("\"z\": \"Space\""), std::string::npos) << saved;
+    EXPECT_NE(saved.find("\"down\": \"\""), std::string::npos) << "the key for Down unchanged: " << saved;
+    std::filesystem::remove_all(settings.substr(0, settings.rfind('/')));
 }
 
 // The window's class is the desktop entry's id, named there as StartupWMClass,

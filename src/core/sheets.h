@@ -41,6 +41,7 @@ constexpr Sheet kEnemy{"data/res/game/enemy.png", 384, 446};
 constexpr Piece kBall{1, 1, 153, 154};
 constexpr Piece kPellet{256, 1, 42, 42};
 constexpr Piece kSpark{320, 1, 30, 30};  // the graze mark, drawn in the spark's box
+constexpr Piece kPelletHeart{352, 1, 20, 20};  // the pellet's heart alone, for its second pass
 constexpr Piece kHBeam{0, 155, 160, 160};
 constexpr Piece kVBeam{160, 155, 160, 160};
 constexpr Piece kBoss{0, 350, 96, 96};  // frame k at x + 96 k; 3 is the dash
@@ -82,6 +83,63 @@ constexpr Piece kConfigLine{0, 50, 491, 23};  // line k at y + 25 k
 constexpr int kListenStep = 30;
 constexpr Sheet kListen{"data/res/listen/listen.png", 256, kListenStep * 5 + 28};
 constexpr Piece kListenStrip{0, 0, 256, 28};  // strip k at y + kListenStep k
+
+// ---- the settings screen (and the configuration screen's hint line) ----
+constexpr Sheet kSettingsBack{"data/res/settings/back.jpg", 640, 480};
+// Lines of lettering one under the other, each kSettingsLine high; below them
+// the glyphs key names are set in.
+constexpr int kSettingsLine = 24;
+constexpr int kSettingsRows = 12;  // music, effects, the six keys, start, scaling, focus, back
+constexpr int kSettingsWords = 7;  // full screen, window, fill, whole multiples, on, off, default keys
+constexpr Piece kSettingsHeading{0, 0, 560, 48};
+constexpr Piece kSettingsLabel{0, 48, 360, kSettingsLine};   // row k at y + kSettingsLine k
+constexpr Piece kSettingsWord{384, 48, 360, kSettingsLine};  // word k at y + kSettingsLine k
+constexpr Piece kSettingsAsk{0, 48 + kSettingsLine * 13, 560, kSettingsLine};
+constexpr Piece kSettingsTaken{0, 48 + kSettingsLine * 14, 560, kSettingsLine};
+constexpr Piece kSettingsHint{0, 48 + kSettingsLine * 15, 640, kSettingsLine};
+constexpr Piece kConfigHint{0, 48 + kSettingsLine * 16, 640, kSettingsLine};
+constexpr Piece kSettingsAskHint{0, 48 + kSettingsLine * 17, 640, kSettingsLine};
+// The glyphs of key names: printable ASCII, then kKeyGlyphMore, each in a
+// cell of its own, kKeyGlyphRow to a row; a glyph's origin is (2, 18) in its
+// cell and the pen moves on by its advance (the face's own, in whole pixels).
+constexpr char32_t kKeyGlyphMore[] = {
+    0xA1,  0xA3,  0xA4,  0xA7,  0xA8,  0xAB,  0xAC,  0xB0,  0xB2,  0xB3,  0xB4,  0xB5,  0xB7,  0xBA,  0xBB,
+    0xBD,  0xBF,  0xC0,  0xC1,  0xC2,  0xC3,  0xC4,  0xC5,  0xC6,  0xC7,  0xC8,  0xC9,  0xCA,  0xCB,  0xCC,
+    0xCD,  0xCE,  0xCF,  0xD0,  0xD1,  0xD2,  0xD3,  0xD4,  0xD5,  0xD6,  0xD8,  0xD9,  0xDA,  0xDB,  0xDC,
+    0xDD,  0xDE,  0xDF,  0x104, 0x106, 0x10C, 0x10E, 0x110, 0x118, 0x11A, 0x11E, 0x130, 0x139, 0x13D, 0x141,
+    0x143, 0x147, 0x150, 0x158, 0x15A, 0x15E, 0x160, 0x164, 0x16E, 0x170, 0x179, 0x17B, 0x17D, 0x391, 0x392,
+    0x393, 0x394, 0x395, 0x396, 0x397, 0x398, 0x399, 0x39A, 0x39B, 0x39C, 0x39D, 0x39E, 0x39F, 0x3A0, 0x3A1,
+    0x3A3, 0x3A4, 0x3A5, 0x3A6, 0x3A7, 0x3A8, 0x3A9, 0x401, 0x404, 0x406, 0x407, 0x40E, 0x490, 0x410, 0x411,
+    0x412, 0x413, 0x414, 0x415, 0x416, 0x417, 0x418, 0x419, 0x41A, 0x41B, 0x41C, 0x41D, 0x41E, 0x41F, 0x420,
+    0x421, 0x422, 0x423, 0x424, 0x425, 0x426, 0x427, 0x428, 0x429, 0x42A, 0x42B, 0x42C, 0x42D, 0x42E, 0x42F,
+};
+constexpr int kKeyGlyphCount = 95 + int(sizeof kKeyGlyphMore / sizeof kKeyGlyphMore[0]);
+constexpr unsigned char kKeyGlyphAdvance[kKeyGlyphCount] = {
+    6,  7,  8,  13, 11, 16, 14, 5,  7,  7,  8,  13, 6,  7,  6,  6,  11, 11, 11, 11, 11, 11, 11, 11, 11, 11, 6,  6,  13,
+    13, 13, 9,  16, 12, 12, 12, 13, 11, 11, 13, 13, 6,  6,  12, 10, 16, 13, 14, 12, 14, 12, 12, 11, 13, 12, 18, 12, 12,
+    12, 7,  6,  7,  13, 8,  8,  11, 11, 9,  11, 11, 7,  11, 11, 5,  5,  11, 5,  17, 11, 11, 11, 11, 8,  10, 8,  11, 10,
+    15, 10, 10, 9,  11, 6,  11, 13, 7,  11, 10, 8,  8,  10, 13, 8,  7,  7,  8,  12, 6,  9,  10, 17, 9,  12, 12, 12, 12,
+    12, 12, 17, 12, 11, 11, 11, 11, 6,  6,  6,  6,  13, 13, 14, 14, 14, 14, 14, 14, 13, 13, 13, 13, 12, 12, 12, 12, 12,
+    12, 13, 13, 11, 11, 13, 6,  10, 10, 10, 13, 13, 14, 12, 12, 12, 12, 11, 13, 13, 12, 12, 12, 12, 12, 10, 12, 11, 12,
+    13, 14, 6,  12, 12, 16, 13, 10, 14, 13, 12, 11, 11, 12, 14, 12, 14, 14, 11, 12, 6,  6,  12, 10, 12, 12, 12, 10, 14,
+    11, 20, 11, 13, 13, 13, 13, 16, 13, 14, 13, 12, 12, 11, 12, 16, 12, 15, 13, 20, 21, 15, 17, 12, 12, 19, 12,
+};
+constexpr int kKeyGlyphRow = 40;
+constexpr Piece kKeyGlyph{0, 48 + kSettingsLine * 20, 24, 24};  // glyph i at (24 (i % 40), y + 24 (i / 40))
+constexpr int kKeyGlyphOriginX = 2, kKeyGlyphBaseline = 18;
+constexpr Piece KeyGlyph(int i) {
+    return kKeyGlyph.At(i % kKeyGlyphRow, kKeyGlyph.w, 0).At(i / kKeyGlyphRow, 0, kKeyGlyph.h);
+}
+// The glyph of a code point, or -1 when there is none.
+constexpr int KeyGlyphIndex(char32_t c) {
+    if (c >= 32 && c < 127) return int(c) - 32;
+    for (int i = 0; i < kKeyGlyphCount - 95; ++i)
+        if (kKeyGlyphMore[i] == c) return 95 + i;
+    return -1;
+}
+constexpr int kKeyGlyphRows = (kKeyGlyphCount + kKeyGlyphRow - 1) / kKeyGlyphRow;
+constexpr int kSettingsW = kKeyGlyphRow * kKeyGlyph.w, kSettingsH = kKeyGlyph.y + kKeyGlyphRows * kKeyGlyph.h;
+constexpr Sheet kSettings{"data/res/settings/settings.png", kSettingsW, kSettingsH};
 
 // ---- whole pictures, drawn uncut ----
 constexpr Sheet kBackdrop{"data/res/system/back.jpg", 640, 480};  // behind the pause menu and the score screens
@@ -141,6 +199,8 @@ constexpr Sheet kAll[] = {
     kStoryPicture[2],
     kStoryPicture[3],
     kWindowIcon,
+    kSettings,
+    kSettingsBack,
 };
 
 // True when no two sheets of kAll name the same file.

@@ -155,7 +155,8 @@ bool FrameStep() {
     // (or a replay) opens the pause menu as Escape does.
     const bool focus_lost = media::TakeFocusLoss() && records::g_settings.settings.pause_on_focus_loss &&
                             std::strcmp(Scene(), "game") == 0;
-    if ((media::KeyHeld(media::kKeyEscape) || focus_lost) && PauseMenu()) Shutdown(ExitReason::kQuit);
+    const bool escape = !g_frame.escape_to_scene && media::KeyHeld(media::kKeyEscape);
+    if ((escape || focus_lost) && PauseMenu()) Shutdown(ExitReason::kQuit);
     if (!in.paused) DrawWipeOverlay();
     if (in.playing_back && !in.paused) DrawBanner();
     DrawFps();

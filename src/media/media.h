@@ -175,6 +175,9 @@ int TakeRawKeyPress();
 std::string RawKeyName(int raw_key);
 int RawKeyFromName(const std::string& name);
 std::string RawKeyLabel(int raw_key);
+// The raw key the player's layout prints a letter on ('A' ... 'Z'); the
+// letter's place when no key carries it (a Cyrillic layout), and headless.
+int RawKeyOfLetter(char letter);
 // Joypad 1: bits 0-3 down, left, right, up; bit 4 + k for button k.
 uint32_t JoypadState();
 

@@ -182,6 +182,15 @@ std::string RawKeyLabel(int raw_key) {
     return label && *label ? label : RawKeyName(raw_key);
 }
 
+int RawKeyOfLetter(char letter) {
+    if (letter < 'A' || letter > 'Z') return 0;
+    if (!P()->headless) {
+        const int key = int(SDL_GetScancodeFromKey(SDL_Keycode(letter - 'A' + 'a')));
+        if (key > 0) return key;
+    }
+    return RawKeyFromName(std::string(1, letter));
+}
+
 uint32_t JoypadState() {
     Platform* p = P();
     if (p->headless) return p->script.PadState(p->input_frame);

@@ -1,13 +1,12 @@
 // The configuration screen: asks for the pad button that acts as Z, then the
 // one for X, and saves both. It reads the pad and the keyboard directly, so a
 // button counts while it is held; the keyboard X key cancels. S, as its hint
-// line says, opens the settings screen and comes back to the same question.
+// line says (the key labelled S), opens the settings screen and comes back to the same question.
 #include "core/core.h"
 #include "core/pictures.h"
 #include "engine/engine.h"
 #include "media/media.h"
 #include "menus/menus.h"
-#include "menus/settings_sheet.h"
 #include "records/records.h"
 
 namespace menus {
@@ -25,9 +24,8 @@ struct ConfigImages {
         sheet = core::LoadSheet(core::sheets::kConfig);
         heading = core::Cut(core::sheets::kConfigHeading, sheet);
         for (int k = 0; k < 4; ++k) line[k] = core::Cut(core::sheets::kConfigLine.At(k, 0, 25), sheet);
-        using settings_sheet::kConfigHint;
-        hint_sheet = media::LoadImage("data/res/settings/settings.png");
-        hint = media::SubImage(kConfigHint.x, kConfigHint.y, kConfigHint.w, kConfigHint.h, hint_sheet);
+        hint_sheet = core::LoadSheet(core::sheets::kSettings);
+        hint = core::Cut(core::sheets::kConfigHint, hint_sheet);
     }
     void Release() {
         for (int h : {back, sheet, heading, line[0], line[1], line[2], line[3], hint, hint_sheet})
@@ -45,10 +43,10 @@ struct ConfigImages {
 
 enum class Phase { kDone, kLeave, kCancel };
 
-// S: the settings screen, then this screen again as it was.
+// S (the key the layout prints it on): the settings screen, then this
+// screen again as it was.
 void OfferSettings() {
-    static const int s_key = media::RawKeyFromName("S");
-    if (media::TakeRawKeyPress() != s_key) return;
+    if (media::TakeRawKeyPress() != media::RawKeyOfLetter('S')) return;
     menus::SettingsScreen();
     // The X that left it is not this screen's cancel.
     while (media::KeyHeld(media::kKeyX) && !engine::FrameStep()) {

@@ -25,6 +25,12 @@ void HelpPages();
 void ConfigScreen();
 // The player's settings (volumes, keys, screen), from the configuration screen.
 void SettingsScreen();
+// Where the settings screen sets row r's label (0 the music volume ... 11
+// the way back): its top left.
+struct Place {
+    float x, y;
+};
+Place SettingsLabelPlace(int row);
 void MusicRoom();
 
 // The end of every game (the game scene's on_end): settles the score table

@@ -1,67 +1,82 @@
 // The settings screen, opened from the configuration screen: the player's
 // music and effect volumes, keys, full screen at start, scaling and the pause
 // on focus loss. Up and Down choose a row, Left and Right change its value, Z
-// on a key's row asks for the new key, X (or Back) saves and leaves.
+// on a key's row asks for the new key, X (or Back) saves and leaves. X or
+// Escape at the question keeps the old key.
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "core/core.h"
+#include "core/pictures.h"
+#include "core/sounds.h"
 #include "engine/engine.h"
 #include "media/media.h"
+#include "menus/key_names.h"
 #include "menus/menus.h"
-#include "menus/settings_sheet.h"
 #include "records/records.h"
 
 namespace menus {
 
 namespace {
 
-using namespace settings_sheet;
+using namespace core::sheets;
 
-enum Row { kMusic, kEffects, kFirstKey, kLastKey = kFirstKey + 5, kStart, kScaling, kFocus, kBack };
+enum Row { kMusic, kEffects, kFirstKey, kLastKey = kFirstKey + 5, kStart, kScaling, kFocus, kBack, kRowCount };
+static_assert(kRowCount == kSettingsRows, "a label in the picture for every row");
+enum Word { kFullScreen, kWindowed, kFill, kWhole, kOn, kOff, kDefaultKeys, kWordCount };
+static_assert(kWordCount == kSettingsWords, "a word in the picture for every value");
 
-constexpr int kAskFrames = 600;  // ten seconds without a key: the question is dropped
+// Ten seconds without a key: the question is dropped, the key kept.
+constexpr int kAskFrames = 10000 / int(engine::kFramePeriodMs);
+// Every row's value starts here, clear of the longest label; a word piece's
+// lettering starts 4 pixels into it.
+constexpr float kValueX = 360, kWordX = kValueX - 4;
 
 struct SettingsImages {
-    int back = media::kNone, sheet = media::kNone, heading = media::kNone, ask = media::kNone,
-        taken = media::kNone, hint = media::kNone;
-    int label[kRows] = {}, word[kWordCount] = {}, glyph[96] = {};
-    int Cut(const Piece& p) { return media::SubImage(p.x, p.y, p.w, p.h, sheet); }
+    int back = media::kNone, sheet = media::kNone, heading = media::kNone, ask = media::kNone, taken = media::kNone,
+        hint = media::kNone, ask_hint = media::kNone;
+    int label[kRowCount] = {}, word[kWordCount] = {}, glyph[kKeyGlyphCount] = {};
     void Load() {
         media::SetColorKey(255, 0, 255);
-        back = media::LoadImage("data/res/settings/back.jpg");
-        sheet = media::LoadImage("data/res/settings/settings.png");
-        heading = Cut(kHeading);
-        ask = Cut(kAsk);
-        taken = Cut(kTaken);
-        hint = Cut(kHint);
-        for (int r = 0; r < kRows; ++r) label[r] = Cut(Label(r));
-        for (int w = 0; w < kWordCount; ++w) word[w] = Cut(WordPiece(w));
-        for (int c = 0; c < 96; ++c) glyph[c] = Cut(Glyph(char(32 + c)));
+        back = core::LoadSheet(kSettingsBack);
+        sheet = core::LoadSheet(kSettings);
+        heading = core::Cut(kSettingsHeading, sheet);
+        ask = core::Cut(kSettingsAsk, sheet);
+        taken = core::Cut(kSettingsTaken, sheet);
+        hint = core::Cut(kSettingsHint, sheet);
+        ask_hint = core::Cut(kSettingsAskHint, sheet);
+        for (int r = 0; r < kRowCount; ++r) label[r] = core::Cut(kSettingsLabel.At(r, 0, kSettingsLine), sheet);
+        for (int w = 0; w < kWordCount; ++w) word[w] = core::Cut(kSettingsWord.At(w, 0, kSettingsLine), sheet);
+        for (int g = 0; g < kKeyGlyphCount; ++g) glyph[g] = core::Cut(KeyGlyph(g), sheet);
     }
     void Release() {
-        for (int* h : {&back, &heading, &ask, &taken, &hint}) media::DeleteImage(*h);
+        for (int* h : {&back, &heading, &ask, &taken, &hint, &ask_hint}) media::DeleteImage(*h);
         for (int& h : label) media::DeleteImage(h);
         for (int& h : word) media::DeleteImage(h);
         for (int& h : glyph) media::DeleteImage(h);
         media::DeleteImage(sheet);
         *this = SettingsImages{};
     }
-    // Text in the sheet's glyphs; the glyphs are as wide as they are apart.
-    void Text(float x, float y, const std::string& s) const {
-        for (char c : s) {
-            media::DrawImage(x, y, glyph[(c < 32 ? '?' : c) - 32]);
-            x += kGlyphW - 3;  // the cells leave room for the widest letters
+    // Glyphs set from x on, each at its own advance; where the pen ends.
+    float Text(float x, float y, const std::vector<int>& glyphs) const {
+        for (int g : glyphs) {
+            media::DrawImage(x - kKeyGlyphOriginX, y, glyph[g]);
+            x += kKeyGlyphAdvance[g];
         }
+        return x;
     }
 };
 
 // What a button's keys are called on the player's layout: "Z", "W / Z".
-std::string KeyNames(int button) {
-    std::string s;
-    for (int key : media::ButtonKeys(records::kButtons[button].code))
-        s += (s.empty() ? "" : " / ") + media::RawKeyLabel(key);
-    return s.empty() ? "-" : s;
+std::vector<int> KeyNames(int button) {
+    std::vector<int> glyphs;
+    for (int key : media::ButtonKeys(records::kButtons[button].code)) {
+        if (!glyphs.empty())
+            for (int g : NameGlyphs(" / ")) glyphs.push_back(g);
+        for (int g : KeyNameGlyphs(key)) glyphs.push_back(g);
+    }
+    return glyphs.empty() ? NameGlyphs("-") : glyphs;
 }
 
 // Keys the game keeps for itself, and keys another button answers to.
@@ -74,56 +89,80 @@ bool Refused(int button, int key) {
     return false;
 }
 
+// At the question: X (any of its keys, or the pad's) or Escape keeps the old key.
+bool KeepsTheOldKey(int key) {
+    if (records::Pressed(records::kX) || media::KeyHeld(media::kKeyEscape)) return true;
+    const std::vector<int> x = media::ButtonKeys(media::kKeyX);
+    return key && std::find(x.begin(), x.end(), key) != x.end();
+}
+
 struct Screen {
     SettingsImages im;
     records::Settings& s = records::g_settings.settings;
     int row = kMusic;
-    int asking = -1;     // the button whose key is asked for, or -1
+    int asking = -1;  // the button whose key is asked for, or -1
     int ask_frames = 0;
     bool refused = false;
     bool told_not_saved = false;
+
+    static int RowY(int r) { return int(SettingsLabelPlace(r).y); }
+
+    void DrawHighlight() const {
+        // A bar darker than the night under the chosen row, edged in cyan:
+        // its label, at full brightness there, stands out of it.
+        const int y0 = RowY(row) - 2, y1 = RowY(row) + kSettingsLine + 2;
+        media::DrawBox(30, y0, 610, y1, media::Rgb(4, 6, 20));
+        media::DrawLine(30, y0, 609, y0, media::Rgb(127, 232, 255));
+        media::DrawLine(30, y1 - 1, 609, y1 - 1, media::Rgb(127, 232, 255));
+    }
+
+    void DrawValue(int r, float y) const {
+        if (r == kMusic || r == kEffects) {
+            const int v = r == kMusic ? s.music_volume : s.effect_volume;
+            for (int k = 0; k < 10; ++k)
+                media::DrawBox(int(kValueX) + 14 * k, int(y) + 6, int(kValueX) + 10 + 14 * k, int(y) + 20,
+                               k < v ? media::Rgb(255, 211, 107) : media::Rgb(42, 47, 110));
+            im.Text(kValueX + 150, y, NameGlyphs(std::to_string(v)));
+        } else if (r >= kFirstKey && r <= kLastKey) {
+            if (asking == r - kFirstKey) {
+                media::DrawImage(kWordX, y, im.ask);
+                return;
+            }
+            const float end = im.Text(kValueX, y, KeyNames(r - kFirstKey));
+            if (s.keys[r - kFirstKey].empty())
+                media::DrawImage(end + 16 - (kValueX - kWordX), y, im.word[kDefaultKeys]);
+        } else if (r == kStart) {
+            media::DrawImage(kWordX, y, im.word[s.fullscreen ? kFullScreen : kWindowed]);
+        } else if (r == kScaling) {
+            media::DrawImage(kWordX, y, im.word[s.whole_multiples ? kWhole : kFill]);
+        } else if (r == kFocus) {
+            media::DrawImage(kWordX, y, im.word[s.pause_on_focus_loss ? kOn : kOff]);
+        }
+    }
 
     void Draw() const {
         media::SetBrightness(255, 255, 255);
         media::SetBlend(media::kBlendAlpha, 255);
         media::DrawImage(0, 0, im.back);
         media::DrawImage(40, 18, im.heading);
-        media::SetBlend(media::kBlendAlpha, 90);
-        media::DrawBox(30, RowY(row) - 2, 610, RowY(row) + kLine + 2, media::Rgb(127, 232, 255));
-        media::SetBlend(media::kBlendAlpha, 255);
-        for (int r = 0; r < kRows; ++r) {
+        DrawHighlight();
+        for (int r = 0; r < kRowCount; ++r) {
             const float y = float(RowY(r));
-            media::DrawImage(40, y, im.label[r]);
-            if (r == kMusic || r == kEffects) {
-                const int v = r == kMusic ? s.music_volume : s.effect_volume;
-                for (int k = 0; k < 10; ++k)
-                    media::DrawBox(330 + 14 * k, int(y) + 6, 340 + 14 * k, int(y) + 20,
-                                   k < v ? media::Rgb(255, 211, 107) : media::Rgb(42, 47, 110));
-                im.Text(480, y, std::to_string(v));
-            } else if (r >= kFirstKey && r <= kLastKey) {
-                if (asking == r - kFirstKey) continue;
-                im.Text(330, y, KeyNames(r - kFirstKey));
-                if (s.keys[r - kFirstKey].empty()) media::DrawImage(480, y, im.word[kOwnKeys]);
-            } else if (r == kStart) {
-                media::DrawImage(330, y, im.word[s.fullscreen ? kFullScreen : kWindowed]);
-            } else if (r == kScaling) {
-                media::DrawImage(330, y, im.word[s.whole_multiples ? kWhole : kFill]);
-            } else if (r == kFocus) {
-                media::DrawImage(470, y, im.word[s.pause_on_focus_loss ? kOn : kOff]);
-            }
+            // The other rows' labels a step dimmer.
+            const int b = r == row ? 255 : 200;
+            media::SetBrightness(b, b, b);
+            media::DrawImage(SettingsLabelPlace(r).x, y, im.label[r]);
+            media::SetBrightness(255, 255, 255);
+            DrawValue(r, y);
         }
-        if (asking >= 0) {
-            const float y = float(RowY(kFirstKey + asking));
-            media::DrawImage(330, y, im.ask);
-            if (refused) media::DrawImage(40, 400, im.taken);
-        } else {
+        if (asking >= 0 && refused) media::DrawImage(40, 400, im.taken);
+        if (asking < 0) {
             const auto& notice = records::kSettingsNotices[int(records::g_settings.notice)];
-            im.Text(40, 392, notice[0]);
-            im.Text(40, 416, notice[1]);
+            im.Text(40, 392, NameGlyphs(notice[0]));
+            im.Text(40, 416, NameGlyphs(notice[1]));
         }
-        media::DrawImage(0, 440, im.hint);
+        media::DrawImage(0, 440, asking >= 0 ? im.ask_hint : im.hint);
     }
-    static int RowY(int r) { return 72 + 26 * r + (r == kBack ? 8 : 0); }
 
     void Volume(int* v, int step, bool music) {
         const int was = *v;
@@ -132,13 +171,18 @@ struct Screen {
         records::ApplySettings();
         // Heard at once: the title music for the music, a short effect for the effects.
         if (music)
-            engine::PlayMusic("data/res/title/title.ogg");
+            engine::PlayMusic(core::sounds::kTitleMusic.path);
         else
             engine::PlayOk();
     }
 
     void Ask() {
         const int key = media::TakeRawKeyPress();
+        if (KeepsTheOldKey(key)) {
+            engine::PlayCancel();
+            asking = -1;
+            return;
+        }
         if (++ask_frames >= kAskFrames) {
             asking = -1;
             return;
@@ -152,7 +196,28 @@ struct Screen {
         s.keys[asking] = media::RawKeyName(key);
         records::ApplySettings();
         engine::PlayOk();
+        // The new key is still down on the next frame: there it is the
+        // button held, not pressed again.
+        records::g_input.press[asking] = records::kHeld;
         asking = -1;
+    }
+
+    void StartAsking() {
+        engine::PlayOk();
+        asking = row - kFirstKey;
+        ask_frames = 0;
+        refused = false;
+        media::TakeRawKeyPress();  // the Z just pressed is not the answer
+    }
+
+    void ChangeKeyRow(bool z, int step) {
+        if (z) {
+            StartAsking();
+        } else if (step && !s.keys[row - kFirstKey].empty()) {
+            engine::PlaySelect();  // back to the default keys
+            s.keys[row - kFirstKey].clear();
+            records::ApplySettings();
+        }
     }
 
     // One frame's choices; false to leave.
@@ -164,26 +229,14 @@ struct Screen {
         }
         if (Pressed(kUp) || Pressed(kDown)) {
             engine::PlaySelect();
-            row = (row + (Pressed(kUp) ? kRows - 1 : 1)) % kRows;
+            row = (row + (Pressed(kUp) ? kRowCount - 1 : 1)) % kRowCount;
         }
         const int step = Pressed(kRight) ? 1 : Pressed(kLeft) ? -1 : 0;
         const bool z = Pressed(kZ);
         if (Pressed(kX)) return false;
         if (row == kMusic && step) Volume(&s.music_volume, step, true);
         if (row == kEffects && step) Volume(&s.effect_volume, step, false);
-        if (row >= kFirstKey && row <= kLastKey) {
-            if (z) {
-                engine::PlayOk();
-                asking = row - kFirstKey;
-                ask_frames = 0;
-                refused = false;
-                media::TakeRawKeyPress();  // the Z just pressed is not the answer
-            } else if (step && !s.keys[row - kFirstKey].empty()) {
-                engine::PlaySelect();  // back to the button's own keys
-                s.keys[row - kFirstKey].clear();
-                ApplySettings();
-            }
-        }
+        if (row >= kFirstKey && row <= kLastKey) ChangeKeyRow(z, step);
         if ((row == kStart || row == kScaling || row == kFocus) && (step || z)) {
             engine::PlaySelect();
             bool& flag = row == kStart ? s.fullscreen : row == kScaling ? s.whole_multiples : s.pause_on_focus_loss;
@@ -193,9 +246,18 @@ struct Screen {
         if (row == kBack && z) return false;
         return true;
     }
+
+    // While the question stands, and until the Escape that answered it is
+    // let go, Escape is this screen's and not the pause menu's.
+    void ClaimEscape() const {
+        engine::g_frame.escape_to_scene =
+            asking >= 0 || (engine::g_frame.escape_to_scene && media::KeyHeld(media::kKeyEscape));
+    }
 };
 
 }  // namespace
+
+Place SettingsLabelPlace(int row) { return {40, float(72 + 26 * row + (row == kBack ? 8 : 0))}; }
 
 void SettingsScreen() {
     engine::SceneScope scene("settings");
@@ -208,6 +270,7 @@ void SettingsScreen() {
     for (;;) {
         if (engine::FrameStep()) break;
         const bool stay = screen.Update();
+        screen.ClaimEscape();
         screen.Draw();
         if (!stay) {
             engine::PlayCancel();
@@ -220,6 +283,7 @@ void SettingsScreen() {
             break;
         }
     }
+    engine::g_frame.escape_to_scene = false;
     records::SaveSettings();
     screen.im.Release();
 }

@@ -24,6 +24,7 @@ void LoadGameAssets() {
     a.enemy = core::LoadSheet(kEnemy);
     a.ball = Cut(kBall, a.enemy);
     a.pellet = Cut(kPellet, a.enemy);
+    a.pellet_heart = Cut(kPelletHeart, a.enemy);
     a.spark = Cut(kSpark, a.enemy);
     a.hbeam = Cut(kHBeam, a.enemy);
     a.vbeam = Cut(kVBeam, a.enemy);
@@ -39,8 +40,8 @@ void LoadGameAssets() {
 
 void ReleaseGameAssets() {
     GameAssets& a = g_assets;
-    int* images[] = {&a.foone, &a.ring, &a.satellite, &a.enemy, &a.ball, &a.pellet, &a.spark, &a.hbeam, &a.vbeam,
-                     &a.lineh, &a.linev, &a.tips, &a.score, &a.background, &a.catch_sheet};
+    int* images[] = {&a.foone, &a.ring,  &a.satellite, &a.enemy, &a.ball, &a.pellet, &a.pellet_heart, &a.spark,
+                     &a.hbeam, &a.vbeam, &a.lineh,     &a.linev, &a.tips, &a.score,  &a.background,   &a.catch_sheet};
     for (int* h : images) media::DeleteImage(*h);
     for (int h : a.player) media::DeleteImage(h);
     for (int h : a.life) media::DeleteImage(h);

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "core/core.h"
+#include "core/pictures.h"
 #include "stage/stage.h"
 #include "media/media.h"
 
@@ -17,11 +18,13 @@ void Plain() {
     media::SetBlend(media::kBlendAlpha, 255);
 }
 
+// A shot is drawn when the object pass ends (DrawShots), over the sparks,
+// shards and beams of the pass: the glare of a long graze never lies on a
+// shot near the player.
 void DrawShot(const GameState& g, float x, float y, int image, float half) {
     if (media::DrawingDisabled()) return;  // undrawn (the planner's copies, --nodraw): only the rules
-    SetFieldClip(g, x, y);
-    Plain();
-    media::DrawImage(WrapX(x) - half, WrapY(y) - half, image);
+    const ClipRect c = FieldClip(g.bounds, x, y);
+    g_assets.shot_draws.push_back({{c.x1, c.y1, c.x2, c.y2}, WrapX(x) - half, WrapY(y) - half, image});
 }
 
 void Fire(GameState& g, float x, float y, float vx, float vy) {
@@ -218,6 +221,23 @@ void Drift(float& x, float& y, float& vx, float& vy, float drag) {
 }
 
 }  // namespace
+
+// Every shot whole, then every pellet's heart again: where pellets crowd,
+// each keeps its light inside the night of the ones drawn after it.
+void DrawShots() {
+    Plain();
+    for (const GameAssets::ShotDraw& d : g_assets.shot_draws) {
+        media::SetClip(d.clip[0], d.clip[1], d.clip[2], d.clip[3]);
+        media::DrawImage(d.x, d.y, d.image);
+    }
+    constexpr float kHeartInset = float(core::sheets::kPellet.w - core::sheets::kPelletHeart.w) / 2;
+    for (const GameAssets::ShotDraw& d : g_assets.shot_draws) {
+        if (d.image != g_assets.pellet) continue;
+        media::SetClip(d.clip[0], d.clip[1], d.clip[2], d.clip[3]);
+        media::DrawImage(d.x + kHeartInset, d.y + kHeartInset, g_assets.pellet_heart);
+    }
+    g_assets.shot_draws.clear();
+}
 
 bool Shard(ShardRec& r, GameState& g) {
     int32_t t = Age(g, r.birth);

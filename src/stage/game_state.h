@@ -74,7 +74,10 @@ struct GameState {
 void PlayerUpdate(GameState& g, uint8_t held);
 void PlayerHit(GameState& g);
 void ScoreStep(GameState& g);
-// The player's picture (ring, satellites, cross-hair) and the four bound lines.
+// The player's graze ring and satellites, drawn as the object pass ends,
+// under the shots; then its picture and cross-hair over them; the four
+// bound lines.
+void DrawPlayerUnderShots(const GameState& g);
 void DrawPlayer(const GameState& g);
 void DrawBoundLines(const GameState& g);
 

@@ -41,6 +41,8 @@ void RunObjects(GameState& g) {
         if (!RunOne(o, g)) g.objects[write++] = o;
     }
     g.objects.resize(write);
+    DrawPlayerUnderShots(g);
+    DrawShots();
 }
 
 void DispatchStageEvents(GameState& g) {

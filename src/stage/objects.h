@@ -80,6 +80,8 @@ void Spawn(GameState& g, Behaviour b, const Rec& rec) {
 
 // One pass over every live object, in list order.
 void RunObjects(GameState& g);
+// Draws the shots the pass put off (RunObjects does, as it ends).
+void DrawShots();
 // Runs every command whose frame has come, then counts the stage frame.
 void DispatchStageEvents(GameState& g);
 // Executes one script command; missing arguments read as 0.

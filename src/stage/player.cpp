@@ -52,12 +52,25 @@ void ScoreStep(GameState& g) {
     g.score.Set(next > 999999999u ? 999999999 : int32_t(next));
 }
 
-void DrawPlayer(const GameState& g) {
+namespace {
+
+bool PlayerShown(const GameState& g) {
     const Player& p = g.player;
-    if (p.invulnerable != 0 && (p.invulnerable >= kBackOnField || (g.clock & 1u))) return;
+    return p.invulnerable == 0 || (p.invulnerable < kBackOnField && !(g.clock & 1u));
+}
+
+void ClipToField(const GameState& g) {
     media::SetClip(core::Trunc(g.bounds[kLeftWall]), core::Trunc(g.bounds[kTopWall]), core::Trunc(g.bounds[kRightWall]),
                    core::Trunc(g.bounds[kBottomWall]));
     media::SetBrightness(255, 255, 255);
+}
+
+}  // namespace
+
+void DrawPlayerUnderShots(const GameState& g) {
+    const Player& p = g.player;
+    if (!PlayerShown(g)) return;
+    ClipToField(g);
     media::SetBlend(media::kBlendAlpha, p.graze ? 255 : 100);
     media::DrawImage(p.x - kRingHalf, p.y - kRingHalf, g_assets.ring);
     media::SetBlend(media::kBlendAlpha, 100);
@@ -66,6 +79,13 @@ void DrawPlayer(const GameState& g) {
         media::DrawImage(p.x + core::CosDeg(a) * 46.0f - 16.0f, p.y + core::SinDeg(a) * 46.0f - 16.0f,
                          g_assets.satellite);
     }
+    media::SetBlend(media::kBlendAlpha, 255);
+}
+
+void DrawPlayer(const GameState& g) {
+    const Player& p = g.player;
+    if (!PlayerShown(g)) return;
+    ClipToField(g);
     media::SetBlend(media::kBlendAlpha, 255);
     media::DrawImage(p.x - 48, p.y - 48, g_assets.player[(g.clock >> 2) % 3]);
     media::SetBlend(media::kBlendAlpha, 100);

@@ -25,7 +25,7 @@ int main(int argc, char** argv) {
     if (argc == 4 && strcmp(argv[1], "pictures") == 0) {
         MakeDirs(argv[2]);
         int n = assetgen::DrawAllPictures(argv[2], argv[3]);
-        const int settings = n < 0 ? -1 : assetgen::DrawSettingsPictures(argv[2]);
+        const int settings = n < 0 ? -1 : assetgen::DrawSettingsPictures(argv[2], argv[3]);
         if (n < 0 || settings < 0) return 1;
         n += settings;
         printf("assetgen: %d pictures\n", n);

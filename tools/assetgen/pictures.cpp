@@ -227,11 +227,11 @@ void PlayerSheet(Out& o) {
         double cx = kPlayer.w * f + kPlayer.w / 2, cy = kPlayer.h / 2, pulse = 1 + 0.12 * std::sin(f * 2 * M_PI / 3);
         // The player is drawn over the shots around it: its light stays close,
         // so it veils no shot that comes near.
-        c.Glow(cx, cy, 24 * pulse, Hex(kCyan), 0.5);
+        c.Glow(cx, cy, 20 * pulse, Hex(kCyan), 0.35);
         // Four petals of light turning with the frame.
         for (int k = 0; k < 4; ++k) {
             double a = k * M_PI / 2 + f * M_PI / 6;
-            c.Glow(cx + std::cos(a) * 12, cy + std::sin(a) * 12, 7, Hex(kMoon), 0.5);
+            c.Glow(cx + std::cos(a) * 12, cy + std::sin(a) * 12, 7, Hex(kMoon), 0.35);
         }
         // The point that can be hit: white in a dark ring in a lit rim, so it
         // stands out of its own glow and out of any sparks around it.
@@ -264,16 +264,26 @@ void EnemySheet(Out& o) {
     c.Disc(ball_x, ball_y, 46, Hex(kGold));
     c.Glow(ball_x, ball_y, 44, kWhite, 0.9);
     c.Ring(ball_x, ball_y, 44.5, 3, kWhite, 0.9);
-    // The pellet: a white spark in a cyan rim, ringed in night.
+    // The pellet: a white spark in a cyan rim, ringed in night. Its aura is
+    // a deep blue: pellets crowd together in the Warden's volleys, and a
+    // bright aura would light the field around each of its neighbours.
     const double pellet_x = kPellet.x + kPellet.w / 2.0, pellet_y = kPellet.y + kPellet.h / 2.0;
-    c.Glow(pellet_x, pellet_y, kPellet.w / 2.0 - 2, Hex(kCyan), 0.9);
+    c.Glow(pellet_x, pellet_y, kPellet.w / 2.0 - 2, Hex(0x2A3C9C), 0.9);
+    // The night ring is wide and the heart small, so that where pellets
+    // crowd, the field around each is mostly their night, not their light.
     c.Disc(pellet_x, pellet_y, 14, Hex(kNight));
-    c.Disc(pellet_x, pellet_y, 10.5, kWhite);
-    c.Ring(pellet_x, pellet_y, 9.5, 2, Hex(kCyan));
+    c.Disc(pellet_x, pellet_y, 8.25, kWhite);
+    c.Ring(pellet_x, pellet_y, 7.5, 1.5, Hex(kCyan));
+    // The same heart alone: the game draws it again over every pellet once
+    // all are down, so a pellet's night never covers its neighbour's heart.
+    const double heart_x = kPelletHeart.x + kPelletHeart.w / 2.0, heart_y = kPelletHeart.y + kPelletHeart.h / 2.0;
+    c.Disc(heart_x, heart_y, 8.25, kWhite);
+    c.Ring(heart_x, heart_y, 7.5, 1.5, Hex(kCyan));
     // The graze mark: a small white point with a short soft fall-off; the game
-    // tints it and adds it to the screen.
+    // tints it and adds it to the screen. Faint: a long graze heaps hundreds
+    // of them around the player and the shots near it.
     const double spark_x = kSpark.x + kSpark.w / 2.0, spark_y = kSpark.y + kSpark.h / 2.0;
-    c.Glow(spark_x, spark_y, 8, kWhite, 0.8);
+    c.Glow(spark_x, spark_y, 7, kWhite, 0.5);
     // Beams: a band of rose light with a white core, 128 of 160 pixels thick.
     auto band = [&](bool horizontal) {
         const Piece& piece = horizontal ? kHBeam : kVBeam;
@@ -480,11 +490,13 @@ void Title(Out& o, const Texts& t) {
     o.Png(m, "title/menu.png");
 }
 
-// Keeps the stars off a line of lettering centred at x with its baseline at y.
+// Keeps the stars off a line of lettering centred at x with its baseline at
+// y, and 20 pixels clear of it: nearer, a star reads as a stray mark of the
+// line's.
 void KeepOffLine(Canvas& c, const std::string& s, double x, double y, double size, bool bold) {
     if (s.empty()) return;
-    const double w = c.TextWidth(s, size, bold);
-    c.KeepStarsOut(x - w / 2 - 6, y - size - 4, x + w / 2 + 6, y + size * 0.35 + 4);
+    const double w = c.TextWidth(s, size, bold), clear = 20;
+    c.KeepStarsOut(x - w / 2 - clear, y - size - clear, x + w / 2 + clear, y + size * 0.35 + clear);
 }
 
 void TextPage(Out& o, const std::string& rel, const std::string& heading, const std::string& text, unsigned seed) {
@@ -510,20 +522,37 @@ void TextPage(Out& o, const std::string& rel, const std::string& heading, const 
     o.Jpeg(c, rel);
 }
 
-// A digit drawn to fill a w x h cell: every digit at the scale that makes
-// "0" fill it, so they read as one number on the table's 20-pixel pitch.
+// A digit drawn to fill a w x h cell: every digit at one scale, the one that
+// makes the tallest and widest of them fill it, so they read as one number on
+// the table's 20-pixel pitch and the round ones keep the overshoot below
+// their baseline.
 void CellDigits(Canvas& c, double x0, double y0, double step, double w, double h, Colour colour) {
     cairo_t* cr = c.cr();
     cairo_save(cr);
-    const cairo_text_extents_t zero = BoldDigitFont(cr);
-    const double sx = (w - 1) / zero.width, sy = (h - 1) / zero.height;
+    BoldDigitFont(cr);
+    // Outlines as drawn, not fitted to the pixel grid: fitted, the round
+    // digits' overshoot is snapped flat onto the baseline.
+    cairo_font_options_t* outlines = cairo_font_options_create();
+    cairo_font_options_set_hint_style(outlines, CAIRO_HINT_STYLE_NONE);
+    cairo_font_options_set_hint_metrics(outlines, CAIRO_HINT_METRICS_OFF);
+    cairo_set_font_options(cr, outlines);
+    cairo_font_options_destroy(outlines);
+    double top = 0, foot = 0, widest = 0;
+    for (int d = 0; d < 10; ++d) {
+        cairo_text_extents_t e;
+        cairo_text_extents(cr, std::to_string(d).c_str(), &e);
+        top = std::min(top, e.y_bearing);
+        foot = std::max(foot, e.y_bearing + e.height);
+        widest = std::max(widest, e.width);
+    }
+    const double sx = (w - 1) / widest, sy = (h - 1) / (foot - top);
     for (int d = 0; d < 10; ++d) {
         const std::string s = std::to_string(d);
         cairo_text_extents_t e;
         cairo_text_extents(cr, s.c_str(), &e);
         cairo_save(cr);
-        // Centred in its cell, the baseline on the cell's foot.
-        cairo_translate(cr, x0 + step * d + w / 2 - (e.x_bearing + e.width / 2) * sx, y0 + h - 0.5);
+        // Centred in its cell, the lowest overshoot half a pixel above its foot.
+        cairo_translate(cr, x0 + step * d + w / 2 - (e.x_bearing + e.width / 2) * sx, y0 + h - 0.5 - foot * sy);
         cairo_scale(cr, sx, sy);
         cairo_move_to(cr, 0, 0);
         cairo_set_source_rgb(cr, colour.r, colour.g, colour.b);

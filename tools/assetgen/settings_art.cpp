@@ -1,5 +1,5 @@
 // The settings screen's pictures: its backdrop and one sheet of labels, value
-// words, prompts and a strip of glyphs for key names; and the window's icon,
+// words, prompts and the glyphs key names are set in; and the window's icon,
 // the same picture as the installed one.
 #include <sys/stat.h>
 #include <unistd.h>
@@ -8,14 +8,14 @@
 #include <string>
 
 #include "canvas.h"
-#include "menus/settings_sheet.h"
+#include "core/sheets.h"
 #include "pictures.h"
 
 namespace assetgen {
 
 namespace {
 
-using namespace menus::settings_sheet;
+using namespace core::sheets;
 using namespace palette;
 
 void Line(Canvas& c, const Piece& p, const std::string& s, unsigned colour, bool bold, Canvas::Align align) {
@@ -23,40 +23,83 @@ void Line(Canvas& c, const Piece& p, const std::string& s, unsigned colour, bool
     c.Text(s, x, p.y + p.h - 6, 17, Hex(colour), align, bold);
 }
 
+std::string Utf8(char32_t c) {
+    std::string s;
+    if (c < 0x80) {
+        s += char(c);
+    } else if (c < 0x800) {
+        s += char(0xC0 | (c >> 6));
+        s += char(0x80 | (c & 63));
+    } else {
+        s += char(0xE0 | (c >> 12));
+        s += char(0x80 | ((c >> 6) & 63));
+        s += char(0x80 | (c & 63));
+    }
+    return s;
+}
+
+// Each glyph at its cell's origin; the screen moves its pen on by the
+// advance the table gives, so the table must be the face's own.
+bool KeyGlyphs(Canvas& c) {
+    bool same = true;
+    for (int i = 0; i < kKeyGlyphCount; ++i) {
+        const char32_t code = i < 95 ? char32_t(32 + i) : kKeyGlyphMore[i - 95];
+        const Piece g = KeyGlyph(i);
+        const double advance =
+            c.Text(Utf8(code), g.x + kKeyGlyphOriginX, g.y + kKeyGlyphBaseline, 16, Hex(kMoon), Canvas::kLeft, true);
+        if (int(advance + 0.5) != kKeyGlyphAdvance[i]) {
+            fprintf(stderr, "assetgen: key glyph U+%04X advances %g, the table says %d\n", unsigned(code), advance,
+                    kKeyGlyphAdvance[i]);
+            same = false;
+        }
+    }
+    return same;
+}
+
+// Where a sheet goes in the staged tree (root stands for data/res).
+std::string Staged(const std::string& root, const Sheet& sheet) {
+    return root + "/" + (sheet.path + std::string("data/res/").size());
+}
+
+void Backdrop(Canvas& b) {
+    b.VerticalGradient(0, 480, Hex(kNight), Hex(kDusk));
+    // The rows, the prompts and the hint: calm sky under all of them.
+    b.KeepStarsOut(28, 10, 630, 472);
+    b.Stars(47, 90, 0, 480, false, 0.7);
+    b.Crescent(24, 40, 14, Hex(kMoon), 0.5);  // clear of the rate display's corner
+}
+
 }  // namespace
 
-int DrawSettingsPictures(const std::string& root) {
+int DrawSettingsPictures(const std::string& root, const std::string& assets) {
+    Texts t;
+    if (!t.Load(assets + "/texts.txt")) return -1;
     int written = 0;
     mkdir((root + "/settings").c_str(), 0755);
     {
-        Canvas b(640, 480);
-        b.VerticalGradient(0, 480, Hex(kNight), Hex(kDusk));
-        b.Stars(47, 90, 0, 480, false, 0.7);
-        b.Crescent(560, 70, 34, Hex(kMoon), 0.5);
-        written += b.WriteJpeg(root + "/settings/back.jpg") ? 1 : 0;
+        Canvas b(kSettingsBack.w, kSettingsBack.h);
+        Backdrop(b);
+        written += b.WriteJpeg(Staged(root, kSettingsBack)) ? 1 : 0;
     }
-    Canvas c(kWidth, kHeight);  // transparent: the text's soft edges keep their alpha
-    c.GlowText("Sound, screen and keys", kHeading.x + kHeading.w / 2.0, 36, 28, Hex(kMoon), Hex(kCyan),
+    Canvas c(kSettings.w, kSettings.h);  // transparent: the text's soft edges keep their alpha
+    c.GlowText(t["settings.heading"], kSettingsHeading.x + kSettingsHeading.w / 2.0, 36, 28, Hex(kMoon), Hex(kCyan),
                Canvas::kCentre);
-    const char* labels[kRows] = {"Music volume", "Effect volume", "Key for Down", "Key for Left",
-                                 "Key for Right", "Key for Up", "Key for Z", "Key for X",
-                                 "Start in", "Picture", "Pause when the window loses focus", "Back"};
-    for (int r = 0; r < kRows; ++r)
-        Line(c, Label(r), labels[r], r == kRows - 1 ? kGold : kSilver, r == kRows - 1, Canvas::kLeft);
-    const char* words[kWordCount] = {"full screen", "a window", "fill the screen", "whole multiples only",
-                                     "on", "off", "its own keys"};
-    for (int w = 0; w < kWordCount; ++w) Line(c, WordPiece(w), words[w], kMoon, true, Canvas::kLeft);
-    Line(c, kAsk, "Press the key for ...", kGold, true, Canvas::kLeft);
-    Line(c, kTaken, "That key is taken: press another", kRose, true, Canvas::kLeft);
-    Line(c, kHint, "Up, Down: choose   Left, Right: change   Z: set a key   X: save and leave", kSilver, false,
-         Canvas::kCentre);
-    Line(c, kConfigHint, "S: sound, screen and keys", kSilver, false, Canvas::kCentre);
-    for (int ch = 32; ch < 128; ++ch) {
-        const Piece g = Glyph(char(ch));
-        c.Text(std::string(1, ch == 127 ? '?' : char(ch)), g.x + g.w / 2.0, g.y + g.h - 6, 16, Hex(kMoon),
-               Canvas::kCentre, true);
+    for (int r = 0; r < kSettingsRows; ++r) {
+        const bool back = r == kSettingsRows - 1;
+        // In moonlight: the screen dims every row's label but the chosen one's.
+        Line(c, kSettingsLabel.At(r, 0, kSettingsLine), t["settings.row" + std::to_string(r)], back ? kGold : kMoon,
+             back, Canvas::kLeft);
     }
-    written += c.WritePng(root + "/settings/settings.png") ? 1 : 0;
+    for (int w = 0; w < kSettingsWords; ++w)
+        Line(c, kSettingsWord.At(w, 0, kSettingsLine), t["settings.word" + std::to_string(w)], kMoon, true,
+             Canvas::kLeft);
+    Line(c, kSettingsAsk, t["settings.ask"], kGold, true, Canvas::kLeft);
+    Line(c, kSettingsTaken, t["settings.taken"], kRose, true, Canvas::kLeft);
+    Line(c, kSettingsHint, t["settings.hint"], kSilver, false, Canvas::kCentre);
+    Line(c, kSettingsAskHint, t["settings.askhint"], kSilver, false, Canvas::kCentre);
+    Line(c, kConfigHint, t["config.hint"], kSilver, false, Canvas::kCentre);
+    if (!KeyGlyphs(c)) return -1;
+    written += c.WritePng(Staged(root, kSettings)) ? 1 : 0;
 
     // The window's icon: the installed icon's 64-pixel picture.
     const std::string scratch = root + "/settings/.icons";
