@@ -24,19 +24,19 @@ const uint64_t kHashes[] = {
     0xb9e378cff281b35eull,  // 5
     0xafb9bc220db64174ull,  // 40
     0x02938545f2584c4eull,  // 70
-    0x39c53548418f4431ull,  // 400
+    0x4ccc093584b66e2dull,  // 400
     0xf3621bb81d45a3ffull,  // 900
-    0xa70acb69b7ac047aull,  // 1000
-    0x18e9203b4713528dull,  // 1030
+    0xee24ed818b880877ull,  // 1000
+    0x683cff528b9f8858ull,  // 1030
     0x6426fd7d3da43b6bull,  // 1500
-    0x756013bdea9d1913ull,  // 2500
-    0xfcd9e1388484b1fdull,  // 3700
+    0x8114eaf95bd54293ull,  // 2500
+    0x132d3f162d0fdda0ull,  // 3700
     0xd438e7fae2f8d07aull,  // 5000
-    0x867ee2833ba31ab3ull,  // 7000
+    0xce5e66dd690ef860ull,  // 7000
     0xf8458d5f83388026ull,  // 8800
     0xab121c572a9c0e68ull,  // 10000
-    0xbf88903ef60b40e8ull,  // 11500
-    0xfe86fc85402793f7ull,  // 12700
+    0x617279cb2ff09837ull,  // 11500
+    0x210355288d34f2b1ull,  // 12700
     0xcf60c7845575cc50ull,  // 13500
     0x8b46cc61ecfc3db6ull,  // 14100
     0x7630c03622a8c09bull,  // 14562
