@@ -21,8 +21,8 @@ void Export(benchmark::State& state, const std::string& ext, int scale) {
     double seconds = 0;
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
-        if (fixtures::Run(std::string(LT_GAME_EXE) + " --replay " + kReplay + " --video " + out + " --video-scale " +
-                          std::to_string(scale)) != 0) {
+        if (fixtures::Run({LT_GAME_EXE, "--replay", kReplay, "--video", out, "--video-scale", std::to_string(scale)}) !=
+            0) {
             state.SkipWithError("the export failed (is ffmpeg installed?)");
             return;
         }
@@ -33,7 +33,7 @@ void Export(benchmark::State& state, const std::string& ext, int scale) {
     state.counters["x_real_time"] = kGameSeconds / seconds;
     state.counters["seconds"] = seconds;
     state.counters["MB"] = double(st.st_size) / 1e6;
-    fixtures::Run("rm -rf " + dir);
+    fixtures::RemoveAll(dir);
 }
 
 void BM_VideoWebm640(benchmark::State& s) { Export(s, ".webm", 1); }

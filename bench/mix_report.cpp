@@ -51,6 +51,6 @@ int main(int argc, char** argv) {
         PrintGaps("full range", p.gaps.full);
         PrintGaps("300 Hz up", p.gaps.high_passed);
     }
-    if (!keep) fixtures::Run("rm -rf " + dir);
+    if (!keep) fixtures::RemoveAll(dir);
     return 0;
 }

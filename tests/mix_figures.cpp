@@ -156,12 +156,20 @@ bool Measure(const std::string& mix, const std::string& music, const std::string
 }
 
 bool MixRecordedGame(const std::string& wav, const std::vector<std::string>& only, std::string* error) {
-    std::string cmd = std::string(LT_GAME_EXE) + " --headless --nodraw --save-dir " + fixtures::TempDir("mix") +
-                      " --replay " + LT_SOURCE_DIR + "/tests/data/full-game.qv --mix " + wav;
-    for (const std::string& p : only) cmd += " --mix-only " + p;
+    std::vector<std::string> argv = {LT_GAME_EXE,
+                                     "--headless",
+                                     "--nodraw",
+                                     "--save-dir",
+                                     fixtures::TempDir("mix"),
+                                     "--replay",
+                                     std::string(LT_SOURCE_DIR) + "/tests/data/full-game.qv",
+                                     "--mix",
+                                     wav};
+    for (const std::string& p : only) argv.insert(argv.end(), {"--mix-only", p});
     std::string out, err;
-    if (fixtures::Run(cmd, &out, &err) == 0) return true;
-    *error = cmd + ": " + out + err;
+    if (fixtures::Run(argv, &out, &err) == 0) return true;
+    for (const std::string& a : argv) *error += a + " ";
+    *error += ": " + out + err;
     return false;
 }
 

@@ -24,7 +24,7 @@ const std::vector<mixfig::Part>& Parts() {
     EXPECT_TRUE(mixfig::MixRecordedGame(music, mixfig::MusicPaths(), &error)) << error;
     EXPECT_TRUE(mixfig::MixRecordedGame(ticks, mixfig::TickPaths(), &error)) << error;
     EXPECT_TRUE(mixfig::Measure(mix, music, ticks, &parts, &error)) << error;
-    fixtures::Run("rm -rf " + dir);
+    fixtures::RemoveAll(dir);
     return parts;
 }
 

@@ -254,7 +254,7 @@ namespace {
 TEST(Mix, TheFileHoldsEveryFramePulledAndItsSizes) {
     const std::string dir = MakeGameFolder("mix");
     const std::string wav = dir + "/mix.wav";
-    GameRun r = RunGame(dir, "", "--frames 100 --mix " + wav);
+    GameRun r = RunGame(dir, "", std::vector<std::string>{"--frames", "100", "--mix", wav});
     ASSERT_EQ(r.status, 0) << r.err;
     const std::string bytes = ReadFile(wav);
     ASSERT_GT(bytes.size(), 58u);
@@ -281,7 +281,7 @@ TEST(Mix, TheFileHoldsEveryFramePulledAndItsSizes) {
     EXPECT_EQ(r.status, 2);
     EXPECT_NE(r.err.find("--mix-only needs --mix"), std::string::npos) << r.err;
     std::string err;
-    EXPECT_EQ(fixtures::Run(std::string(LT_GAME_EXE) + " --window --mix " + wav, nullptr, &err), 2);
+    EXPECT_EQ(fixtures::Run({LT_GAME_EXE, "--window", "--mix", wav}, nullptr, &err), 2);
     EXPECT_NE(err.find("--mix needs --headless"), std::string::npos) << err;
 }
 

@@ -431,12 +431,12 @@ TEST(Settings, TheKeyQuestionIsLeftByXEscapeOrTenSecondsWithTheKeyKept) {
         while (answer >> frame && std::getline(answer, rest)) keys += std::to_string(220 + frame) + rest + "\n";
         // Then X leaves the settings (and a second X would be the question's).
         keys += "600 x\n601 -\n";
-        GameRun r = RunGame(dir, keys, "--settings " + path + " --frames 640");
+        GameRun r = RunGame(dir, keys, std::vector<std::string>{"--settings", path, "--frames", "640"});
         ASSERT_EQ(r.status, 0) << c.what << ": " << r.err;
         EXPECT_EQ(StateField(r.state, "scene"), "config") << c.what << ": left the settings, no pause";
         std::vector<std::string> w;
-        bool newer = false;
-        const records::Settings s = records::ParseSettings(ReadFile(path), &w, &newer);
+        records::SettingsFile file{};
+        const records::Settings s = records::ParseSettings(ReadFile(path), &w, &file);
         EXPECT_EQ(s.keys[0], c.down) << c.what;
         std::filesystem::remove_all(dir);
     }

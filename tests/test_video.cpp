@@ -24,12 +24,15 @@ using fixtures::ReadFile;
 
 using fixtures::TempDir;
 
-const std::string kExe = LT_GAME_EXE;
-const std::string kGame = std::string(" --data ") + LT_BUILD_DIR;
+using fixtures::Join;
+using Args = std::vector<std::string>;
+
+// The game on the build's data, with these arguments.
+Args Game(const Args& args) { return Join({LT_GAME_EXE, "--data", LT_BUILD_DIR}, args); }
 
 bool HaveEncoder() {
     std::string where;
-    return fixtures::Run("command -v ffmpeg && command -v ffprobe", &where) == 0;
+    return fixtures::Run({"sh", "-c", "command -v ffmpeg && command -v ffprobe"}, &where) == 0;
 }
 const char* const kNoEncoder = "ffmpeg is not installed (scripts/setup.sh installs it)";
 
@@ -42,8 +45,8 @@ const std::string& ShortReplay() {
     std::string input = "130 z\n131 -\n145 z\n146 -\n185 z\n186 -\n200 z\n201 -\n";
     for (int f = 230; f < 500; f += 12) input += std::to_string(f) + " z\n" + std::to_string(f + 1) + " -\n";
     fixtures::WriteFile(dir + "/input.txt", input);
-    EXPECT_EQ(fixtures::Run(kExe + " --headless --nodraw" + kGame + " --save-dir " + dir + "/sd --input " + dir +
-                            "/input.txt --frames 1200"),
+    EXPECT_EQ(fixtures::Run(Game({"--headless", "--nodraw", "--save-dir", dir + "/sd", "--input", dir + "/input.txt",
+                                  "--frames", "1200"})),
               0);
     DIR* d = opendir((dir + "/sd").c_str());
     while (dirent* e = d ? readdir(d) : nullptr)
@@ -104,7 +107,9 @@ soundgen::Audio MixerSound(const std::string& replay) {
 
 soundgen::Audio DecodedSound(const std::string& video) {
     std::string pcm;
-    EXPECT_EQ(fixtures::Run("ffmpeg -v error -i " + video + " -vn -f f32le -ar 44100 -ac 2 -", &pcm), 0);
+    EXPECT_EQ(fixtures::Run(
+                  {"ffmpeg", "-v", "error", "-i", video, "-vn", "-f", "f32le", "-ar", "44100", "-ac", "2", "-"}, &pcm),
+              0);
     soundgen::Audio a;
     a.lr.resize(pcm.size() / sizeof(float));
     memcpy(a.lr.data(), pcm.data(), a.lr.size() * sizeof(float));
@@ -118,9 +123,10 @@ TEST(Video, AShortGameReadsBackFrameForFrameAndSoundForSound) {
     const std::string dir = TempDir("video-read");
     const int steps[3] = {100, 300, 650};
     std::string summary;
-    std::string shots;
-    for (int s : steps) shots += " --shot " + std::to_string(s) + ":" + dir + "/" + std::to_string(s) + ".png";
-    ASSERT_EQ(fixtures::Run(kExe + " --headless" + kGame + " --replay " + replay + shots, &summary), 0);
+    Args shots = {"--headless", "--replay", replay};
+    for (int s : steps)
+        shots = Join(shots, {"--shot", std::to_string(s) + ":" + dir + "/" + std::to_string(s) + ".png"});
+    ASSERT_EQ(fixtures::Run(Game(shots), &summary), 0);
     const int frames = Frames(summary);
     ASSERT_GT(frames, 650);
     const double mixer = soundgen::Measure(MixerSound(replay)).integrated;
@@ -128,15 +134,14 @@ TEST(Video, AShortGameReadsBackFrameForFrameAndSoundForSound) {
         SCOPED_TRACE(ext);
         const std::string video = dir + "/short" + ext;
         std::string out, err;
-        ASSERT_EQ(fixtures::Run(kExe + kGame + " --replay " + replay + " --video " + video, &out, &err), 0) << err;
+        ASSERT_EQ(fixtures::Run(Game({"--replay", replay, "--video", video}), &out, &err), 0) << err;
         EXPECT_EQ(err, "") << "no progress when stderr is not a terminal";
         // The replay's own line, then the closing line naming the file.
         EXPECT_EQ(out.substr(0, summary.size()), summary);
         EXPECT_NE(out.find("\n" + video + ": 0:22 long, "), std::string::npos) << out;
         std::string probe, probe_err;
-        ASSERT_EQ(fixtures::Run("ffprobe -v error -count_frames -select_streams v:0 -show_entries "
-                                "stream=nb_read_frames,width,height:format=duration -of default=nw=1 " +
-                                    video,
+        ASSERT_EQ(fixtures::Run({"ffprobe", "-v", "error", "-count_frames", "-select_streams", "v:0", "-show_entries",
+                                 "stream=nb_read_frames,width,height:format=duration", "-of", "default=nw=1", video},
                                 &probe, &probe_err),
                   0);
         EXPECT_EQ(probe_err, "") << "the file plays without a complaint";
@@ -146,15 +151,16 @@ TEST(Video, AShortGameReadsBackFrameForFrameAndSoundForSound) {
         const double duration = atof(probe.substr(probe.find("duration=") + 9).c_str());
         EXPECT_NEAR(duration, frames * 0.031, 0.031);
         std::string decode_err;
-        EXPECT_EQ(fixtures::Run("ffmpeg -v error -i " + video + " -f null -", nullptr, &decode_err), 0);
+        EXPECT_EQ(fixtures::Run({"ffmpeg", "-v", "error", "-i", video, "-f", "null", "-"}, nullptr, &decode_err), 0);
         EXPECT_EQ(decode_err, "") << "decoding it whole finds no error";
         for (int s : steps) {
             std::string rgb;
-            ASSERT_EQ(fixtures::Run("ffmpeg -v error -i " + video + " -vf \"select=eq(n\\," + std::to_string(s) +
-                                        ")\" -sws_flags bicubic+accurate_rnd+full_chroma_int -vsync 0 -frames:v 1 "
-                                        "-f rawvideo -pix_fmt rgb24 -",
-                                    &rgb),
-                      0);
+            ASSERT_EQ(
+                fixtures::Run({"ffmpeg", "-v", "error", "-i", video, "-vf", "select=eq(n\\," + std::to_string(s) + ")",
+                               "-sws_flags", "bicubic+accurate_rnd+full_chroma_int", "-vsync", "0", "-frames:v", "1",
+                               "-f", "rawvideo", "-pix_fmt", "rgb24", "-"},
+                              &rgb),
+                0);
             ASSERT_EQ(rgb.size(), size_t(640) * 480 * 3) << s;
             media::Pixels shot;
             ASSERT_TRUE(media::DecodeImage(ReadFile(dir + "/" + std::to_string(s) + ".png"), &shot));
@@ -162,33 +168,32 @@ TEST(Video, AShortGameReadsBackFrameForFrameAndSoundForSound) {
         }
         EXPECT_NEAR(soundgen::Measure(DecodedSound(video)).integrated, mixer, 0.5);
     }
-    fixtures::Run("rm -rf " + dir);
+    fixtures::RemoveAll(dir);
 }
 
 TEST(Video, EnlargedPixelForPixel) {
     if (!HaveEncoder()) GTEST_SKIP() << kNoEncoder;
     const std::string dir = TempDir("video-scale");
-    ASSERT_EQ(
-        fixtures::Run(kExe + " --headless" + kGame + " --replay " + ShortReplay() + " --shot 300:" + dir + "/s.png"),
-        0);
+    ASSERT_EQ(fixtures::Run(Game({"--headless", "--replay", ShortReplay(), "--shot", "300:" + dir + "/s.png"})), 0);
     const std::string video = dir + "/big.webm";
-    ASSERT_EQ(fixtures::Run(kExe + kGame + " --replay " + ShortReplay() + " --video " + video + " --video-scale 2"), 0);
+    ASSERT_EQ(fixtures::Run(Game({"--replay", ShortReplay(), "--video", video, "--video-scale", "2"})), 0);
     std::string probe;
-    fixtures::Run("ffprobe -v error -select_streams v:0 -show_entries stream=width,height -of csv=p=0 " + video,
+    fixtures::Run({"ffprobe", "-v", "error", "-select_streams", "v:0", "-show_entries", "stream=width,height", "-of",
+                   "csv=p=0", video},
                   &probe);
     EXPECT_EQ(probe, "1280,960\n");
     // Each 2 x 2 block is one game pixel: taking one of each gives the screen.
     std::string rgb;
-    ASSERT_EQ(fixtures::Run("ffmpeg -v error -i " + video +
-                                " -vf \"select=eq(n\\,300),scale=640:480:flags=neighbor\" "
-                                "-vsync 0 -frames:v 1 -f rawvideo -pix_fmt rgb24 -",
-                            &rgb),
-              0);
+    ASSERT_EQ(
+        fixtures::Run({"ffmpeg", "-v", "error", "-i", video, "-vf", "select=eq(n\\,300),scale=640:480:flags=neighbor",
+                       "-vsync", "0", "-frames:v", "1", "-f", "rawvideo", "-pix_fmt", "rgb24", "-"},
+                      &rgb),
+        0);
     media::Pixels shot;
     ASSERT_TRUE(media::DecodeImage(ReadFile(dir + "/s.png"), &shot));
     ASSERT_EQ(rgb.size(), size_t(640) * 480 * 3);
     EXPECT_GT(Psnr(rgb, shot.rgba), 35.0);
-    fixtures::Run("rm -rf " + dir);
+    fixtures::RemoveAll(dir);
 }
 
 // Each failure: status 1, one line naming the file and the cause, and the
@@ -199,7 +204,7 @@ TEST(Video, EachFailureIsOneLineAndLeavesNothing) {
     fixtures::MakeDirs(dir + "/out/taken.webm");
     fixtures::WriteFile(dir + "/damaged.qv", std::string(100, 'x'));
     std::string replay_err;
-    fixtures::Run(kExe + " --headless" + kGame + " --replay " + dir + "/damaged.qv", nullptr, &replay_err);
+    fixtures::Run(Game({"--headless", "--replay", dir + "/damaged.qv"}), nullptr, &replay_err);
     struct Case {
         const char* what;
         std::string env, replay, video, says;
@@ -208,36 +213,41 @@ TEST(Video, EachFailureIsOneLineAndLeavesNothing) {
         {"unknown type", "", ShortReplay(), dir + "/out/game.avi", "unknown video type (the name must end in .webm"},
         {"a folder", "", ShortReplay(), dir + "/out/taken.webm", "taken.webm: is a folder"},
         {"no such folder", "", ShortReplay(), dir + "/out/none/game.webm", "cannot be written (No such file"},
-        {"no encoder", "PATH=/nonexistent ", ShortReplay(), dir + "/out/game.webm",
+        {"no encoder", "PATH=/nonexistent", ShortReplay(), dir + "/out/game.webm",
          "no video encoder: the ffmpeg program is not installed"},
-        {"full disk", "LUN_TAVO_TEST_FULL_DISK=1 ", ShortReplay(), dir + "/out/game.mp4", "No space left on device"},
-        {"full disk at the end", "LUN_TAVO_TEST_FULL_DISK=1 ", ShortReplay(), dir + "/out/game.webm",
+        {"full disk", "LUN_TAVO_TEST_FULL_DISK=1", ShortReplay(), dir + "/out/game.mp4", "No space left on device"},
+        {"full disk at the end", "LUN_TAVO_TEST_FULL_DISK=1", ShortReplay(), dir + "/out/game.webm",
          "No space left on device"},
         {"damaged replay", "", dir + "/damaged.qv", dir + "/out/game.webm", replay_err},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         std::string out, err;
-        EXPECT_EQ(fixtures::Run(c.env + kExe + kGame + " --replay " + c.replay + " --video " + c.video, &out, &err), 1);
+        fixtures::RunPlace place;
+        if (!c.env.empty()) place.env = {c.env};
+        EXPECT_EQ(fixtures::Run(Game({"--replay", c.replay, "--video", c.video}), &out, &err, place), 1);
         EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
         EXPECT_NE(err.find(c.says), std::string::npos) << err;
         EXPECT_EQ(Entries(dir + "/out"), std::vector<std::string>{"taken.webm"});
     }
     std::string err;
-    EXPECT_EQ(fixtures::Run(kExe + kGame + " --video " + dir + "/out/x.webm", nullptr, &err), 2);
+    EXPECT_EQ(fixtures::Run(Game({"--video", dir + "/out/x.webm"}), nullptr, &err), 2);
     EXPECT_NE(err.find("--video needs --replay FILE"), std::string::npos);
-    EXPECT_EQ(fixtures::Run(kExe + kGame + " --replay x --video y.webm --video-scale 5", nullptr, &err), 2);
-    fixtures::Run("rm -rf " + dir);
+    EXPECT_EQ(fixtures::Run(Game({"--replay", "x", "--video", "y.webm", "--video-scale", "5"}), nullptr, &err), 2);
+    fixtures::RemoveAll(dir);
 }
 
 // On a terminal the export shows its progress; a stop (SIGINT) leaves nothing.
 TEST(Video, ProgressOnATerminalAndAStopLeavesNothing) {
     if (!HaveEncoder()) GTEST_SKIP() << kNoEncoder;
-    if (fixtures::Run("command -v script") != 0) GTEST_SKIP() << "no script(1) to give the program a terminal";
+    if (fixtures::Run({"sh", "-c", "command -v script"}) != 0)
+        GTEST_SKIP() << "no script(1) to give the program a terminal";
     const std::string dir = TempDir("video-tty");
     std::string out;
-    ASSERT_EQ(fixtures::Run("script -qec '" + kExe + kGame + " --replay " + ShortReplay() + " --video " + dir +
-                                "/t.webm' /dev/null",
+    // script(1) takes one command line: the paths reach it as the shell's
+    // arguments, quoted by the shell itself.
+    ASSERT_EQ(fixtures::Run(Join({"bash", "-c", "script -qec \"$(printf '%q ' \"$@\")\" /dev/null", "sh"},
+                                 Game({"--replay", ShortReplay(), "--video", dir + "/t.webm"})),
                             &out),
               0);
     EXPECT_NE(out.find("% "), std::string::npos) << out;
@@ -246,15 +256,16 @@ TEST(Video, ProgressOnATerminalAndAStopLeavesNothing) {
     EXPECT_NE(out.find(" left"), std::string::npos) << out;
     // Stopped a moment after its first frames: the temporary goes with it.
     std::string err;
-    EXPECT_EQ(fixtures::Run("(" + kExe + kGame + " --replay " + ShortReplay() + " --video " + dir +
-                                "/s.webm & pid=$!; " + "while ! ls -a " + dir +
-                                " | grep -q '^\\.s.webm'; do sleep 0.05; done; sleep 0.5; kill -INT $pid; "
-                                "wait $pid)",
-                            nullptr, &err),
+    const char* stop =
+        "dir=$1; shift; \"$@\" & pid=$!; "
+        "while ! ls -a \"$dir\" | grep -q '^\\.s.webm'; do sleep 0.05; done; sleep 0.5; kill -INT $pid; wait $pid";
+    EXPECT_EQ(fixtures::Run(
+                  Join({"sh", "-c", stop, "sh", dir}, Game({"--replay", ShortReplay(), "--video", dir + "/s.webm"})),
+                  nullptr, &err),
               1);
     EXPECT_NE(err.find("stopped; nothing written"), std::string::npos) << err;
     EXPECT_EQ(Entries(dir), std::vector<std::string>{"t.webm"});
-    fixtures::Run("rm -rf " + dir);
+    fixtures::RemoveAll(dir);
 }
 
 }  // namespace

@@ -376,11 +376,9 @@ TEST_P(OnScreen, FullScreenShowsThePictureTwiceAsLargeAndAltEnterComesBack) {
         listing.clear();
         std::error_code ec;
         for (const auto& f : std::filesystem::directory_iterator(shots, ec))
-            listing += f.path().filename().string() + "
-";
+            listing += f.path().filename().string() + "\n";
         return !listing.empty() &&
-               media::DecodeImage(ReadFile(shots + "/" + listing.substr(0, listing.find('
-'))), &seen);
+               media::DecodeImage(ReadFile(shots + "/" + listing.substr(0, listing.find('\n'))), &seen);
     };
     ASSERT_TRUE(x.Press("F12", written)) << shots;
     media::Pixels png;
@@ -595,46 +593,43 @@ TEST(WindowMode, TheSettingsQuestionLetsThePlayerBackOutAndAKeyGivenIsPressedOnc
     auto at = [&](float px, float py) {
         return x.Pixel(inside.x + int(px * float(inside.w) / 640), inside.y + int(py * float(inside.h) / 480));
     };
-    auto screen_is = [&](uint32_t back) { return WaitFor([&] { return at(16, 300) == back; }); };
     // The question's line stands in the value column of the row it asks for.
     auto asking = [&] {
         for (int y = 60; y < 420; y += 4)
             if (at(420, float(y)) == kQuestion) return true;
         return false;
     };
-    x.Key("z");
-    ASSERT_TRUE(WaitFor([&] { return MenuOpen(x, inside); }));
-    x.Key("Down");
-    x.Key("Down");
-    x.Key("z");  // the configuration screen
-    ASSERT_TRUE(screen_is(kConfigBack));
-    x.Key("s");
-    ASSERT_TRUE(screen_is(kSettingsBack)) << "S opens the settings";
-    x.Key("Down");
-    x.Key("Down");  // the key for Down
+    // The title's cursor and the settings' rows show nothing this fixture
+    // tells apart: those moves are held a few frames.
+    auto tap = [&](const char* key) {
+        const auto until = std::chrono::steady_clock::now() + milliseconds(150);
+        x.Press(key, [&] { return std::chrono::steady_clock::now() > until; });
+    };
+    ASSERT_TRUE(x.Press("z", [&] { return MenuOpen(x, inside); }));
+    tap("Down");
+    tap("Down");
+    ASSERT_TRUE(x.Press("z", [&] { return at(16, 300) == kConfigBack; })) << "the configuration screen";
+    ASSERT_TRUE(x.Press("s", [&] { return at(16, 300) == kSettingsBack; })) << "S opens the settings";
+    tap("Down");
+    tap("Down");  // the key for Down
     for (const char* back_out : {"x", "Escape"}) {
-        x.Key("z");
-        EXPECT_TRUE(WaitFor(asking)) << "Z asks for the key";
-        x.Key(back_out);
-        EXPECT_TRUE(WaitFor([&] { return !asking(); })) << back_out << " leaves the question";
+        EXPECT_TRUE(x.Press("z", asking)) << "Z asks for the key";
+        EXPECT_TRUE(x.Press(back_out, [&] { return !asking(); })) << back_out << " leaves the question";
         EXPECT_EQ(at(16, 300), kSettingsBack) << back_out << " keeps the settings screen, unpaused";
     }
-    for (int i = 0; i < 4; ++i) x.Key("Down");  // the key for Z
-    x.Key("z");
-    EXPECT_TRUE(WaitFor(asking));
-    x.Key("space");  // Z is now Space: held a few frames, it asks nothing again
-    EXPECT_FALSE(asking()) << "the new key counted as a press";
-    Sleep(300);
-    EXPECT_FALSE(asking()) << "the new key counted as a press";
-    x.Key("x");  // saves and leaves
-    ASSERT_TRUE(screen_is(kConfigBack));
-    x.Key("x");  // and the configuration screen
+    for (int i = 0; i < 4; ++i) tap("Down");  // the key for Z
+    EXPECT_TRUE(x.Press("z", asking));
+    // Z is now Space: held until the question goes, it asks nothing again.
+    EXPECT_TRUE(x.Press("space", [&] { return !asking(); }));
+    EXPECT_FALSE(WaitFor(asking, 1)) << "the new key counted as a press";
+    ASSERT_TRUE(x.Press("x", [&] { return at(16, 300) == kConfigBack; })) << "X saves and leaves";
+    ASSERT_TRUE(x.Press("x", [&] { return at(16, 300) != kConfigBack; })) << "and the configuration screen";
     ASSERT_TRUE(ShowsPicture(x, inside, "the title again"));
-    x.Key("Escape");
-    x.Key("Up");
-    x.Key("space");
     int status = -1;
-    EXPECT_TRUE(WaitFor([&] { return waitpid(game.pid, &status, WNOHANG) == game.pid; }));
+    const PauseLook pause(game.dir + "/data/res/pause/pause.png");
+    EXPECT_TRUE(x.Press("Escape", [&] { return pause.Open(x, inside); }));
+    EXPECT_TRUE(x.Press("Up", [&] { return pause.CursorOn(x, inside, kPauseQuit); }));
+    EXPECT_TRUE(x.Press("space", [&] { return waitpid(game.pid, &status, WNOHANG) == game.pid; }));
     const std::string saved = ReadFile(settings);
     EXPECT_NE(saved.find("\"z\": \"Space\""), std::string::npos) << saved;
     EXPECT_NE(saved.find("\"down\": \"\""), std::string::npos) << "the key for Down unchanged: " << saved;
