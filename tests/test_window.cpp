@@ -600,10 +600,15 @@ TEST(WindowMode, TheSettingsQuestionLetsThePlayerBackOutAndAKeyGivenIsPressedOnc
         return false;
     };
     // The title's cursor and the settings' rows show nothing this fixture
-    // tells apart: those moves are held a few frames.
+    // tells apart: those moves are held a few frames, then let go for a few,
+    // so that two in a row are two presses.
     auto tap = [&](const char* key) {
-        const auto until = std::chrono::steady_clock::now() + milliseconds(150);
-        x.Press(key, [&] { return std::chrono::steady_clock::now() > until; });
+        auto after = [](int ms) {
+            const auto until = std::chrono::steady_clock::now() + milliseconds(ms);
+            return [until] { return std::chrono::steady_clock::now() > until; };
+        };
+        x.Press(key, after(150));
+        WaitFor(after(150));
     };
     ASSERT_TRUE(x.Press("z", [&] { return MenuOpen(x, inside); }));
     tap("Down");
