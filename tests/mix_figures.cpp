@@ -12,6 +12,7 @@
 #include "core/core.h"
 #include "core/sounds.h"
 #include "fixtures.h"
+#include "headless_build.h"
 #include "game/game.h"
 #include "media/media.h"
 #include "records/records.h"
@@ -185,17 +186,7 @@ std::vector<double> StageStarts() {
     static std::vector<double> starts;
     if (!starts.empty()) return starts;
     const std::string replay = std::string(LT_SOURCE_DIR) + "/tests/data/full-game.qv";
-    if (chdir(LT_BUILD_DIR) != 0) return starts;
-    records::SetSaveDir(fixtures::TempDir("mixfig"));
-    media::SetArchiveEnabled(true);
-    media::Config config;
-    config.headless = true;
-    if (media::Start(config) != media::StartResult::kOk) return starts;
-    media::SetArchiveExtension("qv");
-    media::SetArchiveKey(core::kArchiveKey);
-    media::SetDrawingDisabled(true);
-    media::SetMixingDisabled(true);
-    core::FillSineTable();
+    if (!fixtures::StartHeadlessOnBuild("mixfig", false)) return starts;
     records::LoadReplay(replay, records::ReplayEventsFromSize(records::FileSize(replay)));
     game::GameParams params;
     params.before_frame = [](const stage::GameState& g) {

@@ -16,6 +16,7 @@
 #include "core/core.h"
 #include "core/sounds.h"
 #include "fixtures.h"
+#include "headless_build.h"
 #include "engine/engine.h"
 #include "game/game.h"
 #include "loudness.h"
@@ -54,17 +55,7 @@ const std::vector<Stage>& RecordedGame() {
     static std::vector<Stage> stages;
     if (!stages.empty()) return stages;
     const std::string replay = std::string(LT_SOURCE_DIR) + "/tests/data/full-game.qv";
-    EXPECT_EQ(chdir(LT_BUILD_DIR), 0);
-    records::SetSaveDir(fixtures::TempDir("soundmix"));
-    media::SetArchiveEnabled(true);
-    media::Config config;
-    config.headless = true;
-    EXPECT_EQ(media::Start(config), media::StartResult::kOk);
-    media::SetArchiveExtension("qv");
-    media::SetArchiveKey(core::kArchiveKey);
-    media::SetDrawingDisabled(true);
-    media::SetMixingDisabled(true);
-    core::FillSineTable();
+    EXPECT_TRUE(fixtures::StartHeadlessOnBuild("soundmix", false));
     records::LoadReplay(replay, records::ReplayEventsFromSize(records::FileSize(replay)));
     std::vector<Frame> frames;
     game::GameParams params;

@@ -12,6 +12,7 @@
 #include "core/core.h"
 #include "engine/engine.h"
 #include "fixtures.h"
+#include "headless_build.h"
 #include "game/game.h"
 #include "loudness.h"
 #include "media/codec.h"
@@ -85,16 +86,7 @@ double Psnr(const std::string& rgb, const std::vector<uint8_t>& rgba) {
 // sink as the headless program would hand it to the encoder.
 soundgen::Audio MixerSound(const std::string& replay) {
     soundgen::Audio a;
-    EXPECT_EQ(chdir(LT_BUILD_DIR), 0);
-    records::SetSaveDir(TempDir("video-mix"));
-    media::SetArchiveEnabled(true);
-    media::Config config;
-    config.headless = true;
-    EXPECT_EQ(media::Start(config), media::StartResult::kOk);
-    media::SetArchiveExtension("qv");
-    media::SetArchiveKey(core::kArchiveKey);
-    media::SetDrawingDisabled(true);
-    core::FillSineTable();
+    EXPECT_TRUE(fixtures::StartHeadlessOnBuild("video-mix", true));
     engine::LoadSystemAssets();  // the story turns its pages with the system sounds
     media::SetMixSink([&a](const float* lr, int frames) { a.lr.insert(a.lr.end(), lr, lr + 2 * frames); });
     records::LoadReplay(replay, records::ReplayEventsFromSize(records::FileSize(replay)));
