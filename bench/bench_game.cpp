@@ -21,10 +21,10 @@ void MakeAssets(const std::string& dir) {
     enemy.Fill(0, 155, 320, 160, 0xFFFFFF);
     enemy.Fill(0, 350, 384, 96, 0xC08060);
     fixtures::WritePicture(dir + "/data/res/game/enemy.png", enemy);
-    Picture foone(420, 230, 0xFF00FF);
-    foone.Fill(0, 0, 288, 96, 0x80FF80);
-    foone.Fill(0, 100, 232, 124, 0x4080FF);
-    fixtures::WritePicture(dir + "/data/res/game/foone.png", foone);
+    Picture player_sheet(420, 230, 0xFF00FF);
+    player_sheet.Fill(0, 0, 288, 96, 0x80FF80);
+    player_sheet.Fill(0, 100, 232, 124, 0x4080FF);
+    fixtures::WritePicture(dir + "/data/res/game/player_sheet.png", player_sheet);
     fixtures::WritePicture(dir + "/data/res/game/score.png", Picture(341, 31, 0xFFFFFF));
     fixtures::WritePicture(dir + "/data/res/game/back0.jpg", Picture(640, 1024, 0x203040));
     fixtures::WritePicture(dir + "/data/res/game/lineh.png", Picture(640, 14, 0xFFFFFF));

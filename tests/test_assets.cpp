@@ -209,8 +209,8 @@ TEST_F(Shipped, GlowsFadeToNothingInsideTheirPieces) {
         {kPause, kPauseCursor, 1, 0, 0},     {kScoreGlyphs, kGlyph, 11, kGlyph.w, 0},
         {kEnemy, kPellet, 1, 0, 0},          {kEnemy, kBall, 1, 0, 0},
         {kEnemy, kSpark, 1, 0, 0},           {kEnemy, kBoss, 4, kBoss.w, 0},
-        {kFoone, kPlayer, 3, kPlayer.w, 0},  {kFoone, kLife, 3, 0, kLife.h},
-        {kFoone, kSatellite, 1, 0, 0},       {kFoone, kRing, 1, 0, 0},
+        {kPlayerSheet, kPlayer, 3, kPlayer.w, 0},  {kPlayerSheet, kLife, 3, 0, kLife.h},
+        {kPlayerSheet, kSatellite, 1, 0, 0},       {kPlayerSheet, kRing, 1, 0, 0},
         {kEnemy, kPelletHeart, 1, 0, 0},
     };
     for (const Case& c : cases) {

@@ -237,7 +237,7 @@ TEST_F(Sight, EachCallOfTheCutInReadsForASecond) {
     using core::sheets::kCaption;
     Play(false);
     ASSERT_EQ(g_watch.cutin_shots.size(), 48u);
-    const int sheet = core::LoadSheet(core::sheets::kCatch);
+    const int sheet = core::LoadSheet(core::sheets::kCaptions);
     int picture[4];
     for (int k = 0; k < 4; ++k)
         picture[k] = core::Cut(kCaption.At(k % 2, kCaption.w, 0).At(k / 2, 0, kCaption.h), sheet);

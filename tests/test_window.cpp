@@ -272,6 +272,10 @@ private:
 };
 
 // The game in its own process, in window mode on the test's X server.
+// The game's windows on the display: the shown ones only, so a window still
+// hidden while the game starts is never taken for the one that shows.
+constexpr const char* kFindGames = "search --onlyvisible --name '^Lun Tavo$'";
+
 struct WindowGame {
     std::string dir, saves;
     pid_t pid = -1;
@@ -283,7 +287,7 @@ struct WindowGame {
         std::vector<std::string> argv = {LT_GAME_EXE, "--data", dir, "--state", dir + "/state.json"};
         argv.insert(argv.end(), options.begin(), options.end());
         pid = XServer::Spawn(argv, {"DISPLAY=" + x.name(), "SDL_AUDIODRIVER=dummy", "XDG_DATA_HOME=" + saves});
-        WaitFor([&] { return (window = Window(strtoul(x.Tool("search --name '^Lun Tavo$'").c_str(), nullptr, 10))); });
+        WaitFor([&] { return (window = Window(strtoul(x.Tool(kFindGames).c_str(), nullptr, 10))); });
         if (window) x.Tool("windowfocus " + std::to_string(window));
     }
     // Quits through the pause menu, its picture shown at `picture`; the exit
@@ -657,7 +661,7 @@ TEST(WindowMode, TheWindowClassIsTheDesktopEntrysAndItsIconTheInstalledOne) {
                                           "XDG_CONFIG_HOME=" + dir});
         Window real = 0;
         ASSERT_TRUE(WaitFor([&] {
-            const std::string found = x.Tool("search --name '^Lun Tavo$'");
+            const std::string found = x.Tool(kFindGames);
             for (size_t at = 0; at < found.size(); at = found.find('\n', at) + 1) {
                 const Window w = Window(strtoul(found.c_str() + at, nullptr, 10));
                 if (w && w != game.window) real = w;
@@ -720,7 +724,7 @@ TEST(WindowMode, LosingTheFocusDuringAGameOpensThePauseMenu) {
                                       "XDG_CONFIG_HOME=" + dir});
     Window window = 0;
     ASSERT_TRUE(WaitFor([&] {
-        window = Window(strtoul(x.Tool("search --name '^Lun Tavo$'").c_str(), nullptr, 10));
+        window = Window(strtoul(x.Tool(kFindGames).c_str(), nullptr, 10));
         return window != 0;
     }));
     x.Tool("windowfocus --sync " + std::to_string(window));

@@ -32,7 +32,7 @@ constexpr Sheet kDemoBanner{"data/res/replay/demo.png", 505, 173};
 constexpr Piece kBanner{0, 0, 505, 173};
 
 // ---- the game ----
-constexpr Sheet kFoone{"data/res/game/foone.png", 414, 224};
+constexpr Sheet kPlayerSheet{"data/res/game/foone.png", 414, 224};
 constexpr Piece kPlayer{0, 0, 96, 96};  // frame k at x + 96 k
 constexpr Piece kLife{350, 0, 64, 64};  // frame k at y + 64 k
 constexpr Piece kRing{0, 100, 124, 124};
@@ -45,11 +45,11 @@ constexpr Piece kPelletHeart{352, 1, 20, 20};  // the pellet's heart alone, for 
 constexpr Piece kHBeam{0, 155, 160, 160};
 constexpr Piece kVBeam{160, 155, 160, 160};
 constexpr Piece kBoss{0, 350, 96, 96};  // frame k at x + 96 k; 3 is the dash
-constexpr Sheet kTips{"data/res/game/tips.png", 272, 140};
-constexpr Piece kTip{0, 0, 272, 35};  // banner kind k at y + 35 k
+constexpr Sheet kBanners{"data/res/game/tips.png", 272, 140};
+constexpr Piece kBannerRow{0, 0, 272, 35};  // banner kind k at y + 35 k
 constexpr Sheet kScoreGlyphs{"data/res/game/score.png", 341, 31};
 constexpr Piece kGlyph{0, 0, 31, 31};  // digit d at x + 31 d; 10 is the separator
-constexpr Sheet kCatch{"data/res/game/catch.png", 720, 480};
+constexpr Sheet kCaptions{"data/res/game/catch.png", 720, 480};
 constexpr Piece kCaption{0, 0, 360, 240};  // caption k at ((k % 2) 360, (k / 2) 240)
 constexpr Sheet kLineH{"data/res/game/lineh.png", 640, 14};
 constexpr Sheet kLineV{"data/res/game/linev.png", 14, 480};
@@ -59,7 +59,7 @@ constexpr Sheet kRoll{"data/res/roll/roll.png", 512, 1000};
 constexpr Piece kRollPart{0, 0, 256, 1000};  // part k at x + 256 k
 
 // ---- the menus ----
-constexpr Sheet kCircle{"data/res/circle/circle.png", 512, 320};
+constexpr Sheet kLogo{"data/res/circle/circle.png", 512, 320};
 constexpr Piece kLogoPiece{0, 0, 512, 64};   // pieces 0 ... 2 at y + 64 k
 constexpr Piece kLogoLast{0, 192, 512, 128};
 constexpr Sheet kTitleMenu{"data/res/title/menu.png", 480, 505};
@@ -170,16 +170,16 @@ constexpr Sheet kAll[] = {
     kPause,
     kReplayBanner,
     kDemoBanner,
-    kFoone,
+    kPlayerSheet,
     kEnemy,
-    kTips,
+    kBanners,
     kScoreGlyphs,
-    kCatch,
+    kCaptions,
     kLineH,
     kLineV,
     kStoryText,
     kRoll,
-    kCircle,
+    kLogo,
     kTitleMenu,
     kScoreScreen,
     kConfig,

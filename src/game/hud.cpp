@@ -61,18 +61,18 @@ void BackgroundStep(GameState& g) {
 void LoadCutIn(GameState& g) {
     media::SetColorKey(255, 0, 255);
     using core::sheets::kCaption;
-    g_assets.catch_sheet = core::LoadSheet(core::sheets::kCatch);
+    g_assets.caption_sheet = core::LoadSheet(core::sheets::kCaptions);
     for (int k = 0; k < 4; ++k)
-        g_assets.catch_pic[k] =
-            core::Cut(kCaption.At(k % 2, kCaption.w, 0).At(k / 2, 0, kCaption.h), g_assets.catch_sheet);
+        g_assets.caption[k] =
+            core::Cut(kCaption.At(k % 2, kCaption.w, 0).At(k / 2, 0, kCaption.h), g_assets.caption_sheet);
     g.cutin.running = true;
     g.cutin.c = 0;
 }
 
 void ReleaseCutIn(GameState& g) {
-    media::DeleteImage(g_assets.catch_sheet);
-    g_assets.catch_sheet = media::kNone;
-    for (int& p : g_assets.catch_pic) {
+    media::DeleteImage(g_assets.caption_sheet);
+    g_assets.caption_sheet = media::kNone;
+    for (int& p : g_assets.caption) {
         media::DeleteImage(p);
         p = media::kNone;
     }
@@ -93,7 +93,7 @@ void CutInStep(GameState& g) {
     };
     auto picture = [&](int k, float x, int opacity) {
         media::SetBlend(media::kBlendAlpha, opacity);
-        media::DrawImage(x, 120, g_assets.catch_pic[k]);
+        media::DrawImage(x, 120, g_assets.caption[k]);
     };
     if (c <= 7) {
         band(240 - 15 * c, 240 + 15 * c);

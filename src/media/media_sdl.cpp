@@ -45,8 +45,9 @@ bool TakeLock(const Config& config) {
     return true;
 }
 
-// Made hidden, and shown once its full-screen state is set, so that a window
-// manager maps it full screen at once.
+// Made hidden: the renderer is made before it is shown (SDL destroys and
+// remakes a window whose flags do not suit the renderer it picks, and a
+// window shown before that would flash and change its id under the desktop).
 bool OpenWindow(Platform* p, const Config& config) {
     p->window = SDL_CreateWindow(config.title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kScreenW, kScreenH,
                                  SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN);
@@ -54,6 +55,12 @@ bool OpenWindow(Platform* p, const Config& config) {
         p->start_error = std::string("cannot open a window (") + SDL_GetError() + ")";
         return false;
     }
+    return true;
+}
+
+// Shown once its icon and full-screen state are set, so that a window
+// manager maps it full screen at once.
+void ShowWindow(Platform* p) {
     if (SDL_Surface* icon = MakeIcon()) {
         SDL_SetWindowIcon(p->window, icon);
         SDL_FreeSurface(icon);
@@ -61,7 +68,6 @@ bool OpenWindow(Platform* p, const Config& config) {
     p->window_manager = HasWindowManager(p->window);
     if (p->fullscreen && p->window_manager) ApplyFullscreen();
     SDL_ShowWindow(p->window);
-    return true;
 }
 
 // An accelerated renderer if there is one, else any, and the 640 x 480 target.
@@ -91,6 +97,7 @@ StartResult StartWindow(Platform* p, const Config& config) {
         return StartResult::kFailed;
     }
     if (!OpenWindow(p, config) || !OpenRenderer(p)) return StartResult::kFailed;
+    ShowWindow(p);
     SDL_ShowCursor(SDL_DISABLE);
     SetTarget();
     OpenPads();

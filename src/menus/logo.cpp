@@ -44,7 +44,7 @@ void LogoScreen() {
     engine::SceneScope scene("logo");
     media::SetColorKey(255, 0, 255);
     using namespace core::sheets;
-    int sheet = core::LoadSheet(kCircle);
+    int sheet = core::LoadSheet(kLogo);
     int pieces[4] = {core::Cut(kLogoPiece.At(0, 0, 64), sheet), core::Cut(kLogoPiece.At(1, 0, 64), sheet),
                      core::Cut(kLogoPiece.At(2, 0, 64), sheet), core::Cut(kLogoLast, sheet)};
     int jingle = core::sounds::Load(core::sounds::kJingle);

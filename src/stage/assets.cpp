@@ -14,13 +14,13 @@ void LoadGameAssets() {
     media::SetColorKey(255, 0, 255);
     using namespace core::sheets;
     using core::Cut;
-    a.foone = core::LoadSheet(kFoone);
+    a.player_sheet = core::LoadSheet(kPlayerSheet);
     for (int k = 0; k < 3; ++k) {
-        a.player[k] = Cut(kPlayer.At(k, kPlayer.w, 0), a.foone);
-        a.life[k] = Cut(kLife.At(k, 0, kLife.h), a.foone);
+        a.player[k] = Cut(kPlayer.At(k, kPlayer.w, 0), a.player_sheet);
+        a.life[k] = Cut(kLife.At(k, 0, kLife.h), a.player_sheet);
     }
-    a.ring = Cut(kRing, a.foone);
-    a.satellite = Cut(kSatellite, a.foone);
+    a.ring = Cut(kRing, a.player_sheet);
+    a.satellite = Cut(kSatellite, a.player_sheet);
     a.enemy = core::LoadSheet(kEnemy);
     a.ball = Cut(kBall, a.enemy);
     a.pellet = Cut(kPellet, a.enemy);
@@ -31,8 +31,8 @@ void LoadGameAssets() {
     for (int k = 0; k < 4; ++k) a.boss[k] = Cut(kBoss.At(k, kBoss.w, 0), a.enemy);
     a.lineh = core::LoadSheet(kLineH);
     a.linev = core::LoadSheet(kLineV);
-    a.tips = core::LoadSheet(kTips);
-    for (int k = 0; k < 4; ++k) a.banner[k] = Cut(kTip.At(k, 0, kTip.h), a.tips);
+    a.banners = core::LoadSheet(kBanners);
+    for (int k = 0; k < 4; ++k) a.banner[k] = Cut(kBannerRow.At(k, 0, kBannerRow.h), a.banners);
     a.score = core::LoadSheet(kScoreGlyphs);
     for (int k = 0; k < 11; ++k) a.glyph[k] = Cut(kGlyph.At(k, kGlyph.w, 0), a.score);
     for (int s = 0; s < kEffectCount; ++s) a.se[s] = core::sounds::Load(core::sounds::kEffects[s]);
@@ -40,15 +40,15 @@ void LoadGameAssets() {
 
 void ReleaseGameAssets() {
     GameAssets& a = g_assets;
-    int* images[] = {&a.foone, &a.ring,  &a.satellite, &a.enemy, &a.ball, &a.pellet, &a.pellet_heart, &a.spark,
-                     &a.hbeam, &a.vbeam, &a.lineh,     &a.linev, &a.tips, &a.score,  &a.background,   &a.catch_sheet};
+    int* images[] = {&a.player_sheet, &a.ring,  &a.satellite, &a.enemy, &a.ball, &a.pellet, &a.pellet_heart, &a.spark,
+                     &a.hbeam, &a.vbeam, &a.lineh,     &a.linev, &a.banners, &a.score,  &a.background,   &a.caption_sheet};
     for (int* h : images) media::DeleteImage(*h);
     for (int h : a.player) media::DeleteImage(h);
     for (int h : a.life) media::DeleteImage(h);
     for (int h : a.boss) media::DeleteImage(h);
     for (int h : a.banner) media::DeleteImage(h);
     for (int h : a.glyph) media::DeleteImage(h);
-    for (int h : a.catch_pic) media::DeleteImage(h);
+    for (int h : a.caption) media::DeleteImage(h);
     for (int s : a.se) media::DeleteSound(s);
     a = GameAssets{};
 }

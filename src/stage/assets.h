@@ -13,15 +13,15 @@ using core::sounds::Effect;
 using enum core::sounds::Effect;
 
 struct GameAssets {
-    int foone = -1, player[3] = {-1, -1, -1}, ring = -1, satellite = -1, life[3] = {-1, -1, -1};
+    int player_sheet = -1, player[3] = {-1, -1, -1}, ring = -1, satellite = -1, life[3] = {-1, -1, -1};
     int enemy = -1, ball = -1, pellet = -1, pellet_heart = -1, spark = -1, hbeam = -1, vbeam = -1,
         boss[4] = {-1, -1, -1, -1};
     int lineh = -1, linev = -1;
-    int tips = -1, banner[4] = {-1, -1, -1, -1};
+    int banners = -1, banner[4] = {-1, -1, -1, -1};
     int score = -1, glyph[11] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
     int se[kEffectCount] = {-1, -1, -1, -1, -1, -1, -1, -1};
     int background = -1;
-    int catch_sheet = -1, catch_pic[4] = {-1, -1, -1, -1};
+    int caption_sheet = -1, caption[4] = {-1, -1, -1, -1};
     // The shots' pictures of the object pass under way, drawn when it ends.
     struct ShotDraw {
         int clip[4];

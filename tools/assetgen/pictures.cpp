@@ -222,7 +222,7 @@ void Pause(Out& o, const Texts& t) {
 }
 
 void PlayerSheet(Out& o) {
-    Canvas c(kFoone.w, kFoone.h);
+    Canvas c(kPlayerSheet.w, kPlayerSheet.h);
     for (int f = 0; f < 3; ++f) {
         double cx = kPlayer.w * f + kPlayer.w / 2, cy = kPlayer.h / 2, pulse = 1 + 0.12 * std::sin(f * 2 * M_PI / 3);
         // The player is drawn over the shots around it: its light stays close,
@@ -343,11 +343,11 @@ void BoundLines(Out& o) {
 }
 
 void Banners(Out& o, const Texts& t) {
-    Canvas c(kTips.w, kTips.h);
+    Canvas c(kBanners.w, kBanners.h);
     const unsigned accents[4] = {kAmber, kCyan, kRose, kGold};
     for (int k = 0; k < 4; ++k) {
-        Panel(c, 1, kTip.h * k + 1, kTip.w - 2, kTip.h - 2, 0.8);
-        c.Text(t["banner" + std::to_string(k)], kTip.w / 2, kTip.h * k + 24, 15, Hex(accents[k]), Canvas::kCentre,
+        Panel(c, 1, kBannerRow.h * k + 1, kBannerRow.w - 2, kBannerRow.h - 2, 0.8);
+        c.Text(t["banner" + std::to_string(k)], kBannerRow.w / 2, kBannerRow.h * k + 24, 15, Hex(accents[k]), Canvas::kCentre,
                true);
     }
     o.Png(c, "game/tips.png");
@@ -433,7 +433,7 @@ void StageBackground(Out& o, int stage) {
 // crescent before it. Lines start 56 pixels in, where the wipe has cleared
 // them a few frames into the slide.
 void CutIn(Out& o, const Texts& t) {
-    Canvas c(kCatch.w, kCatch.h);
+    Canvas c(kCaptions.w, kCaptions.h);
     const double left = 56, right = kCaption.w - 12, first = 74, pitch = 62;
     double size = 22;
     for (int k = 1; k < 4; ++k)
@@ -631,7 +631,7 @@ void MusicRoom(Out& o, const Texts& t, const std::string& assets) {
 
 void Logo(Out& o, const Texts& t) {
     // Light pieces: plain they shine over black and red, dark they are silhouettes over white.
-    Canvas c(kCircle.w, kCircle.h);
+    Canvas c(kLogo.w, kLogo.h);
     const double middle = kLogoPiece.w / 2.0;
     c.Text(t["logo0"], middle, kLogoPiece.At(0, 0, kLogoPiece.h).y + 46, 40, kWhite, Canvas::kCentre);
     c.Text(t["logo1"], middle, kLogoPiece.At(1, 0, kLogoPiece.h).y + 48, 48, kWhite, Canvas::kCentre, true);
