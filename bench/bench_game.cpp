@@ -60,7 +60,7 @@ void BM_BossFrame(benchmark::State& state) {
     base.quiet = true;
     game::LoadStage(base, 2);
     base.player.invulnerable = 100;  // no hit ends the load early
-    game::GameFrame(base, 0);         // the volleys are now on the list
+    game::GameFrame(base, 0);        // the volleys are now on the list
     size_t objects = base.objects.size();
     for (auto _ : state) {
         stage::GameState g = base;

@@ -33,8 +33,9 @@ void Replay(benchmark::State& state, const std::string& extra) {
     double fps = 0;
     for (auto _ : state) {
         std::string out;
-        if (fixtures::Run(fixtures::Join({kGame, "--headless", "--timedemo", "--replay", kReplay}, fixtures::Words(extra)),
-                          &out) != 0) {
+        if (fixtures::Run(
+                fixtures::Join({kGame, "--headless", "--timedemo", "--replay", kReplay}, fixtures::Words(extra)),
+                &out) != 0) {
             state.SkipWithError("the game failed");
             return;
         }

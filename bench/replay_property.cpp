@@ -49,9 +49,10 @@ int main(int argc, char** argv) {
         }
     }
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    printf("games=%d pauses=%d left_with_keys_held=%d drawn=%d stuck_in_story=%d reproduced=%d clean=%d "
-           "clean_as_full_game=%d seconds=%.0f\n",
-           games, pauses, held, drawn, unfinished, games - failed - unfinished, clean, clean_exact, seconds);
+    printf(
+        "games=%d pauses=%d left_with_keys_held=%d drawn=%d stuck_in_story=%d reproduced=%d clean=%d "
+        "clean_as_full_game=%d seconds=%.0f\n",
+        games, pauses, held, drawn, unfinished, games - failed - unfinished, clean, clean_exact, seconds);
     fixtures::RemoveAll(dir);
     return failed == 0 && clean_exact == clean ? 0 : 1;
 }

@@ -18,8 +18,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string bytes(reinterpret_cast<const char*>(data), size);
     if (media::DecodeImage(bytes, &px) && px.rgba.size() != size_t(px.w) * size_t(px.h) * 4) __builtin_trap();
     static const std::string dir = fuzzio::ScratchDir();
-    if (!fuzzio::WriteWhole(dir + "/p.png", data, size) || !fuzzio::WriteWhole(dir + "/p_a.png", data, size))
-        return 0;
+    if (!fuzzio::WriteWhole(dir + "/p.png", data, size) || !fuzzio::WriteWhole(dir + "/p_a.png", data, size)) return 0;
     media::SetColorKey(255, 0, 255);
     int image = media::LoadImage((dir + "/p.png").c_str());
     int part = media::SubImage(1, 1, 7, 7, image);

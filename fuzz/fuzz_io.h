@@ -17,8 +17,7 @@ inline const std::string& ScratchDir() {
         std::string d = mkdtemp(name) ? name : "/tmp";
         static std::string removal = "rm -rf '" + d + "'";
         atexit([] {
-            if (system(removal.c_str()) != 0) {
-            }
+            if (system(removal.c_str()) != 0) {}
         });
         return d;
     }();
@@ -34,8 +33,7 @@ inline bool WriteWhole(const std::string& path, const uint8_t* data, size_t size
 
 inline void MakeDirs(const std::string& path) {
     std::string cmd = "mkdir -p '" + path + "'";
-    if (system(cmd.c_str()) != 0) {
-    }
+    if (system(cmd.c_str()) != 0) {}
 }
 
 }  // namespace fuzzio

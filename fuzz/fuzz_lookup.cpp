@@ -29,7 +29,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         fuzzio::MakeDirs(dir + "/data/res");
         auto root = Entry("", true,
                           {Entry("game", true, {Entry("stg0.txt", false), Entry("ed.jpg", false)}),
-                           Entry("system", true, {Entry("back.jpg", false), Entry("\x83\x5c" "a", false)}),
+                           Entry("system", true,
+                                 {Entry("back.jpg", false), Entry("\x83\x5c"
+                                                                  "a",
+                                                                  false)}),
                            Entry("mirel.mrl", false)});
         auto bytes = qvpack::BuildArchive(root, core::kArchiveKey);
         fuzzio::WriteWhole(dir + "/data/res.qv", bytes.data(), bytes.size());
@@ -47,8 +50,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     int h = layer->Open(path.c_str());
     if (h) {
         char buf[64];
-        while (!layer->Eof(h) && layer->Read(h, buf, sizeof buf) > 0) {
-        }
+        while (!layer->Eof(h) && layer->Read(h, buf, sizeof buf) > 0) {}
         layer->Seek(h, -3, 2);
         layer->Tell(h);
         layer->Close(h);

@@ -20,8 +20,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return chdir(fuzzio::ScratchDir().c_str()) == 0;
     }();
     if (!ready) return 0;
-    for (const char* path : {"data/res/game/stg0.txt", "data/res/game/nv0.txt", "data/res/roll/roll.txt",
-                             "data/res/listen/listen.txt"})
+    for (const char* path :
+         {"data/res/game/stg0.txt", "data/res/game/nv0.txt", "data/res/roll/roll.txt", "data/res/listen/listen.txt"})
         if (!fuzzio::WriteWhole(path, data, size)) return 0;
     stage::EventQueue queue;
     stage::LoadStageScript(queue, "data/res/game/stg0.txt");

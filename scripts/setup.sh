@@ -5,7 +5,7 @@ set -e
 PKGS="build-essential cmake pkg-config libsdl2-dev libpng-dev libjpeg-dev libvorbis-dev libogg-dev
 zlib1g-dev nlohmann-json3-dev libgtest-dev libgmock-dev libbenchmark-dev clang xvfb xdotool openbox x11-xkb-utils x11-utils desktop-file-utils appstream man-db
 libcairo2-dev fonts-dejavu-core libfluidsynth-dev fluid-soundfont-gm libebur128-dev
-dpkg-dev lintian file ffmpeg"
+dpkg-dev lintian file ffmpeg clang-format"
 missing=""
 for p in $PKGS; do
   if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then

@@ -18,9 +18,8 @@ const char* const kToGame = "130 z\n131 -\n145 z\n146 -\n185 z\n186 -\n200 z\n20
 namespace {
 
 std::string KeyNames(int mask) {
-    static const std::pair<int, const char*> kNames[] = {{kDown, "down"}, {kLeft, "left"}, {kRight, "right"},
-                                                        {kUp, "up"},     {kZ, "z"},       {kX, "x"},
-                                                        {kEsc, "esc"}};
+    static const std::pair<int, const char*> kNames[] = {
+        {kDown, "down"}, {kLeft, "left"}, {kRight, "right"}, {kUp, "up"}, {kZ, "z"}, {kX, "x"}, {kEsc, "esc"}};
     std::string s;
     for (auto [bit, name] : kNames)
         if (mask & bit) s += std::string(s.empty() ? "" : " ") + name;
@@ -57,9 +56,9 @@ Trial RandomTrial(std::mt19937_64& rng, uint32_t story_frames, uint32_t game_fra
         t.pauses.push_back(p);
     }
     std::sort(t.pauses.begin(), t.pauses.end(), [](const Pause& a, const Pause& b) { return a.at < b.at; });
-    t.pauses.erase(std::unique(t.pauses.begin(), t.pauses.end(),
-                               [](const Pause& a, const Pause& b) { return a.at == b.at; }),
-                   t.pauses.end());
+    t.pauses.erase(
+        std::unique(t.pauses.begin(), t.pauses.end(), [](const Pause& a, const Pause& b) { return a.at == b.at; }),
+        t.pauses.end());
     if (Below(rng, 10) < 3) {
         t.random_from = story_frames + Below(rng, game_frames - story_frames);
         t.clean = false;
@@ -146,8 +145,8 @@ std::vector<std::string> Command(const std::string& exe, const std::string& game
 
 }  // namespace
 
-Outcome RunTrial(const std::string& exe, const std::string& game_dir, const std::string& dir,
-                 const std::string& script, uint32_t steps, bool drawn) {
+Outcome RunTrial(const std::string& exe, const std::string& game_dir, const std::string& dir, const std::string& script,
+                 uint32_t steps, bool drawn) {
     Outcome o;
     const std::string save = dir + "/sd", input = dir + "/input.txt", state = dir + "/state.json";
     fixtures::RemoveAll(save);

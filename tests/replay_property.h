@@ -84,8 +84,8 @@ struct Outcome {
     std::string recorded;  // the recorded game's summary line (the --state report's last_game)
     std::string replayed;  // the replay's summary line
 };
-Outcome RunTrial(const std::string& exe, const std::string& game_dir, const std::string& dir,
-                 const std::string& script, uint32_t steps, bool drawn);
+Outcome RunTrial(const std::string& exe, const std::string& game_dir, const std::string& dir, const std::string& script,
+                 uint32_t steps, bool drawn);
 
 // The first frame step of a game opened by kToGame, found by asking the
 // program when its recording starts.

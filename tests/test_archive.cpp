@@ -97,8 +97,8 @@ TEST_F(ArchiveLayer, LetterCaseIsIgnoredEverywhere) {
 }
 
 TEST_F(ArchiveLayer, NameLengthsAndMiddleComponents) {
-    WriteArchive("data/res.qv", Dir("", {Dir("game", {File("ABCD", "four"), File("none", "a file")}),
-                                         File("abc", "three")}));
+    WriteArchive("data/res.qv",
+                 Dir("", {Dir("game", {File("ABCD", "four"), File("none", "a file")}), File("abc", "three")}));
     EXPECT_EQ(archive::UpperName("ABCD", 4).size(), 8u);  // L = 2: a full word of zeros
     EXPECT_EQ(archive::UpperName("", 0).size(), 4u);
     EXPECT_EQ(ReadAll("data/res/game/abcd"), "four");
@@ -238,7 +238,10 @@ TEST(Decompress, TokensAndDamage) {
     b = Block(0x10, {0x10, 0x10, 'x', 'y', 0x10, 0x11, 1}, 9);  // code 0x11 -> 0x10: length 6, distance 2
     ASSERT_TRUE(archive::Decompress(b.data(), b.size(), 9, &out));
     EXPECT_EQ(std::string(out.begin(), out.end()), "\x10xyxyxyxy");
-    struct Bad { const char* what; std::vector<uint8_t> tokens; };
+    struct Bad {
+        const char* what;
+        std::vector<uint8_t> tokens;
+    };
     const Bad bad[] = {
         {"reference before the output", {'a', 0xF0, 0, 1}},
         {"output beyond the entry's size", {'a', 0xF0, 20 << 3, 0}},

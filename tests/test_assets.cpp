@@ -205,13 +205,15 @@ TEST_F(Shipped, GlowsFadeToNothingInsideTheirPieces) {
         int count, dx, dy;
     };
     const Case cases[] = {
-        {kTitleMenu, kTitleCursor, 1, 0, 0}, {kScoreScreen, kScoreCursor, 1, 0, 0},
-        {kPause, kPauseCursor, 1, 0, 0},     {kScoreGlyphs, kGlyph, 11, kGlyph.w, 0},
-        {kEnemy, kPellet, 1, 0, 0},          {kEnemy, kBall, 1, 0, 0},
-        {kEnemy, kSpark, 1, 0, 0},           {kEnemy, kBoss, 4, kBoss.w, 0},
-        {kPlayerSheet, kPlayer, 3, kPlayer.w, 0},  {kPlayerSheet, kLife, 3, 0, kLife.h},
-        {kPlayerSheet, kSatellite, 1, 0, 0},       {kPlayerSheet, kRing, 1, 0, 0},
+        // clang-format off
+        {kTitleMenu, kTitleCursor, 1, 0, 0},      {kScoreScreen, kScoreCursor, 1, 0, 0},
+        {kPause, kPauseCursor, 1, 0, 0},          {kScoreGlyphs, kGlyph, 11, kGlyph.w, 0},
+        {kEnemy, kPellet, 1, 0, 0},               {kEnemy, kBall, 1, 0, 0},
+        {kEnemy, kSpark, 1, 0, 0},                {kEnemy, kBoss, 4, kBoss.w, 0},
+        {kPlayerSheet, kPlayer, 3, kPlayer.w, 0}, {kPlayerSheet, kLife, 3, 0, kLife.h},
+        {kPlayerSheet, kSatellite, 1, 0, 0},      {kPlayerSheet, kRing, 1, 0, 0},
         {kEnemy, kPelletHeart, 1, 0, 0},
+        // clang-format on
     };
     for (const Case& c : cases) {
         const media::Pixels px = Decoded(c.sheet.path);
@@ -320,8 +322,8 @@ TEST_F(Shipped, NoStarUnderTheLetteringTheScreensDrawOverTheirBackdrops) {
         {"data/res/title/title.jpg", kTitleMenu, kTitlePrompt, 80, 400},
     };
     for (int i = 0; i < 5; ++i) {
-        placed.push_back({"data/res/system/back.jpg", kScoreScreen, kScoreLabel.At(i, kScoreLabel.w, 0), 180,
-                          float(140 + 35 * i)});
+        placed.push_back(
+            {"data/res/system/back.jpg", kScoreScreen, kScoreLabel.At(i, kScoreLabel.w, 0), 180, float(140 + 35 * i)});
         placed.push_back({"data/res/title/title.jpg", kTitleMenu, kTitleCursor, 215, float(142 + 43 * i)});
     }
     // The widest digit in every place a score (the five rows, then the

@@ -130,11 +130,15 @@ TEST(Blit, TheHeadlessScreenDrawsWhatTheRendererWould) {
     media::SetBlend(media::kBlendAlpha, 255);
     media::DrawBox(0, 0, 640, 480, 0);  // opaque black, as the reference starts
 
-    struct Draw { float x, y; int clip[4]; bool whole; };
+    struct Draw {
+        float x, y;
+        int clip[4];
+        bool whole;
+    };
     const Draw kDraws[] = {
-        {-0.75f, -30.5f, {0, 0, 640, 480}, true}, {600.9f, 440.2f, {0, 0, 640, 480}, false},
+        {-0.75f, -30.5f, {0, 0, 640, 480}, true},    {600.9f, 440.2f, {0, 0, 640, 480}, false},
         {100.5f, 100.5f, {120, 90, 300, 160}, true}, {-149.9f, 200, {0, 0, 640, 480}, false},
-        {-203.5f, 10, {0, 0, 640, 480}, true},    {639.5f, -100.5f, {32, 16, 640, 464}, true},
+        {-203.5f, 10, {0, 0, 640, 480}, true},       {639.5f, -100.5f, {32, 16, 640, 464}, true},
     };
     int step = 0;
     for (const Case& c : kCases)

@@ -40,7 +40,10 @@ TEST(Player, HitTimeline) {
 }
 
 TEST(Player, LostLivesOnEachStage) {
-    struct Case { int32_t stage; int32_t after; };
+    struct Case {
+        int32_t stage;
+        int32_t after;
+    };
     for (Case c : {Case{0, 1}, Case{1, 2}, Case{2, 2}}) {
         Sim s;
         s.g.stage = c.stage;

@@ -15,7 +15,7 @@ namespace {
 // Frame steps from program start; every part of the game is in the list: the
 // story, the cut-in (with the rate display's first windows), each stage, the
 // boss and the ending.
-const uint32_t kSteps[] = {5,    40,   70,   400,  900,  1000, 1030, 1500, 2500, 3700,
+const uint32_t kSteps[] = {5,    40,   70,   400,   900,   1000,  1030,  1500,  2500, 3700,
                            5000, 7000, 8800, 10000, 11500, 12700, 13500, 14100, 14562};
 
 // Recorded from the game as it stands; a deliberate change to what the game

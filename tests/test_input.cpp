@@ -116,5 +116,4 @@ TEST_F(InputTest, ZLeavesAReplayOnlyFromItsThirtiethFrame) {
     EXPECT_TRUE(g_input.leave_playback);
 }
 
-
 }  // namespace

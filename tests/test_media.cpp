@@ -17,7 +17,9 @@ namespace {
 
 using fixtures::Picture;
 
-struct Rgb { int r, g, b; };
+struct Rgb {
+    int r, g, b;
+};
 
 class Screen : public ::testing::Test {
 protected:
@@ -51,12 +53,12 @@ protected:
 };
 std::string Screen::dir_;
 
-#define EXPECT_RGB(c, R, G, B)                              \
-    do {                                                    \
-        Rgb c_ = (c);                                       \
-        EXPECT_NEAR(c_.r, (R), 1) << "red";                 \
-        EXPECT_NEAR(c_.g, (G), 1) << "green";               \
-        EXPECT_NEAR(c_.b, (B), 1) << "blue";                \
+#define EXPECT_RGB(c, R, G, B)                \
+    do {                                      \
+        Rgb c_ = (c);                         \
+        EXPECT_NEAR(c_.r, (R), 1) << "red";   \
+        EXPECT_NEAR(c_.g, (G), 1) << "green"; \
+        EXPECT_NEAR(c_.b, (B), 1) << "blue";  \
     } while (0)
 
 TEST_F(Screen, MagentaBecomesTransparentAndSubImagesCutTheSheet) {

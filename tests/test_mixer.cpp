@@ -123,8 +123,8 @@ TEST(Mixer, AChainedStreamWhoseLinksChangeChannelCountPlaysEveryLink) {
 TEST(Mixer, AdvancingKeepsTheSameTimeAsMixing) {
     // Two mixers with the same sounds and plays: one mixes, one only advances.
     // Every end and every loop must fall in the same block.
-    const std::string effect = fixtures::SineOgg(441, 0.1, kAmp);               // 4410 frames
-    const std::string music = fixtures::SineOgg(440, 0.3, kAmp, 22050, 1);      // streamed, half rate
+    const std::string effect = fixtures::SineOgg(441, 0.1, kAmp);           // 4410 frames
+    const std::string music = fixtures::SineOgg(440, 0.3, kAmp, 22050, 1);  // streamed, half rate
     const std::string chained =
         fixtures::SineOgg(440, 0.05, kAmp, 44100, 2, 1) + fixtures::SineOgg(440, 0.05, kAmp, 44100, 1, 2);
     const std::string odd_rate = fixtures::SineOgg(440, 0.07, kAmp, 32000, 1);  // a step that is not exact
@@ -166,8 +166,8 @@ TEST(Mixer, AdvancingLeavesEveryVoiceWhereMixingWould) {
     // Four voices at most, their sum quiet: the leveller and the limiter,
     // whose states only a mix moves, leave both mixers' sound as it is.
     const double amp = 0.02;
-    const std::string a = fixtures::SineOgg(441, 0.05, amp);          // 2205 frames
-    const std::string b = fixtures::SineOgg(300, 0.03, amp, 32000);   // a step that is not exact
+    const std::string a = fixtures::SineOgg(441, 0.05, amp);         // 2205 frames
+    const std::string b = fixtures::SineOgg(300, 0.03, amp, 32000);  // a step that is not exact
     const std::string c = fixtures::SineOgg(500, 0.04, amp, 22050);
     Mixer mixed, advanced;
     std::vector<int> ids;

@@ -170,8 +170,13 @@ TEST_F(Records, ANewGameNeverWritesOverAReplayTheTableOnDiskNames) {
 // makes is a damaged table, refused before any file is opened, written or
 // deleted for it.
 TEST_F(Records, ATableNameThatIsNotAReplayNameIsADamagedTable) {
-    const std::string bad[] = {"/../../victim", "../victim", "2009_01_01/00_00_00", "2009_01_01_00_00_0x",
-                               std::string(20, '9'), "2009_01_01_00_00_00\n", std::string("2009_01_01_00_00_\0009", 20),
+    const std::string bad[] = {"/../../victim",
+                               "../victim",
+                               "2009_01_01/00_00_00",
+                               "2009_01_01_00_00_0x",
+                               std::string(20, '9'),
+                               "2009_01_01_00_00_00\n",
+                               std::string("2009_01_01_00_00_\0009", 20),
                                "\x1b[2J"};
     fixtures::WriteFile("data/victim.qv", "not the game's");
     for (const std::string& name : bad) {

@@ -25,9 +25,7 @@ TEST(ReplayProperty, EveryRecordedGameWithPausesReplaysAsPlayed) {
     const std::vector<property::Change> base = property::ReadReplay(kFullGame);
     ASSERT_GT(base.size(), 100u);
     for (const property::Change& c : base) {
-        if (c.frame >= kStoryFrames) {
-            ASSERT_EQ(c.mask & (property::kZ | property::kX), 0) << c.frame;
-        }
+        if (c.frame >= kStoryFrames) { ASSERT_EQ(c.mask & (property::kZ | property::kX), 0) << c.frame; }
     }
     const std::string dir = fixtures::TempDir("property");
     const uint32_t first = property::FindFirstGameStep(kExe, kGameDir, dir);

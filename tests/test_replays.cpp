@@ -2,6 +2,7 @@
 // reads: the real program, headless.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdlib>
 
@@ -26,9 +27,8 @@ TEST(Replays, APauseLeftWithZHeldInTheStoryReplaysItsGame) {
         WriteFile(dir + "/data/res/game/stg1.txt", "1 30\n5 s 400 -125 0 100 e\n");
         // The game's first frame step is 211; the menu opens at 240 and closes
         // on Z at 245, with Z held on for `held` steps.
-        std::string input = std::string(property::kToGame) + "240 esc\n241 -\n245 z\n" +
-                            std::to_string(245 + held) + " -\n300 z\n301 -\n330 z\n331 -\n360 z\n361 -\n" +
-                            "400 right\n402 -\n";
+        std::string input = std::string(property::kToGame) + "240 esc\n241 -\n245 z\n" + std::to_string(245 + held) +
+                            " -\n300 z\n301 -\n330 z\n331 -\n360 z\n361 -\n" + "400 right\n402 -\n";
         GameRun r = RunGame(dir, input, "--frames 2500");
         ASSERT_EQ(r.status, 0) << r.err;
         ASSERT_EQ(StateField(r.state, "scene"), "results") << held;
@@ -151,11 +151,14 @@ TEST(StartUp, ADamagedArchiveIsNamedAsItself) {
 }
 
 // What start-up may delete: only the temporaries of our own names that a
-// killed save left. A replay no entry names is the player's (copied in from a
+// killed save or video export left. A replay no entry names is the player's (copied in from a
 // backup or a friend), a file named on the command line is the player's, and
 // nothing at all goes when the table is not a regular file that was read.
 TEST(StartUp, WhatStartUpMayDelete) {
     const std::string replay = "r2009_01_01_00_00_07.qv";
+    // A video export's temporary goes once its process has ended (no process
+    // has the number 2147483646); this process's own is an export under way.
+    const std::string under_way = "videos/.best.webm." + std::to_string(getpid()) + "-0.tmp";
     struct Case {
         const char* name;
         bool dangling_table;  // sd.qv a link whose target is missing (a synced folder not mounted)
@@ -166,16 +169,17 @@ TEST(StartUp, WhatStartUpMayDelete) {
         {"an empty folder's leftovers",
          false,
          false,
-         {"sd.qv.tmp", "cfg.qv.tmp", "r2009_01_01_00_00_00.qv.tmp"},
+         {"sd.qv.tmp", "cfg.qv.tmp", "r2009_01_01_00_00_00.qv.tmp", "videos/.best.webm.2147483646-0.tmp"},
          {replay, "readme.qv.tmp", "rx.qv.tmp", "notes.qv", "r2009_01_01_00_00_07.qv.old", "rabcd_01_01_00_00_07.qv",
-          "x.qv.tmp", "settings.tmp"}},
+          "x.qv.tmp", "settings.tmp", "videos/best.webm", "videos/.notes.txt.2147483646-0.tmp",
+          "videos/.best.webm.12x-0.tmp", under_way}},
         {"a replay played from the save folder", false, true, {}, {replay, "r2009_01_01_00_00_08.qv"}},
         {"a table at a dangling link", true, false, {"sd.qv.tmp"}, {replay}},
     };
     for (const Case& c : cases) {
         const std::string dir = MakeGameFolder("startup-deletes");
         const std::string sd = dir + "/data/sd/";
-        MakeDirs(sd);
+        MakeDirs(sd + "videos");
         for (const std::string& f : c.gone) WriteFile(sd + f, "left");
         // A real replay for the one the command line names; bytes of the player's for the rest.
         const uint8_t stamp[4] = {};

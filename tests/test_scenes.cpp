@@ -34,8 +34,8 @@ TEST(Logo, Takes115FramesAndShowsItsBackgroundsInOrder) {
     EXPECT_EQ(Pixel(dir, 5, 10, 300), 0x000000u);
     EXPECT_EQ(Pixel(dir, 5, 100, 220), kLogoPiece[0]);  // P0 plain over black
     EXPECT_EQ(Pixel(dir, 10, 10, 300), 0xFFFFFFu);
-    EXPECT_EQ(Pixel(dir, 10, 100, 220), 0x000000u);     // P0 dark over white
-    EXPECT_EQ(Pixel(dir, 25, 10, 300), 0xFF2727u);      // red: (255, 100, 100) tinted (255, 100, 100)
+    EXPECT_EQ(Pixel(dir, 10, 100, 220), 0x000000u);  // P0 dark over white
+    EXPECT_EQ(Pixel(dir, 25, 10, 300), 0xFF2727u);   // red: (255, 100, 100) tinted (255, 100, 100)
     EXPECT_EQ(Pixel(dir, 25, 100, 220), kLogoPiece[1]);
     EXPECT_EQ(Pixel(dir, 42, 10, 300), 0xFFFFFFu);
     EXPECT_EQ(Pixel(dir, 59, 100, 220), kLogoPiece[3]);  // P3 plain over black
@@ -65,8 +65,8 @@ TEST(Title, MenuCursorWrapsAndConfirmsExit) {
     std::string input = "130 z\n131 -\n145 up\n146 -\n";
     GameRun r = RunGame(dir, input, "--frames 150" + Shots(dir, {145, 147}));
     EXPECT_EQ(Pixel(dir, 145, 250, 135), kPanel);
-    EXPECT_EQ(Pixel(dir, 145, 220, 142 + 5), kMenuCursor);            // index 0
-    EXPECT_EQ(Pixel(dir, 147, 220, 142 + 43 * 4 + 5), kMenuCursor);   // Up wrapped to 4
+    EXPECT_EQ(Pixel(dir, 145, 220, 142 + 5), kMenuCursor);           // index 0
+    EXPECT_EQ(Pixel(dir, 147, 220, 142 + 43 * 4 + 5), kMenuCursor);  // Up wrapped to 4
     // Down from 4 wraps to 0; then Up to 4 again and Z: exit, status 0.
     input += "148 down\n149 -\n152 up\n153 -\n156 z\n157 -\n";
     r = RunGame(dir, input, "--frames 1000");
@@ -78,8 +78,8 @@ TEST(Title, MenuCursorWrapsAndConfirmsExit) {
 TEST(Title, MenuClosesAfter330IdleFramesAndXCancels) {
     std::string dir = MakeGameFolder("menuidle");
     GameRun r = RunGame(dir, "130 z\n131 -\n", "--frames 500" + Shots(dir, {470, 490}));
-    EXPECT_EQ(Pixel(dir, 470, 250, 135), kPanel);      // menu frame 141 + 328
-    EXPECT_NE(Pixel(dir, 490, 250, 135), kPanel);      // closed at 470, prompt again from 481
+    EXPECT_EQ(Pixel(dir, 470, 250, 135), kPanel);  // menu frame 141 + 328
+    EXPECT_NE(Pixel(dir, 490, 250, 135), kPanel);  // closed at 470, prompt again from 481
     r = RunGame(dir, "130 z\n131 -\n150 x\n151 -\n", "--frames 170" + Shots(dir, {165}));
     EXPECT_NE(Pixel(dir, 165, 250, 135), kPanel);
     // X on the prompt does nothing.

@@ -22,7 +22,11 @@ namespace {
 using namespace fixtures;
 
 TEST(Settings, ReadLenientlyEachProblemNamedOnceAndItsDefaultUsed) {
-    struct Case { const char* text; int warnings; const char* named; };
+    struct Case {
+        const char* text;
+        int warnings;
+        const char* named;
+    };
     const Case cases[] = {
         {R"({"version": 1, "music_volume": 3})", 0, ""},
         {R"({"version": 1, "music_volume": 11, "effect_volume": 4})", 1, "music_volume"},
@@ -43,9 +47,7 @@ TEST(Settings, ReadLenientlyEachProblemNamedOnceAndItsDefaultUsed) {
         const records::Settings s = records::ParseSettings(c.text, &w, &file);
         EXPECT_EQ(file, records::SettingsFile::kWritable) << c.text;
         ASSERT_EQ(int(w.size()), c.warnings) << c.text;
-        if (c.warnings) {
-            EXPECT_NE(w[0].find(c.named), std::string::npos) << w[0];
-        }
+        if (c.warnings) { EXPECT_NE(w[0].find(c.named), std::string::npos) << w[0]; }
         // What was bad took its default; what was good was kept.
         EXPECT_EQ(s.music_volume, std::string(c.text).find("\"music_volume\": 3") != std::string::npos ? 3 : 10);
         EXPECT_TRUE(s.fullscreen);
@@ -304,26 +306,26 @@ TEST(Settings, TheSettingsScreenChangesEverySettingAndSavesOnLeaving) {
     press("left");  // music 8
     press("down");
     for (int i = 0; i < 10; ++i) press("left");  // effects 0
-    press("down");                              // the key for Down
+    press("down");                               // the key for Down
     press("z");
-    press("k:S");                               // Down is now S
-    press("down");                              // the Down arrow does nothing now
-    press("k:S");                               // the key for Left
-    press("k:S");                               // Right
-    press("k:S");                               // Up
-    press("k:S");                               // Z
+    press("k:S");   // Down is now S
+    press("down");  // the Down arrow does nothing now
+    press("k:S");   // the key for Left
+    press("k:S");   // Right
+    press("k:S");   // Up
+    press("k:S");   // Z
     press("z");
-    press("k:S");                               // refused: the key for Down
-    press("k:Space");                           // Z is now Space
-    press("k:S");                               // X
-    press("k:S");                               // start in
-    press("right");                             // a window
-    press("k:S");                               // scaling
-    press("z");                                 // nothing: Z's place is no longer Z
-    press("k:Space");                           // whole multiples
-    press("k:S");                               // focus
-    press("left");                              // off
-    press("x");                                 // save and leave
+    press("k:S");      // refused: the key for Down
+    press("k:Space");  // Z is now Space
+    press("k:S");      // X
+    press("k:S");      // start in
+    press("right");    // a window
+    press("k:S");      // scaling
+    press("z");        // nothing: Z's place is no longer Z
+    press("k:Space");  // whole multiples
+    press("k:S");      // focus
+    press("left");     // off
+    press("x");        // save and leave
     const std::vector<std::string> options = {"--settings", path, "--frames", std::to_string(f + 20)};
     GameRun r = RunGame(dir, keys, options);
     ASSERT_EQ(r.status, 0) << r.err;

@@ -68,9 +68,9 @@ double Seen(const std::vector<uint8_t>& rgba, float x, float y, const Look& look
 struct PlayFrame {
     uint32_t clock;
     int stage;
-    double point;  // the player's point
-    double worst;  // the lowest contrast among the shots near the point
-    int near;      // shots within 40 pixels
+    double point;       // the player's point
+    double worst;       // the lowest contrast among the shots near the point
+    int near;           // shots within 40 pixels
     float worst_at[2];  // where that shot was
 };
 

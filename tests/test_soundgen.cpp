@@ -126,9 +126,7 @@ TEST(Built, TheSoundsKeepTheirLoudnessPeaksAndSeams) {
         const soundgen::Loudness l = soundgen::Measure(a);
         EXPECT_NEAR(l.integrated, -18, 1) << m.sound->path;
         if (m.sound == &sounds::kTitleMusic) title = l.integrated;
-        if (m.sound == &sounds::kJingle) {
-            EXPECT_LE(l.integrated, title) << "the jingle after the title";
-        }
+        if (m.sound == &sounds::kJingle) { EXPECT_LE(l.integrated, title) << "the jingle after the title"; }
         if (m.loop) {
             const soundgen::Seam s = soundgen::MeasureSeam(a);
             EXPECT_LE(s.step, 2 * s.p99) << m.sound->path;

@@ -197,9 +197,10 @@ TEST(RecordedGame, TheWardensEntranceAndLastVolleysAreTheClimax) {
     const double after = (level[at] + level[at + 1] + level[at + 2] + level[at + 3]) / 4;
     const auto loudest = std::max_element(level.begin(), level.end()) - level.begin();
     const auto crowded = std::max_element(action.begin(), action.end()) - action.begin();
-    printf("the Warden enters at %.1f s: %.1f LUFS before, %.1f after; the loudest music at %.0f s, the most "
-           "objects at %.0f s\n",
-           double(enters) * kFrameSeconds, before, after, double(loudest) * kWindow, double(crowded) * kWindow);
+    printf(
+        "the Warden enters at %.1f s: %.1f LUFS before, %.1f after; the loudest music at %.0f s, the most "
+        "objects at %.0f s\n",
+        double(enters) * kFrameSeconds, before, after, double(loudest) * kWindow, double(crowded) * kWindow);
     EXPECT_GT(after, before + 1.5);
     EXPECT_LE(std::abs(loudest - crowded), 2);
 }

@@ -44,10 +44,15 @@ TEST(StageScript, WorkedExampleAndTokenRules) {
     EXPECT_EQ(s->events[2].frame, 210);
     EXPECT_EQ(s->events[2].count, 0);
 
-    struct Case { const char* text; std::vector<int32_t> frames; std::vector<int32_t> args0; };
+    struct Case {
+        const char* text;
+        std::vector<int32_t> frames;
+        std::vector<int32_t> args0;
+    };
     const Case cases[] = {
         {"10 30 .05 a e .05 a e .05 a e .05 a e .05 a e .05 a e .05 a e .05 a e .05 a e .05 a e",
-         {1, 2, 3, 4, 5, 6, 7, 8, 9, 10}, {}},               // each delay truncated on its own
+         {1, 2, 3, 4, 5, 6, 7, 8, 9, 10},
+         {}},                                                      // each delay truncated on its own
         {"1 1 0 s 12\t7,\r\n3\n\n,4 E5 end", {0}, {12, 3, 4, 0}},  // tab stays in a token; E is an argument
         {"1 60 0.01 x1 2 e", {0}, {1, 2}},                         // a letter against its argument
         {"2 60 1 a e 1 a e", {60, 120}, {}},
@@ -166,7 +171,11 @@ TEST(Geometry, TheStatedValues) {
 }
 
 TEST(Contact, HitAndGrazeEdges) {
-    struct Case { float dx; int32_t lives; int32_t score; };
+    struct Case {
+        float dx;
+        int32_t lives;
+        int32_t score;
+    };
     const Case cases[] = {{43.9f, 1, 0}, {44, 2, 1}, {105.9f, 2, 1}, {106, 2, 0}};
     for (const Case& c : cases) {
         Sim s;
@@ -256,7 +265,11 @@ TEST(Behaviours, BeamLeavesAfter161Frames) {
 }
 
 TEST(Behaviours, EmitterDurations) {
-    struct Case { int32_t duration; int frames; size_t pellets; };
+    struct Case {
+        int32_t duration;
+        int frames;
+        size_t pellets;
+    };
     const Case cases[] = {{33, 34, 60}, {0, 1, 30}};
     for (const Case& c : cases) {
         Sim s;

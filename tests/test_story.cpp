@@ -59,8 +59,8 @@ TEST(Story, CrossFadeTakes33FramesAndTextWaitsEightFrames) {
 
 TEST(Story, ZOnTheFirstFrameSwitchesAtOnceAndMissingCommandsAreSkipped) {
     std::string dir = StoryFolder("novelz", "9 2 b data/res/novel/p1.png b 0");
-    GameRun r = RunGame(dir, std::string(kToGame) + "211 z\n212 -\n",
-                        "--frames 260" + Shots(dir, {212, 213, 240, 246}));
+    GameRun r =
+        RunGame(dir, std::string(kToGame) + "211 z\n212 -\n", "--frames 260" + Shots(dir, {212, 213, 240, 246}));
     EXPECT_EQ(Shot(dir, 212, 10, 10), 0x000000u);  // Z on t = 0: the picture is taken at once...
     EXPECT_EQ(Shot(dir, 213, 10, 10), kPicture);   // ...and is whole when the next command starts
     // 212 ... 244: the fade to black; then the game starts with its stage flash.

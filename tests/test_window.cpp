@@ -86,7 +86,9 @@ bool WaitFor(F want, int seconds = 90) {
 // where each lands on the display shows the picture's place and size.
 constexpr uint32_t kQuadrant[4] = {0xC03020, 0x20C040, 0x3040D0, 0xE0D030};  // TL, TR, BL, BR
 
-struct Rect { int x, y, w, h; };
+struct Rect {
+    int x, y, w, h;
+};
 constexpr Rect kChecks = {32, 32, 96, 48};  // in the top left quadrant, away from its centre
 
 std::string QuadrantFolder(const std::string& tag) {
@@ -343,8 +345,8 @@ struct WindowGame {
         return all;
     });
     if (shown) return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << what << ": the picture is not at " << r.x << "," << r.y << " " << r.w
-                                         << "x" << r.h << ";" << seen;
+    return ::testing::AssertionFailure() << what << ": the picture is not at " << r.x << "," << r.y << " " << r.w << "x"
+                                         << r.h << ";" << seen;
 }
 
 class OnScreen : public ::testing::TestWithParam<bool> {
@@ -425,7 +427,10 @@ TEST_P(OnScreen, ResizedWindowsShowTheWholePictureLetterboxed) {
         WindowGame game(x, "filled", {"--window"});
         ASSERT_NE(game.window, 0u);
         x.Tool("windowmove " + std::to_string(game.window) + " 0 0");  // the largest size stays on the screen
-        struct Case { int w, h; Rect picture; };
+        struct Case {
+            int w, h;
+            Rect picture;
+        };
         Rect r{};
         for (Case c : {Case{1000, 800, {0, 25, 1000, 750}}, Case{400, 300, {0, 0, 400, 300}},
                        Case{1200, 600, {200, 0, 800, 600}}}) {
@@ -442,7 +447,10 @@ TEST_P(OnScreen, ResizedWindowsShowTheWholePictureLetterboxed) {
     WindowGame game(x, "resized", {"--window", "--scale", "whole"});
     ASSERT_NE(game.window, 0u);
     EXPECT_TRUE(ShowsPicture(x, x.Inside(game.window), "640 x 480"));
-    struct Case { int w, h; Rect picture; };
+    struct Case {
+        int w, h;
+        Rect picture;
+    };
     Rect r{};
     // Larger: the largest integer multiple, centred, black around it.
     // Smaller: the largest fit, scaled down. Either way the whole picture.
@@ -463,7 +471,10 @@ TEST_P(OnScreen, ResizedWindowsShowTheWholePictureLetterboxed) {
 // around, and at a scale that is not whole the checkerboard's seams blur over
 // one output pixel at most.
 TEST_P(OnScreen, FullScreenFillsTheLargest4By3RectangleSharply) {
-    struct Case { int w, h; Rect picture; };
+    struct Case {
+        int w, h;
+        Rect picture;
+    };
     for (Case c : {Case{1366, 768, {171, 0, 1024, 768}}, Case{1600, 900, {200, 0, 1200, 900}},
                    Case{1920, 1080, {240, 0, 1440, 1080}}, Case{1280, 1024, {0, 32, 1280, 960}}}) {
         const std::string size = std::to_string(c.w) + " x " + std::to_string(c.h);
@@ -521,7 +532,10 @@ bool PromptShown(XServer& x, const Rect& inside) { return PictureAt(x, inside, 3
 // cancels, and the key at Z's place still confirms.
 TEST(WindowMode, ZAndXWorkWhereTheLayoutPrintsThemAndAtTheirPlaces) {
     if (!Have("Xvfb") || !Have("xdotool") || !Have("setxkbmap")) GTEST_SKIP() << "Xvfb, xdotool or setxkbmap missing";
-    struct Case { const char* layout; const char* at_z_place; };
+    struct Case {
+        const char* layout;
+        const char* at_z_place;
+    };
     for (Case c : {Case{"fr", "w"}, Case{"de", "y"}}) {
         XServer x(800, 600, false);
         ASSERT_TRUE(x.ok());
@@ -657,8 +671,8 @@ TEST(WindowMode, TheWindowClassIsTheDesktopEntrysAndItsIconTheInstalledOne) {
     ASSERT_NE(game.window, 0u);
     {
         // The real data, whose archive holds the icon.
-        pid_t pid = XServer::Spawn(argv, {"DISPLAY=" + x.name(), "SDL_AUDIODRIVER=dummy", "XDG_DATA_HOME=" + dir,
-                                          "XDG_CONFIG_HOME=" + dir});
+        pid_t pid = XServer::Spawn(
+            argv, {"DISPLAY=" + x.name(), "SDL_AUDIODRIVER=dummy", "XDG_DATA_HOME=" + dir, "XDG_CONFIG_HOME=" + dir});
         Window real = 0;
         ASSERT_TRUE(WaitFor([&] {
             const std::string found = x.Tool(kFindGames);
@@ -681,7 +695,8 @@ TEST(WindowMode, TheWindowClassIsTheDesktopEntrysAndItsIconTheInstalledOne) {
             unsigned char* data = nullptr;
             got.clear();
             if (XGetWindowProperty(x.display(), real, net_wm_icon, 0, 1 << 20, False, AnyPropertyType, &type, &format,
-                                   &items, &after, &data) == Success && data) {
+                                   &items, &after, &data) == Success &&
+                data) {
                 got.assign(reinterpret_cast<unsigned long*>(data), reinterpret_cast<unsigned long*>(data) + items);
                 XFree(data);
             }
@@ -717,11 +732,13 @@ TEST(WindowMode, LosingTheFocusDuringAGameOpensThePauseMenu) {
     XServer x(800, 600, false);
     ASSERT_TRUE(x.ok());
     const std::string dir = TempDir("focus");
-    const std::vector<std::string> argv = {LT_GAME_EXE, "--window", "--data", LT_BUILD_DIR, "--state",
-                                           dir + "/state.json", "--stage", "0", "--replay",
-                                           std::string(LT_SOURCE_DIR) + "/tests/data/full-game.qv"};
-    pid_t pid = XServer::Spawn(argv, {"DISPLAY=" + x.name(), "SDL_AUDIODRIVER=dummy", "XDG_DATA_HOME=" + dir,
-                                      "XDG_CONFIG_HOME=" + dir});
+    const std::vector<std::string> argv = {LT_GAME_EXE, "--window",
+                                           "--data",    LT_BUILD_DIR,
+                                           "--state",   dir + "/state.json",
+                                           "--stage",   "0",
+                                           "--replay",  std::string(LT_SOURCE_DIR) + "/tests/data/full-game.qv"};
+    pid_t pid = XServer::Spawn(
+        argv, {"DISPLAY=" + x.name(), "SDL_AUDIODRIVER=dummy", "XDG_DATA_HOME=" + dir, "XDG_CONFIG_HOME=" + dir});
     Window window = 0;
     ASSERT_TRUE(WaitFor([&] {
         window = Window(strtoul(x.Tool(kFindGames).c_str(), nullptr, 10));

@@ -71,9 +71,9 @@ void Startup() {
     media::SetArchiveEnabled(true);
     // The player's settings: headless runs read none unless given one, so
     // tests stay self-contained. The command line overrides them for this run.
-    const std::string settings_path =
-        !g_options.settings_path.empty() ? g_options.settings_path
-                                         : (g_options.headless ? std::string() : records::DefaultSettingsPath());
+    const std::string settings_path = !g_options.settings_path.empty()
+                                          ? g_options.settings_path
+                                          : (g_options.headless ? std::string() : records::DefaultSettingsPath());
     records::LoadSettings(settings_path);
     const records::Settings& settings = records::g_settings.settings;
     media::Config config;
@@ -83,9 +83,7 @@ void Startup() {
     PrepareSaveFolder(&config);
     switch (media::Start(config)) {
         case media::StartResult::kOk: break;
-        case media::StartResult::kAlreadyRunning:
-            fprintf(stderr, "Lun Tavo is already running\n");
-            exit(0);
+        case media::StartResult::kAlreadyRunning: fprintf(stderr, "Lun Tavo is already running\n"); exit(0);
         case media::StartResult::kFailed: core::Fatal("display", media::StartError());
     }
     if (g_options.clock >= 0) media::SetCalendarStart(g_options.clock);
@@ -99,6 +97,7 @@ void Startup() {
     if (g_options.scale >= 0) media::SetWholeMultiples(g_options.scale == 1);
     media::SetWindowIcon(core::sheets::kWindowIcon.path);
     records::RemoveStaleTemporaries(records::SaveDir(), records::IsSaveFileName);
+    records::RemoveStaleTemporaries(records::SavePath("videos"), records::IsStaleVideoTemporary);
     records::LoadConfig();
     engine::LoadFpsImages();
     core::FillSineTable();

@@ -16,12 +16,15 @@ bool ParseInt(const char* s, int64_t* out) {
     return true;
 }
 
+// clang-format off
 enum LongOnly {
     kHelp = 256, kVersion, kWindow, kHeadless, kData, kSaveDir, kInput, kFrames, kShot, kState, kClock, kReplay,
     kTimedemo, kNodraw, kAutoplay, kStage, kFullscreen, kSettings, kScale, kMix, kMixOnly, kReplayLimit,
     kVideo, kVideoScale, kProgress,
 };
+// clang-format on
 
+// clang-format off
 const option kOptions[] = {
     {"help", no_argument, nullptr, kHelp},         {"version", no_argument, nullptr, kVersion},
     {"window", no_argument, nullptr, kWindow},     {"headless", no_argument, nullptr, kHeadless},
@@ -40,6 +43,7 @@ const option kOptions[] = {
     {"progress", no_argument, nullptr, kProgress},
     {nullptr, 0, nullptr, 0},
 };
+// clang-format on
 
 // One option with its value (if any); false with the message.
 bool Take(int code, const char* value, Options* o, std::string* error) {

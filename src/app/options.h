@@ -39,10 +39,10 @@ struct Options {
     bool nodraw = false;
     std::string mix_path;               // --mix: the mix written here as a WAV file
     std::vector<std::string> mix_only;  // --mix-only: the sounds heard in it (empty: all)
-    std::string video;      // --video: the replay written as this video file
-    int video_scale = 1;    // --video-scale
-    bool progress = false;  // --progress: progress lines on stdout, for the window's export
-    std::string autoplay;  // plan a game and write its replay here
+    std::string video;                  // --video: the replay written as this video file
+    int video_scale = 1;                // --video-scale
+    bool progress = false;              // --progress: progress lines on stdout, for the window's export
+    std::string autoplay;               // plan a game and write its replay here
     int32_t start_stage = 0;
     bool single_stage = false;  // --stage given: play that stage only
 };

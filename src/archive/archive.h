@@ -45,8 +45,8 @@ struct EntryInfo {
 // both keys, a version above 3, or any offset or size outside the file or the
 // header block (a damaged archive counts as none).
 // `why`, when given, gets the reason for a null.
-std::unique_ptr<Archive> OpenArchiveFile(const std::string& real_path, const std::string& name,
-                                         const char* key_string, std::string* why = nullptr);
+std::unique_ptr<Archive> OpenArchiveFile(const std::string& real_path, const std::string& name, const char* key_string,
+                                         std::string* why = nullptr);
 // Opens a file for reading only when it is a regular file: a FIFO, a device
 // or a folder gives null (errno EINVAL) without waiting on it.
 FILE* OpenRegular(const std::string& path);
@@ -54,6 +54,9 @@ FILE* OpenRegular(const std::string& path);
 std::vector<std::pair<std::string, EntryInfo>> ListFiles(const Archive& a);
 // Reads a whole archived file (decompressing it); false when damaged.
 bool ReadEntry(Archive& a, const EntryInfo& e, std::vector<uint8_t>* out);
+// The stored bytes [pos, pos + n) of an entry kept plain (not compressed);
+// false for a compressed entry, a range past its end or a damaged file.
+bool ReadPlainPart(Archive& a, const EntryInfo& e, uint64_t pos, uint8_t* dst, size_t n);
 // Looks an inner path ('\' separated, already normalised) up from the root.
 bool FindEntry(const Archive& a, const std::string& inner, EntryInfo* out);
 

@@ -11,12 +11,14 @@ uint8_t Rotl(uint8_t v, int r) { return uint8_t((v << r) | (v >> ((8 - r) & 7)))
 
 // One transform per key position: XOR, rotate, complement, XOR again. The
 // values are fixed for the format: qvpack and the game share this table.
-struct Transform { uint8_t pre, rot, post; bool invert; };
+struct Transform {
+    uint8_t pre, rot, post;
+    bool invert;
+};
 constexpr Transform kTransforms[kKeySize] = {
-    {0x3C, 1, 0xA5, true},  {0x91, 3, 0x17, false}, {0x5E, 5, 0xC2, true},
-    {0x28, 2, 0x6B, false}, {0xD7, 7, 0x39, true},  {0x43, 4, 0xF0, false},
-    {0xB6, 6, 0x0D, true},  {0x7A, 1, 0x84, false}, {0x1F, 3, 0x5C, true},
-    {0xE9, 5, 0x2E, false}, {0x65, 2, 0xB3, true},  {0x8C, 6, 0x71, false},
+    {0x3C, 1, 0xA5, true}, {0x91, 3, 0x17, false}, {0x5E, 5, 0xC2, true}, {0x28, 2, 0x6B, false},
+    {0xD7, 7, 0x39, true}, {0x43, 4, 0xF0, false}, {0xB6, 6, 0x0D, true}, {0x7A, 1, 0x84, false},
+    {0x1F, 3, 0x5C, true}, {0xE9, 5, 0x2E, false}, {0x65, 2, 0xB3, true}, {0x8C, 6, 0x71, false},
 };
 constexpr uint8_t kFillByte = 0x5A;
 constexpr uint8_t kFallbackByte = 0xA7;
@@ -27,7 +29,10 @@ uint16_t GetU16(const uint8_t* p) { return uint16_t(p[0] | (p[1] << 8)); }
 uint32_t GetU32(const uint8_t* p) {
     return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
 }
-void Put16(uint8_t* p, uint16_t v) { p[0] = uint8_t(v); p[1] = uint8_t(v >> 8); }
+void Put16(uint8_t* p, uint16_t v) {
+    p[0] = uint8_t(v);
+    p[1] = uint8_t(v >> 8);
+}
 void Put32(uint8_t* p, uint32_t v) {
     for (int i = 0; i < 4; ++i) p[i] = uint8_t(v >> (8 * i));
 }
@@ -167,7 +172,10 @@ std::vector<uint8_t> Compress(const uint8_t* data, size_t n) {
                 if (dist > kWindow) break;
                 size_t len = 0, max = std::min(kMaxMatch, n - i);
                 while (len < max && data[size_t(cand) + len] == data[i + len]) ++len;
-                if (len > best_len) { best_len = len; best_dist = dist; }
+                if (len > best_len) {
+                    best_len = len;
+                    best_dist = dist;
+                }
                 if (len == max) break;
             }
         }

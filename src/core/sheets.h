@@ -40,7 +40,7 @@ constexpr Piece kSatellite{200, 100, 32, 32};
 constexpr Sheet kEnemy{"data/res/game/enemy.png", 384, 446};
 constexpr Piece kBall{1, 1, 153, 154};
 constexpr Piece kPellet{256, 1, 42, 42};
-constexpr Piece kSpark{320, 1, 30, 30};  // the graze mark, drawn in the spark's box
+constexpr Piece kSpark{320, 1, 30, 30};        // the graze mark, drawn in the spark's box
 constexpr Piece kPelletHeart{352, 1, 20, 20};  // the pellet's heart alone, for its second pass
 constexpr Piece kHBeam{0, 155, 160, 160};
 constexpr Piece kVBeam{160, 155, 160, 160};
@@ -60,7 +60,7 @@ constexpr Piece kRollPart{0, 0, 256, 1000};  // part k at x + 256 k
 
 // ---- the menus ----
 constexpr Sheet kLogo{"data/res/circle/circle.png", 512, 320};
-constexpr Piece kLogoPiece{0, 0, 512, 64};   // pieces 0 ... 2 at y + 64 k
+constexpr Piece kLogoPiece{0, 0, 512, 64};  // pieces 0 ... 2 at y + 64 k
 constexpr Piece kLogoLast{0, 192, 512, 128};
 constexpr Sheet kTitleMenu{"data/res/title/menu.png", 480, 505};
 constexpr Piece kTitlePrompt{0, 0, 480, 40};
@@ -71,7 +71,7 @@ constexpr Piece kScoreTitle{0, 0, 375, 40};
 constexpr Piece kScoreHelp{0, 140, 498, 26};
 constexpr Piece kScoreBanner{0, 200, 379, 63};       // a new best
 constexpr Piece kScorePlaceBanner{0, 376, 379, 63};  // place k (1 ... 4) at y + 64 (k - 1)
-constexpr Piece kScoreLabel{0, 80, 55, 25};  // place k at x + 55 k
+constexpr Piece kScoreLabel{0, 80, 55, 25};          // place k at x + 55 k
 constexpr Piece kScoreCursor{275, 80, 17, 25};
 constexpr Piece kScoreDigit{0, 110, 17, 23};  // digit d at x + 20 d
 constexpr int kScoreDigitStep = 20;

@@ -24,14 +24,14 @@ struct Sound {
 
 // ---- the game's effects, numbered as the game counts them ----
 inline constexpr Sound kEffects[kEffectCount] = {
-    {"data/res/game/se0.ogg", false, 3, 0.6f},   // a ball enemy is born
-    {"data/res/game/se1.ogg", false, 3, 0.7f},   // a beam is born
-    {"data/res/game/se2.ogg", false, 3, 0.6f},   // enemies fire
-    {"data/res/game/se3.ogg", false, 3, 0.7f},   // the player is hit
-    {"data/res/game/se4.ogg", false, 3, 0.6f},   // a wall starts moving
+    {"data/res/game/se0.ogg", false, 3, 0.6f},       // a ball enemy is born
+    {"data/res/game/se1.ogg", false, 3, 0.7f},       // a beam is born
+    {"data/res/game/se2.ogg", false, 3, 0.6f},       // enemies fire
+    {"data/res/game/se3.ogg", false, 3, 0.7f},       // the player is hit
+    {"data/res/game/se4.ogg", false, 3, 0.6f},       // a wall starts moving
     {"data/res/game/se5.ogg", false, 3, 0.55f, 10},  // the player grazes a shot
-    {"data/res/game/se6.ogg", false, 3, 1.0f},   // a banner is born
-    {"data/res/game/se7.ogg", false, 3, 0.6f},   // a life is lost: on to the next stage
+    {"data/res/game/se6.ogg", false, 3, 1.0f},       // a banner is born
+    {"data/res/game/se7.ogg", false, 3, 0.6f},       // a life is lost: on to the next stage
 };
 
 // ---- the menus ----
@@ -79,8 +79,7 @@ inline constexpr std::array<const Sound*, kSoundTotal> kAll = Gather();
 // the addresses of entries in different arrays is not a constant expression
 // for every compiler setting).
 constexpr bool SamePath(const char* a, const char* b) {
-    for (; *a && *a == *b; ++a, ++b) {
-    }
+    for (; *a && *a == *b; ++a, ++b) {}
     return *a == *b;
 }
 

@@ -70,9 +70,7 @@ void DrawWipe(Wipe& w, const std::function<void(int, int, int, int)>& box) {
     w.step++;
 }
 
-void StartWipe(WipeKind kind, int duration, int r, int g, int b) {
-    g_frame.wipe = Wipe{kind, duration, 0, r, g, b};
-}
+void StartWipe(WipeKind kind, int duration, int r, int g, int b) { g_frame.wipe = Wipe{kind, duration, 0, r, g, b}; }
 
 bool WipeRunning() { return g_frame.wipe.kind != WipeKind::kNone && g_frame.wipe.step < g_frame.wipe.duration; }
 
@@ -153,8 +151,8 @@ bool FrameStep() {
     media::SetInputFrame(g_frame.steps);
     // With the player's setting, a window that loses the focus during a game
     // (or a replay) opens the pause menu as Escape does.
-    const bool focus_lost = media::TakeFocusLoss() && records::g_settings.settings.pause_on_focus_loss &&
-                            std::strcmp(Scene(), "game") == 0;
+    const bool focus_lost =
+        media::TakeFocusLoss() && records::g_settings.settings.pause_on_focus_loss && std::strcmp(Scene(), "game") == 0;
     const bool escape = !g_frame.escape_to_scene && media::KeyHeld(media::kKeyEscape);
     if ((escape || focus_lost) && PauseMenu()) Shutdown(ExitReason::kQuit);
     if (!in.paused) DrawWipeOverlay();

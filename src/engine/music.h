@@ -32,10 +32,10 @@ struct Music {
     int handle = -1;
     MusicState state = MusicState::kIdle;
     int fade = 0;
-    float loudness = 1.0f;  // the track's, from its entry
-    int outgoing = -1;       // the track handing over to this one, or none
+    float loudness = 1.0f;      // the track's, from its entry
+    int outgoing = -1;          // the track handing over to this one, or none
     int outgoing_base = 10000;  // its volume when the handover began
-    int handover = 0;        // frames since it began to
+    int handover = 0;           // frames since it began to
 };
 extern Music g_music;
 

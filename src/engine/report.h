@@ -13,9 +13,9 @@ namespace engine {
 
 // The automation settings the frame step acts on (from the command line).
 struct Automation {
-    int64_t frames = -1;  // stop after this many frame steps
+    int64_t frames = -1;                                  // stop after this many frame steps
     std::vector<std::pair<uint32_t, std::string>> shots;  // frame step, PNG path
-    std::string state_path;  // the --state report, written on any exit
+    std::string state_path;                               // the --state report, written on any exit
     // When set, the global frame counter value past which the run is a fatal
     // condition (a replay being verified that never ends), said as the cause.
     std::optional<uint32_t> deadline;

@@ -87,7 +87,9 @@ void StoryScene();
 // ---- the ending and staff roll ----
 
 // The staff roll's timing; values missing from the file are 0.
-struct RollTiming { int32_t hold = 0, duration = 0, rows = 0; };
+struct RollTiming {
+    int32_t hold = 0, duration = 0, rows = 0;
+};
 RollTiming ReadRollTiming();
 // How far the roll has moved on roll frame j.
 float RollOffset(const RollTiming& r, int32_t j);

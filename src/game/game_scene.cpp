@@ -17,8 +17,8 @@ GameState g_game;
 
 namespace {
 
-const char* const kScripts[kLastStage + 1] = {
-    "data/res/game/stg0.txt", "data/res/game/stg1.txt", "data/res/game/stg2.txt"};
+const char* const kScripts[kLastStage + 1] = {"data/res/game/stg0.txt", "data/res/game/stg1.txt",
+                                              "data/res/game/stg2.txt"};
 static_assert(std::size(core::sheets::kStageBackground) == kLastStage + 1, "a background for every stage");
 
 void Report(engine::GameReport* r) {
@@ -113,8 +113,8 @@ uint8_t HeldDirections() {
 
 std::string SummaryLine(uint32_t frames, const stage::GameState& g, GameOutcome outcome) {
     char line[128];
-    snprintf(line, sizeof line, "frames=%u score=%d lives=%d stage=%d cleared=%d", frames, g.score.Get(),
-             g.lives.Get(), g.stage, outcome == GameOutcome::kCleared ? 1 : 0);
+    snprintf(line, sizeof line, "frames=%u score=%d lives=%d stage=%d cleared=%d", frames, g.score.Get(), g.lives.Get(),
+             g.stage, outcome == GameOutcome::kCleared ? 1 : 0);
     return line;
 }
 

@@ -14,9 +14,9 @@ namespace game {
 constexpr uint8_t kMoves[9] = {0, 1, 2, 4, 8, 1 | 2, 1 | 4, 8 | 2, 8 | 4};
 
 struct PlannerSettings {
-    int chunk = 4;   // frames a move is held
-    int levels = 14; // chunks looked ahead
-    int beam = 8;    // nodes kept per level
+    int chunk = 4;    // frames a move is held
+    int levels = 14;  // chunks looked ahead
+    int beam = 8;     // nodes kept per level
 };
 
 class Planner {

@@ -69,8 +69,8 @@ inline __m128i Premodulate2(__m128i s, __m128i mod) {
 
 void PremodulateRow(const uint32_t* src, uint32_t* out, int n, const Modulation& m) {
     const __m128i zero = _mm_setzero_si128();
-    const __m128i mod = _mm_set_epi16(short(m.a), short(m.b), short(m.g), short(m.r), short(m.a), short(m.b),
-                                      short(m.g), short(m.r));
+    const __m128i mod =
+        _mm_set_epi16(short(m.a), short(m.b), short(m.g), short(m.r), short(m.a), short(m.b), short(m.g), short(m.r));
     int i = 0;
     for (; i + 4 <= n; i += 4) {
         const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));

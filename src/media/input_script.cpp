@@ -49,13 +49,20 @@ bool InputScript::Parse(const std::string& text, std::string* error) {
         }
         while (words >> word) {
             if (word == "-") continue;
-            if (word == "up") e.keys.push_back(kKeyUp);
-            else if (word == "down") e.keys.push_back(kKeyDown);
-            else if (word == "left") e.keys.push_back(kKeyLeft);
-            else if (word == "right") e.keys.push_back(kKeyRight);
-            else if (word == "z") e.keys.push_back(kKeyZ);
-            else if (word == "x") e.keys.push_back(kKeyX);
-            else if (word == "esc") e.keys.push_back(kKeyEscape);
+            if (word == "up")
+                e.keys.push_back(kKeyUp);
+            else if (word == "down")
+                e.keys.push_back(kKeyDown);
+            else if (word == "left")
+                e.keys.push_back(kKeyLeft);
+            else if (word == "right")
+                e.keys.push_back(kKeyRight);
+            else if (word == "z")
+                e.keys.push_back(kKeyZ);
+            else if (word == "x")
+                e.keys.push_back(kKeyX);
+            else if (word == "esc")
+                e.keys.push_back(kKeyEscape);
             else if (word.rfind("k:", 0) == 0 && RawKeyFromName(Spaced(word.substr(2))) > 0)
                 e.keys.push_back(kRawKey + RawKeyFromName(Spaced(word.substr(2))));
             else if (word.rfind("pad", 0) == 0 && word.size() > 3 && word.size() <= 5 &&

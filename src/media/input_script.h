@@ -22,7 +22,11 @@ public:
     static constexpr int kRawKey = 1000;
 
 private:
-    struct Entry { uint32_t frame; std::vector<int> keys; uint32_t pad; };
+    struct Entry {
+        uint32_t frame;
+        std::vector<int> keys;
+        uint32_t pad;
+    };
     const Entry* At(uint32_t frame) const;
     std::vector<Entry> entries_;
 };

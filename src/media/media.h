@@ -151,8 +151,13 @@ void SetSoundUnderMusic(int sound, float lu);
 
 // Keyboard scan codes of the game's numbering.
 enum Key {
-    kKeyEscape = 1, kKeyZ = 44, kKeyX = 45,
-    kKeyUp = 200, kKeyLeft = 203, kKeyRight = 205, kKeyDown = 208,
+    kKeyEscape = 1,
+    kKeyZ = 44,
+    kKeyX = 45,
+    kKeyUp = 200,
+    kKeyLeft = 203,
+    kKeyRight = 205,
+    kKeyDown = 208,
 };
 // The six buttons' keys (down, left, right, up, Z, X) answer both to the key
 // at their place and to the key carrying their label on the player's layout,
@@ -191,7 +196,9 @@ void SetInputFrame(uint32_t frame_step);
 uint32_t Ticks();  // milliseconds
 void Sleep(uint32_t ms);
 int64_t CalendarTime();  // seconds since 1970
-struct DateTime { int year, month, day, hour, minute, second; };
+struct DateTime {
+    int year, month, day, hour, minute, second;
+};
 DateTime LocalTime();
 void SetCalendarStart(int64_t seconds);  // headless only
 

@@ -10,7 +10,11 @@ namespace {
 
 // The game's scan codes (the keyboard numbering the game was designed with)
 // and the physical keys they stand for.
-struct KeyMap { int code; SDL_Scancode sdl; };
+struct KeyMap {
+    int code;
+    SDL_Scancode sdl;
+};
+// clang-format off
 constexpr KeyMap kKeys[] = {
     {1, SDL_SCANCODE_ESCAPE}, {2, SDL_SCANCODE_1}, {3, SDL_SCANCODE_2}, {4, SDL_SCANCODE_3},
     {5, SDL_SCANCODE_4}, {6, SDL_SCANCODE_5}, {7, SDL_SCANCODE_6}, {8, SDL_SCANCODE_7},
@@ -26,6 +30,7 @@ constexpr KeyMap kKeys[] = {
     {57, SDL_SCANCODE_SPACE}, {157, SDL_SCANCODE_RCTRL}, {184, SDL_SCANCODE_RALT},
     {200, SDL_SCANCODE_UP}, {203, SDL_SCANCODE_LEFT}, {205, SDL_SCANCODE_RIGHT}, {208, SDL_SCANCODE_DOWN},
 };
+// clang-format on
 
 }  // namespace
 
@@ -55,11 +60,18 @@ namespace {
 
 // The six buttons' keys: the game's code, the key at its place, and the key
 // code of its label.
-struct ButtonKey { int code; SDL_Scancode place; SDL_Keycode label; };
+struct ButtonKey {
+    int code;
+    SDL_Scancode place;
+    SDL_Keycode label;
+};
 constexpr ButtonKey kButtons[6] = {
-    {kKeyDown, SDL_SCANCODE_DOWN, SDLK_DOWN},    {kKeyLeft, SDL_SCANCODE_LEFT, SDLK_LEFT},
-    {kKeyRight, SDL_SCANCODE_RIGHT, SDLK_RIGHT}, {kKeyUp, SDL_SCANCODE_UP, SDLK_UP},
-    {kKeyZ, SDL_SCANCODE_Z, SDLK_z},             {kKeyX, SDL_SCANCODE_X, SDLK_x},
+    {kKeyDown, SDL_SCANCODE_DOWN, SDLK_DOWN},
+    {kKeyLeft, SDL_SCANCODE_LEFT, SDLK_LEFT},
+    {kKeyRight, SDL_SCANCODE_RIGHT, SDLK_RIGHT},
+    {kKeyUp, SDL_SCANCODE_UP, SDLK_UP},
+    {kKeyZ, SDL_SCANCODE_Z, SDLK_z},
+    {kKeyX, SDL_SCANCODE_X, SDLK_x},
 };
 
 int ButtonIndex(int scan_code) {
@@ -213,11 +225,16 @@ uint32_t JoypadState() {
         // Buttons 1 to 12, in this fixed order: south, east, west, north, left
         // shoulder, right shoulder, back, start, left stick, right stick, left
         // trigger, right trigger (a trigger counts past half way).
-        static const SDL_GameControllerButton kOrder[] = {
-            SDL_CONTROLLER_BUTTON_A, SDL_CONTROLLER_BUTTON_B, SDL_CONTROLLER_BUTTON_X,
-            SDL_CONTROLLER_BUTTON_Y, SDL_CONTROLLER_BUTTON_LEFTSHOULDER, SDL_CONTROLLER_BUTTON_RIGHTSHOULDER,
-            SDL_CONTROLLER_BUTTON_BACK, SDL_CONTROLLER_BUTTON_START, SDL_CONTROLLER_BUTTON_LEFTSTICK,
-            SDL_CONTROLLER_BUTTON_RIGHTSTICK};
+        static const SDL_GameControllerButton kOrder[] = {SDL_CONTROLLER_BUTTON_A,
+                                                          SDL_CONTROLLER_BUTTON_B,
+                                                          SDL_CONTROLLER_BUTTON_X,
+                                                          SDL_CONTROLLER_BUTTON_Y,
+                                                          SDL_CONTROLLER_BUTTON_LEFTSHOULDER,
+                                                          SDL_CONTROLLER_BUTTON_RIGHTSHOULDER,
+                                                          SDL_CONTROLLER_BUTTON_BACK,
+                                                          SDL_CONTROLLER_BUTTON_START,
+                                                          SDL_CONTROLLER_BUTTON_LEFTSTICK,
+                                                          SDL_CONTROLLER_BUTTON_RIGHTSTICK};
         int k = 0;
         for (SDL_GameControllerButton b : kOrder) {
             if (SDL_GameControllerGetButton(c, b)) bits |= 1u << (4 + k);

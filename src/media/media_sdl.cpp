@@ -159,7 +159,6 @@ void End() {
 
 const std::string& StartError() { return P()->start_error; }
 
-
 bool PumpMessages() {
     Platform* p = P();
     if (p->headless) return true;

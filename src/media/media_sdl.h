@@ -42,8 +42,8 @@ struct Platform {
     bool headless = false;
     SDL_Window* window = nullptr;
     SDL_Renderer* renderer = nullptr;
-    SDL_Surface* surface = nullptr;   // headless target
-    SDL_Texture* target = nullptr;    // window-mode back buffer
+    SDL_Surface* surface = nullptr;  // headless target
+    SDL_Texture* target = nullptr;   // window-mode back buffer
     bool fullscreen = true;
     bool window_manager = true;  // false: an X server with no window manager
     bool whole_multiples = false;

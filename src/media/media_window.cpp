@@ -77,7 +77,10 @@ bool CheckDisplay() {
     // Only the drivers of a display that is there, never a fallback: X11
     // first when there is one (as the library's own order has it), then
     // Wayland, each tried in turn.
-    struct Driver { const char* name; const char* variable; };
+    struct Driver {
+        const char* name;
+        const char* variable;
+    };
     std::string where, why;
     for (Driver d : {Driver{"x11", "DISPLAY"}, Driver{"wayland", "WAYLAND_DISPLAY"}}) {
         const char* value = getenv(d.variable);
@@ -176,8 +179,10 @@ void Present() {
         // step up by less than two blurs every pixel edge.
         const int factor = std::max(2, dst.w / kScreenW);
         SDL_RenderSetClipRect(p->renderer, nullptr);
-        if (SDL_Texture* up = Upscaled(factor)) shown = up;
-        else SDL_SetTextureScaleMode(p->target, SDL_ScaleModeLinear);
+        if (SDL_Texture* up = Upscaled(factor))
+            shown = up;
+        else
+            SDL_SetTextureScaleMode(p->target, SDL_ScaleModeLinear);
     }
     SDL_RenderSetClipRect(p->renderer, nullptr);
     SDL_SetRenderDrawColor(p->renderer, 0, 0, 0, 255);
@@ -203,8 +208,8 @@ bool SetWindowIcon(const char* path) {
     std::string bytes;
     Pixels px;
     if (!p->window || !path || !ReadWholeFile(path, &bytes) || !DecodeImage(bytes, &px)) return false;
-    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(px.rgba.data(), px.w, px.h, 32, px.w * 4,
-                                                        SDL_PIXELFORMAT_RGBA32);
+    SDL_Surface* s =
+        SDL_CreateRGBSurfaceWithFormatFrom(px.rgba.data(), px.w, px.h, 32, px.w * 4, SDL_PIXELFORMAT_RGBA32);
     if (!s) return false;
     SDL_SetWindowIcon(p->window, s);
     SDL_FreeSurface(s);
@@ -216,8 +221,7 @@ bool ReadScreen(std::vector<uint8_t>* rgba) {
     if (!p->renderer) return false;
     rgba->resize(size_t(kScreenW) * kScreenH * 4);
     SDL_Rect all = {0, 0, kScreenW, kScreenH};
-    if (SDL_RenderReadPixels(p->renderer, &all, SDL_PIXELFORMAT_RGBA32, rgba->data(), kScreenW * 4) != 0)
-        return false;
+    if (SDL_RenderReadPixels(p->renderer, &all, SDL_PIXELFORMAT_RGBA32, rgba->data(), kScreenW * 4) != 0) return false;
     for (size_t i = 3; i < rgba->size(); i += 4) (*rgba)[i] = 255;
     return true;
 }

@@ -1,92 +1,12 @@
 #include "media/mixer.h"
 
-#include <vorbis/vorbisfile.h>
+#include "media/vorbis_decoder.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 
 namespace media {
-
-namespace {
-
-// Reads an Ogg Vorbis stream out of a byte string held in memory.
-struct MemReader {
-    const std::string* bytes;
-    size_t pos = 0;
-};
-
-size_t MemRead(void* dst, size_t size, size_t count, void* src) {
-    auto* r = static_cast<MemReader*>(src);
-    size_t want = size * count, left = r->bytes->size() - r->pos;
-    size_t n = std::min(want, left);
-    memcpy(dst, r->bytes->data() + r->pos, n);
-    r->pos += n;
-    return size ? n / size : 0;
-}
-
-int MemSeek(void* src, ogg_int64_t offset, int whence) {
-    auto* r = static_cast<MemReader*>(src);
-    int64_t base = whence == SEEK_SET ? 0 : whence == SEEK_CUR ? int64_t(r->pos) : int64_t(r->bytes->size());
-    int64_t p = base + offset;
-    if (p < 0 || p > int64_t(r->bytes->size())) return -1;
-    r->pos = size_t(p);
-    return 0;
-}
-
-long MemTell(void* src) { return long(static_cast<MemReader*>(src)->pos); }
-
-const ov_callbacks kMemCallbacks = {MemRead, MemSeek, nullptr, MemTell};
-
-// One open decoder over a byte string.
-struct Decoder {
-    MemReader reader;
-    OggVorbis_File vf;
-    bool open = false;
-    int channels = 0;
-    long rate = 0;
-
-    bool Open(const std::string* bytes) {
-        reader.bytes = bytes;
-        reader.pos = 0;
-        if (ov_open_callbacks(&reader, &vf, nullptr, 0, kMemCallbacks) != 0) return false;
-        open = true;
-        // Opening a chained stream leaves the decoder at the start of its
-        // second link: go back to the first.
-        if (ov_streams(&vf) > 1 && ov_raw_seek(&vf, 0) != 0) return false;
-        vorbis_info* info = ov_info(&vf, 0);
-        channels = info->channels;
-        rate = info->rate;
-        return channels > 0 && rate > 0;
-    }
-    // Source frames in every link together, as the stream's pages say.
-    int64_t TotalFrames() {
-        ogg_int64_t n = ov_pcm_total(&vf, -1);
-        return n > 0 ? int64_t(n) : 0;
-    }
-    // Up to `frames` stereo frames into out; returns frames written, 0 at the end.
-    int Read(float* out, int frames) {
-        float** pcm;
-        int section;
-        long n = ov_read_float(&vf, &pcm, frames, &section);
-        if (n <= 0) return 0;
-        // A chained stream may change its channel count from one link to the
-        // next: the block just read has its own link's count.
-        const vorbis_info* link = ov_info(&vf, section);
-        if (!link || link->channels < 1) return 0;
-        const int right = link->channels > 1 ? 1 : 0;
-        for (long i = 0; i < n; ++i) {
-            out[2 * i] = pcm[0][i];
-            out[2 * i + 1] = pcm[right][i];
-        }
-        return int(n);
-    }
-    ~Decoder() {
-        if (open) ov_clear(&vf);
-    }
-};
-
-}  // namespace
 
 struct Mixer::Voice {
     bool playing = false;
@@ -143,7 +63,10 @@ int Mixer::LoadMemory(std::string bytes, int buffers) {
     std::lock_guard<std::mutex> g(lock_);
     int id = int(sounds_.size());
     for (int i = 0; i < int(sounds_.size()); ++i)
-        if (!sounds_[i]) { id = i; break; }
+        if (!sounds_[i]) {
+            id = i;
+            break;
+        }
     s->id = id;
     if (id == int(sounds_.size())) sounds_.push_back(nullptr);
     sounds_[id] = std::move(s);
@@ -164,7 +87,10 @@ int Mixer::LoadStream(std::string bytes, int buffers) {
     std::lock_guard<std::mutex> g(lock_);
     int id = int(sounds_.size());
     for (int i = 0; i < int(sounds_.size()); ++i)
-        if (!sounds_[i]) { id = i; break; }
+        if (!sounds_[i]) {
+            id = i;
+            break;
+        }
     s->id = id;
     if (id == int(sounds_.size())) sounds_.push_back(nullptr);
     sounds_[id] = std::move(s);
@@ -309,8 +235,7 @@ namespace {
 bool SkipVoice(Mixer::Voice& v, double step, int frames, int64_t length) {
     constexpr int kFraction = 16;
     const double units = std::ldexp(step, kFraction), at = std::ldexp(v.pos, kFraction);
-    if (units != std::floor(units) || at != std::floor(at) || units < 1 || at > 0x1p52 ||
-        length > (int64_t(1) << 35))
+    if (units != std::floor(units) || at != std::floor(at) || units < 1 || at > 0x1p52 || length > (int64_t(1) << 35))
         return false;
     const int64_t s = int64_t(units), end = length << kFraction;
     int64_t p = int64_t(at);
@@ -343,7 +268,8 @@ void Mixer::Advance(int frames) {
         for (Voice& v : sp->voices) {
             v.fresh = false;
             if (v.playing && !v.held && !SkipVoice(v, step, frames, s.frames))
-                RunVoice(v, step, frames, [&](int64_t i, int) { return i < s.frames; }, [] {});
+                RunVoice(
+                    v, step, frames, [&](int64_t i, int) { return i < s.frames; }, [] {});
         }
     }
     clock_ += frames;
@@ -398,8 +324,6 @@ void Mixer::Mix(float* out, int frames) {
     clock_ += frames;
 }
 
-float Mixer::CopiesGain(int copies) { return float(std::pow(double(std::max(copies, 1)), 0.25)); }
-
 void Mixer::SetUnderMusic(int sound, float lu) {
     std::lock_guard<std::mutex> g(lock_);
     Sound* s = Find(sound);
@@ -433,56 +357,6 @@ float Mixer::FollowGain(Sound& s) {
     if (music < LevelMeter::FromLufs(-60) || stream <= 0) return 1.0f;
     const double allowed = music * std::pow(10.0, -double(s.under_music) / 10);
     return float(std::min(1.0, std::sqrt(allowed / stream)));
-}
-
-float Mixer::LimiterLowest() {
-    std::lock_guard<std::mutex> g(lock_);
-    const float lowest = limiter_.lowest;
-    limiter_.lowest = limiter_.gain;
-    return lowest;
-}
-
-void Mixer::Leveller::Run(float* lr, int frames) {
-    constexpr double kFollow = 1.0 / (kMixRate / 25), kDown = 1.0 / (kMixRate / 100), kUp = 1.0 / (kMixRate / 2);
-    const double ceiling = std::pow(10.0, (kCeilingLufs + 0.691) / 10);
-    for (int f = 0; f < frames; ++f) {
-        float* x = lr + 2 * f;
-        const double l = weighting[0].Run(x[0]), r = weighting[1].Run(x[1]);
-        level += (l * l + r * r - level) * kFollow;
-        const double want = level > ceiling ? std::sqrt(ceiling / level) : 1.0;
-        gain += (want - gain) * (want < gain ? kDown : kUp);
-        x[0] = float(x[0] * gain);
-        x[1] = float(x[1] * gain);
-    }
-}
-
-void Mixer::Limiter::Run(float* lr, int frames) {
-    // Time constants per frame at the mixing rate: 0.5 ms down, 80 ms up.
-    constexpr float kAttack = 1.0f / 22.0f, kRelease = 1.0f / 3528.0f;
-    constexpr int kHold = kMixRate * 30 / 1000;
-    constexpr float kKnee = kCeiling, kRoom = 0.871f - kKnee;  // the knee bends towards -1.2 dBFS
-    for (int f = 0; f < frames; ++f) {
-        float* x = lr + 2 * f;
-        const float peak = std::max(std::fabs(x[0]), std::fabs(x[1]));
-        // The gain that would bring this frame to the ceiling.
-        const float want = peak > kCeiling ? kCeiling / peak : 1.0f;
-        if (want < gain) {
-            gain += (want - gain) * kAttack;
-            hold = kHold;
-        } else if (hold > 0) {
-            --hold;
-        } else {
-            gain = std::min(want, gain + (1.0f - gain) * kRelease);
-            if (gain > 0.9999f && want == 1.0f) gain = 1;
-        }
-        lowest = std::min(lowest, gain);
-        // Both sides by the same gain, so nothing moves in the stereo
-        // picture; then the soft knee for what the gain has not caught yet.
-        for (int c = 0; c < 2; ++c) {
-            const float v = x[c] * gain, m = std::fabs(v);
-            x[c] = m <= kKnee ? v : std::copysign(kKnee + kRoom * std::tanh((m - kKnee) / kRoom), v);
-        }
-    }
 }
 
 namespace {

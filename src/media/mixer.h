@@ -74,9 +74,9 @@ public:
     // samples) stays under -1 dBFS.
     struct Limiter {
         static constexpr float kCeiling = 0.841f;  // -1.5 dBFS, so that no peak between samples passes -1
-        float gain = 1;   // applied now
-        int hold = 0;     // frames before the gain may rise again
-        float lowest = 1; // the least gain since the last call to Lowest()
+        float gain = 1;                            // applied now
+        int hold = 0;                              // frames before the gain may rise again
+        float lowest = 1;                          // the least gain since the last call to Lowest()
         void Run(float* lr, int frames);
     };
     // Before the limiter, the mix's loudness is held under kCeilingLufs, as

@@ -38,18 +38,18 @@ struct Format {
 };
 
 const std::vector<Format>& Formats() {
+    // clang-format off
+    static const std::vector<const char*> kVp9Opus = {
+        "-c:v", "libvpx-vp9", "-deadline", "realtime", "-cpu-used", "8", "-row-mt", "1", "-tile-columns", "1",
+        "-crf", "24", "-b:v", "0", "-g", "320",
+        "-c:a", "libopus", "-b:a", "128k"};
     static const std::vector<Format> formats = {
-        {".webm", "webm", {"-c:v", "libvpx-vp9",    "-deadline", "realtime", "-cpu-used", "8",    "-row-mt",
-                           "1",    "-tile-columns", "1",         "-crf",     "24",        "-b:v", "0",
-                           "-g",   "320",           "-c:a",      "libopus",  "-b:a",      "128k"}},
-        {".mkv", "matroska", {"-c:v", "libvpx-vp9",    "-deadline", "realtime", "-cpu-used", "8",    "-row-mt",
-                              "1",    "-tile-columns", "1",         "-crf",     "24",        "-b:v", "0",
-                              "-g",   "320",           "-c:a",      "libopus",  "-b:a",      "128k"}},
-        {".mp4",
-         "mp4",
-         {"-c:v", "libx264", "-preset", "veryfast", "-crf", "18", "-g", "320", "-c:a", "aac", "-b:a", "160k",
-          "-movflags", "+faststart"}},
+        {".webm", "webm", kVp9Opus},
+        {".mkv", "matroska", kVp9Opus},
+        {".mp4", "mp4", {"-c:v", "libx264", "-preset", "veryfast", "-crf", "18", "-g", "320",
+                         "-c:a", "aac", "-b:a", "160k", "-movflags", "+faststart"}},
     };
+    // clang-format on
     return formats;
 }
 

@@ -49,8 +49,7 @@ void OfferSettings() {
     if (media::TakeRawKeyPress() != media::RawKeyOfLetter('S')) return;
     menus::SettingsScreen();
     // The X that left it is not this screen's cancel.
-    while (media::KeyHeld(media::kKeyX) && !engine::FrameStep()) {
-    }
+    while (media::KeyHeld(media::kKeyX) && !engine::FrameStep()) {}
 }
 
 // Waits until no pad button and no keyboard X is held.

@@ -22,17 +22,20 @@ struct LogoStep {
 };
 
 constexpr LogoStep kSteps[] = {
-    {2, kBlack, 0, kNoPiece}, {5, kBlack, 0, kPlain},  {6, kWhite, 0, kDark},
-    {5, kWhite, 0, kNoPiece}, {6, kWhite, 1, kDark},   {6, kRed, 1, kPlain},
-    {6, kRed, 0, kNoPiece},   {5, kRed, 2, kPlain},    {6, kWhite, 2, kDark},
-    {6, kWhite, 0, kNoPiece}, {5, kWhite, 3, kDark},   {16, kBlack, 3, kPlain},
+    {2, kBlack, 0, kNoPiece}, {5, kBlack, 0, kPlain},   {6, kWhite, 0, kDark},  {5, kWhite, 0, kNoPiece},
+    {6, kWhite, 1, kDark},    {6, kRed, 1, kPlain},     {6, kRed, 0, kNoPiece}, {5, kRed, 2, kPlain},
+    {6, kWhite, 2, kDark},    {6, kWhite, 0, kNoPiece}, {5, kWhite, 3, kDark},  {16, kBlack, 3, kPlain},
     {33, kBlack, 3, kFading}, {8, kBlack, 0, kNoPiece},
 };
 
 void FillBackdrop(Backdrop b) {
     int r = 0, g = 0, bl = 0;
     if (b == kWhite) r = g = bl = 255;
-    if (b == kRed) { r = 255; g = 100; bl = 100; }
+    if (b == kRed) {
+        r = 255;
+        g = 100;
+        bl = 100;
+    }
     media::SetBrightness(r, g, bl);
     media::SetBlend(media::BlendMode(), 255);
     media::DrawBox(0, 0, media::kScreenW, media::kScreenH, media::Rgb(r, g, bl));

@@ -15,8 +15,13 @@ namespace menus {
 // rules leave 5 unused; the dispatcher treats it, and anything unknown, as
 // nothing.
 enum TitleResult {
-    kTitleGame = 0, kTitleReplays = 1, kTitleConfig = 2, kTitleMusic = 3, kTitleExit = 4,
-    kTitleNothing = 6, kTitleDemo = 7,
+    kTitleGame = 0,
+    kTitleReplays = 1,
+    kTitleConfig = 2,
+    kTitleMusic = 3,
+    kTitleExit = 4,
+    kTitleNothing = 6,
+    kTitleDemo = 7,
 };
 
 void LogoScreen();
@@ -43,7 +48,10 @@ void ReplayScreen();
 void DemoReplay();
 
 // The music room's tracks: path and the row of its title strip.
-struct Track { char path[64] = {}; int strip = 0; };
+struct Track {
+    char path[64] = {};
+    int strip = 0;
+};
 std::vector<Track> ReadTrackList();
 // The track shown `offset` rows from the selected one.
 int StripRow(int selected, int offset, int count);

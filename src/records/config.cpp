@@ -1,7 +1,6 @@
 #include "core/core.h"
 #include "records/records.h"
 
-
 namespace records {
 
 std::string ConfigPath() { return SavePath("cfg.qv"); }

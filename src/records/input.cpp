@@ -8,7 +8,7 @@ Input g_input;
 namespace {
 
 constexpr int kKeys[kButtonCount] = {media::kKeyDown, media::kKeyLeft, media::kKeyRight,
-                                     media::kKeyUp, media::kKeyZ, media::kKeyX};
+                                     media::kKeyUp,   media::kKeyZ,    media::kKeyX};
 
 InputSource g_source = {media::KeyHeld, media::JoypadState};
 
@@ -41,8 +41,7 @@ void InputStep() {
     int32_t mask = 0;
     for (int i = 0; i < kButtonCount; ++i) {
         int32_t bit = 1 << i;
-        bool held = playback ? (replay_mask & bit) != 0
-                             : PadBit(pad, in.pad_bits[i]) || g_source.key_held(kKeys[i]);
+        bool held = playback ? (replay_mask & bit) != 0 : PadBit(pad, in.pad_bits[i]) || g_source.key_held(kKeys[i]);
         if (held) {
             mask |= bit;
             in.press[i] = in.press[i] == kReleased ? kPressed : kHeld;

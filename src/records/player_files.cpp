@@ -3,10 +3,13 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <pwd.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <charconv>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -159,6 +162,24 @@ void RemoveStaleTemporaries(const std::string& dir, bool (*ours)(const std::stri
     }
     closedir(d);
     if (removed) SyncFolder(dir);
+}
+
+bool IsStaleVideoTemporary(const std::string& name) {
+    const size_t dot = name.rfind('.'), dash = name.rfind('-');
+    if (name.empty() || name[0] != '.' || dot == 0 || dot == std::string::npos || dash == std::string::npos ||
+        dash < dot)
+        return false;
+    const std::string video = name.substr(1, dot - 1);
+    bool known = false;
+    for (const std::string& ext : media::VideoExtensions())
+        known |= video.size() > ext.size() && video.compare(video.size() - ext.size(), ext.size(), ext) == 0;
+    long pid = 0, n = 0;
+    const char *first = name.data() + dot + 1, *mid = name.data() + dash, *last = name.data() + name.size();
+    const auto a = std::from_chars(first, mid, pid), b = std::from_chars(mid + 1, last, n);
+    if (!known || a.ec != std::errc() || a.ptr != mid || b.ec != std::errc() || b.ptr != last || pid <= 0 ||
+        pid > INT_MAX || n < 0)
+        return false;
+    return kill(pid_t(pid), 0) != 0 && errno == ESRCH;
 }
 
 void KeepScreenshot(const std::string& folder, const std::string& png) {

@@ -42,6 +42,10 @@ void RemovePlayerFile(const std::string& path);
 // Removes "<name>.tmp" of each of our file names a killed save left in `dir`
 // (`ours` says which names are ours); called once at start.
 void RemoveStaleTemporaries(const std::string& dir, bool (*ours)(const std::string& name));
+// A video export's temporary (".<video>.<process>-<n>", before ".tmp") whose
+// process has ended: a killed export's leftover. An export still under way,
+// in another copy of the game or a --video run, keeps its file.
+bool IsStaleVideoTemporary(const std::string& name);
 // Creates every missing folder on the way to `dir`; false with errno set.
 bool MakeFolders(const std::string& dir);
 // A rename or a delete is only durable once the folder itself is flushed.

@@ -19,7 +19,6 @@ struct Recording {
 };
 Recording g_recording;
 
-
 }  // namespace
 
 bool IsReplayName(const char* name, size_t size) {
@@ -42,8 +41,8 @@ void NextSecondName(char name[20]) {
     // Calendar arithmetic on the fields alone: the name is local time, but
     // adding one second to it does not depend on the time zone.
     struct tm t {};
-    if (sscanf(name, "%4d_%2d_%2d_%2d_%2d_%2d", &t.tm_year, &t.tm_mon, &t.tm_mday, &t.tm_hour, &t.tm_min,
-               &t.tm_sec) != 6) {
+    if (sscanf(name, "%4d_%2d_%2d_%2d_%2d_%2d", &t.tm_year, &t.tm_mon, &t.tm_mday, &t.tm_hour, &t.tm_min, &t.tm_sec) !=
+        6) {
         t = tm{};
         t.tm_year = 1970;
         t.tm_mon = t.tm_mday = 1;

@@ -130,8 +130,8 @@ enum class SettingsNotice { kNone, kReadOnly, kUnreadable, kMovedAside, kNotSave
 // The settings in force, and the file they came from and go back to.
 struct SettingsState {
     Settings settings;
-    Settings loaded;       // as read: an unreadable file is moved aside only for a change
-    std::string path;      // empty: none (headless runs without --settings)
+    Settings loaded;   // as read: an unreadable file is moved aside only for a change
+    std::string path;  // empty: none (headless runs without --settings)
     SettingsFile file = SettingsFile::kWritable;
     SettingsNotice notice = SettingsNotice::kNone;
 };

@@ -40,8 +40,9 @@ void LoadGameAssets() {
 
 void ReleaseGameAssets() {
     GameAssets& a = g_assets;
-    int* images[] = {&a.player_sheet, &a.ring,  &a.satellite, &a.enemy, &a.ball, &a.pellet, &a.pellet_heart, &a.spark,
-                     &a.hbeam, &a.vbeam, &a.lineh,     &a.linev, &a.banners, &a.score,  &a.background,   &a.caption_sheet};
+    int* images[] = {&a.player_sheet, &a.ring,  &a.satellite,  &a.enemy,        &a.ball,  &a.pellet,
+                     &a.pellet_heart, &a.spark, &a.hbeam,      &a.vbeam,        &a.lineh, &a.linev,
+                     &a.banners,      &a.score, &a.background, &a.caption_sheet};
     for (int* h : images) media::DeleteImage(*h);
     for (int h : a.player) media::DeleteImage(h);
     for (int h : a.life) media::DeleteImage(h);

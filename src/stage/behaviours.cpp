@@ -27,9 +27,7 @@ void DrawShot(const GameState& g, float x, float y, int image, float half) {
     g_assets.shot_draws.push_back({{c.x1, c.y1, c.x2, c.y2}, WrapX(x) - half, WrapY(y) - half, image});
 }
 
-void Fire(GameState& g, float x, float y, float vx, float vy) {
-    Spawn(g, Behaviour::kPellet, PelletRec{x, y, vx, vy});
-}
+void Fire(GameState& g, float x, float y, float vx, float vy) { Spawn(g, Behaviour::kPellet, PelletRec{x, y, vx, vy}); }
 
 // An additive square: the sparks of a graze and the shards of a hit.
 void GlowBox(const GameState& g, float x, float y, float half, int r, int gr, int b, int opacity) {
@@ -144,7 +142,10 @@ void SideAndTopFans(GameState& g, int32_t t) {
     float s = core::g_sine[t % 360];
     for (int k = 0; k < volleys; ++k) {
         float v = k == 0 ? 2.0f : 6.0f;
-        struct { float x, y; int32_t angle; } shots[4] = {
+        struct {
+            float x, y;
+            int32_t angle;
+        } shots[4] = {
             {-720, 240, core::Trunc(15.0f * s)},
             {1360, 240, core::Trunc(15.0f * s + 180.0f)},
             {320, -560, core::Trunc(15.0f * s + 90.0f)},

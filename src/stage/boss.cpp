@@ -103,7 +103,10 @@ void DashSpiral(BossStep& b) {
 }
 
 void Vanish(BossStep& b) {
-    if (b.t < 32) b.FadeOut(); else b.Hidden();
+    if (b.t < 32)
+        b.FadeOut();
+    else
+        b.Hidden();
     if (b.t == 64) {
         b.boss.x = kBossHomeX;
         b.Go(kBossReappear);
@@ -200,8 +203,8 @@ void Farewell(BossStep& b) {
 void Gone(BossStep& b) { b.Hidden(); }
 
 using StateFn = void (*)(BossStep&);
-constexpr StateFn kStates[] = {Appear,     Rings,     DashSpiral, Vanish, Reappear,     MirroredPairs, Rest,
-                               Crossfire,  AimedShots, LowSweep,  Return, CurtainState, Farewell,      Gone};
+constexpr StateFn kStates[] = {Appear,    Rings,      DashSpiral, Vanish, Reappear,     MirroredPairs, Rest,
+                               Crossfire, AimedShots, LowSweep,   Return, CurtainState, Farewell,      Gone};
 static_assert(sizeof kStates / sizeof kStates[0] == kBossGone + 1);
 
 void Draw(const BossStep& b) {

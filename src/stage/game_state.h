@@ -11,7 +11,6 @@
 #include "stage/objects.h"
 #include "stage/stage_script.h"
 
-
 namespace stage {
 
 // The stages are numbered from 0; clearing the last ends the game.
@@ -35,7 +34,7 @@ struct Player {
 struct Background {
     int32_t a = 0, b = 0;  // scroll positions of the base and the additive layer
     float speed = 1, target = 1, step = 0;
-    int32_t flash = 0;     // the white flash that opens a stage, 64 down to 0
+    int32_t flash = 0;  // the white flash that opens a stage, 64 down to 0
 };
 
 struct Hud {
@@ -55,7 +54,7 @@ struct GameState {
     core::Masked lives{2};
     core::Masked score{0};
     float bounds[4] = {0, 0, media::kScreenW, media::kScreenH};  // left, top, right, bottom
-    int32_t stage = 0;  // 0 ... kLastStage
+    int32_t stage = 0;                                           // 0 ... kLastStage
     bool stage_load = true;
     int32_t hit_countdown = -1;
     int32_t ending_fade = -1;

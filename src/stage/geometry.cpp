@@ -1,7 +1,6 @@
 #include "core/core.h"
 #include "stage/stage.h"
 
-
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>

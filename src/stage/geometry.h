@@ -24,7 +24,9 @@ void SetFieldClip(const GameState& g, float x, float y);
 float WrapX(float x);
 float WrapY(float y);
 // The clip rectangle SetFieldClip chooses, for tests.
-struct ClipRect { int x1, y1, x2, y2; };
+struct ClipRect {
+    int x1, y1, x2, y2;
+};
 ClipRect FieldClip(const float bounds[4], float x, float y);
 
 // The contact radii, from the player's centre: a shot hits within its hit

@@ -85,19 +85,19 @@ void RunStageCommand(GameState& g, char letter, int32_t count, const int32_t* ar
             float p = Position(arg(1));
             // A beam starts a whole screen beyond the side it enters from.
             switch (b.kind) {
+                // clang-format off
                 case kBeamRight: b.x = -media::kScreenW; b.y = aimed ? g.player.y : p; break;
                 case kBeamDown: b.x = aimed ? g.player.x : p; b.y = -media::kScreenH; break;
                 case kBeamLeft: b.x = 1280; b.y = aimed ? g.player.y : p; break;
                 case kBeamUp: b.x = aimed ? g.player.x : p; b.y = 960; break;
+                // clang-format on
                 default: break;  // never moved, drawn or removed
             }
             Spawn(g, Behaviour::kBeam, b);
             PlaySe(g, kSeBeam);
             break;
         }
-        case 'm':
-            Spawn(g, Behaviour::kEmitter, EmitterRec{arg(0), now, int32_t(int64_t(arg(1)) * 33)});
-            break;
+        case 'm': Spawn(g, Behaviour::kEmitter, EmitterRec{arg(0), now, int32_t(int64_t(arg(1)) * 33)}); break;
         case 'w':
             Spawn(g, Behaviour::kWallMover, WallMoverRec{arg(0), Position(arg(1)), Speed(arg(2))});
             PlaySe(g, kSeWall);

@@ -22,17 +22,22 @@ inline bool IsHorizontalBeam(int32_t k) { return k == kBeamRight || k == kBeamLe
 enum EmitterKind : int32_t { kEmitterSideAndTopFans = 0, kEmitterTopAndBottomPairs = 1, kEmitterFallingCurtain = 2 };
 // The banner pictures: the scroll speeds up or slows down, a life was lost
 // (the next stage begins), a stage was cleared.
+// clang-format off
 enum BannerKind : int32_t { kBannerFaster = 0, kBannerSlower = 1, kBannerStageOver = 2, kBannerStageClear = 3,
                             kBannerKinds = 4 };
+// clang-format on
 // The boss's fixed sequence of states, in order.
+// clang-format off
 enum BossState : int32_t {
     kBossAppear = 0, kBossRings, kBossDashSpiral, kBossVanish, kBossReappear, kBossMirroredPairs, kBossRest,
     kBossCrossfire, kBossAimedShots, kBossLowSweep, kBossReturn, kBossCurtain, kBossFarewell, kBossGone,
 };
+// clang-format on
 // Where the boss appears, and comes back to: the middle of the field's top.
 constexpr float kBossHomeX = 320, kBossHomeY = 100;
 
 // Records, fields in the order the game defines them (float = single precision).
+// clang-format off
 struct BallRec { float x, y, vx, vy; };
 struct BurstBallRec { float x, y, vx, vy; int32_t birth; };
 struct PelletRec { float x, y, vx, vy; };
@@ -43,10 +48,13 @@ struct BannerRec { int32_t kind; int32_t birth; int32_t unused; };
 struct ShardRec { float x, y, vx, vy; int32_t birth; };
 struct SparkRec { float x, y, vx, vy; int32_t birth; };
 struct BossRec { int32_t state; int32_t counter; float x, y; };
+// clang-format on
 
+// clang-format off
 enum class Behaviour : uint8_t {
     kBall, kBurstBall, kPellet, kBeam, kEmitter, kWallMover, kBanner, kShard, kSpark, kBoss,
 };
+// clang-format on
 
 union Record {
     BallRec ball;
@@ -101,7 +109,10 @@ bool Boss(BossRec& r, GameState& g);
 
 void ShowBanner(GameState& g, int32_t kind);
 // Where a banner of age t stands and how opaque it is.
-struct BannerLook { float x; int opacity; };
+struct BannerLook {
+    float x;
+    int opacity;
+};
 BannerLook BannerAt(int32_t t);
 void SpawnHitBurst(GameState& g);
 

@@ -16,7 +16,7 @@ constexpr int kMaxArgs = 32;
 
 // One parsed command.
 struct StageEvent {
-    int32_t frame;   // stage frame on which it runs
+    int32_t frame;  // stage frame on which it runs
     char letter;
     int32_t count;   // number of arguments
     uint32_t first;  // index of its first argument in the script's pool

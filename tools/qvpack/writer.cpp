@@ -95,7 +95,11 @@ void AddFile(const Node& c, uint8_t* e, std::vector<uint8_t>* data) {
 // order; the root's record comes first.
 Parts Gather(const Node& root, size_t entry_size) {
     Parts t;
-    struct Pending { const Node* node; uint32_t record; uint32_t parent; };
+    struct Pending {
+        const Node* node;
+        uint32_t record;
+        uint32_t parent;
+    };
     std::deque<Pending> queue{{&root, 0, archive::kNoParent}};
     t.dirs.resize(archive::kDirRecordSize);
     while (!queue.empty()) {

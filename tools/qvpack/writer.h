@@ -11,8 +11,8 @@ namespace qvpack {
 struct Node {
     std::string name;
     bool directory = false;
-    std::vector<uint8_t> data;  // files
-    std::vector<Node> children; // directories, in the order they are written
+    std::vector<uint8_t> data;   // files
+    std::vector<Node> children;  // directories, in the order they are written
 };
 
 // Reads a directory tree from disk (entries sorted by name); false on error.

@@ -21,7 +21,6 @@ void Normalise(Audio& a, double rms_db, double peak_db);
 bool WriteOgg(const std::string& path, const Audio& a, float quality = 0.45f);
 // Encodes interleaved samples of any channel count and rate as Ogg Vorbis.
 // Streams that are to be chained one after another need distinct serials.
-std::string EncodeOgg(const std::vector<float>& samples, int channels, int rate, float quality,
-                      int serial = 0x4C54);
+std::string EncodeOgg(const std::vector<float>& samples, int channels, int rate, float quality, int serial = 0x4C54);
 
 }  // namespace soundgen

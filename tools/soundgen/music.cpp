@@ -19,8 +19,10 @@ bool ParsePitch(const std::string& s, int* midi) {
     if (s.empty() || s[0] < 'a' || s[0] > 'g') return false;
     int n = kSteps[s[0] - 'a'];
     size_t i = 1;
-    if (i < s.size() && s[i] == '#') n++, i++;
-    else if (i < s.size() && s[i] == 'b' && i + 1 < s.size() && std::isdigit(uint8_t(s[i + 1]))) n--, i++;
+    if (i < s.size() && s[i] == '#')
+        n++, i++;
+    else if (i < s.size() && s[i] == 'b' && i + 1 < s.size() && std::isdigit(uint8_t(s[i + 1])))
+        n--, i++;
     // One octave digit, 0 to 9, and nothing after it.
     if (i + 1 != s.size() || !std::isdigit(uint8_t(s[i]))) return false;
     *midi = 12 * (s[i] - '0' + 1) + n;

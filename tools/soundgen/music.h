@@ -30,7 +30,7 @@ struct DrumHit {
 // that leaves a line out keeps the previous section's.
 struct Section {
     int bar = 0;
-    std::vector<std::string> chords;                          // one a bar; "X/2" takes half a bar
+    std::vector<std::string> chords;                         // one a bar; "X/2" takes half a bar
     std::vector<std::pair<std::string, std::string>> parts;  // voice, style
     std::string drums = "none";
     double dynamics_from = 1, dynamics_to = 1;  // velocity scale at its start and its end

@@ -38,9 +38,8 @@ std::vector<Event> Events(const Piece& p, int passes) {
             events.push_back({base + h.at * eighth + 0.1, 0, 9, h.key, 0});
         }
     }
-    std::sort(events.begin(), events.end(), [](const Event& a, const Event& b) {
-        return a.at != b.at ? a.at < b.at : a.kind < b.kind;
-    });
+    std::sort(events.begin(), events.end(),
+              [](const Event& a, const Event& b) { return a.at != b.at ? a.at < b.at : a.kind < b.kind; });
     return events;
 }
 
