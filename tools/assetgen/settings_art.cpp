@@ -9,6 +9,7 @@
 
 #include "canvas.h"
 #include "core/sheets.h"
+#include "picture_kit.h"
 #include "pictures.h"
 
 namespace assetgen {
@@ -56,11 +57,6 @@ bool KeyGlyphs(Canvas& c) {
     return same;
 }
 
-// Where a sheet goes in the staged tree (root stands for data/res).
-std::string Staged(const std::string& root, const Sheet& sheet) {
-    return root + "/" + (sheet.path + std::string("data/res/").size());
-}
-
 void Backdrop(Canvas& b) {
     b.VerticalGradient(0, 480, Hex(kNight), Hex(kDusk));
     // The rows, the prompts and the hint: calm sky under all of them.
@@ -79,7 +75,7 @@ int DrawSettingsPictures(const std::string& root, const std::string& assets) {
     {
         Canvas b(kSettingsBack.w, kSettingsBack.h);
         Backdrop(b);
-        written += b.WriteJpeg(Staged(root, kSettingsBack)) ? 1 : 0;
+        written += b.WriteJpeg(root + "/" + Rel(kSettingsBack)) ? 1 : 0;
     }
     Canvas c(kSettings.w, kSettings.h);  // transparent: the text's soft edges keep their alpha
     c.GlowText(t["settings.heading"], kSettingsHeading.x + kSettingsHeading.w / 2.0, 36, 28, Hex(kMoon), Hex(kCyan),
@@ -99,7 +95,7 @@ int DrawSettingsPictures(const std::string& root, const std::string& assets) {
     Line(c, kSettingsAskHint, t["settings.askhint"], kSilver, false, Canvas::kCentre);
     Line(c, kConfigHint, t["config.hint"], kSilver, false, Canvas::kCentre);
     if (!KeyGlyphs(c)) return -1;
-    written += c.WritePng(Staged(root, kSettings)) ? 1 : 0;
+    written += c.WritePng(root + "/" + Rel(kSettings)) ? 1 : 0;
 
     // The window's icon: the installed icon's 64-pixel picture.
     const std::string scratch = root + "/settings/.icons";

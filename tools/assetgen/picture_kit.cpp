@@ -1,0 +1,66 @@
+// The shared drawing helpers (picture_kit.h).
+#include "picture_kit.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace assetgen {
+
+using namespace palette;
+using namespace core::sheets;
+
+void Sky(Canvas& c, unsigned seed, unsigned top, unsigned bottom, int stars) {
+    c.VerticalGradient(0, c.h(), Hex(top), Hex(bottom));
+    c.Stars(seed, stars, 0, c.h(), false);
+}
+
+void Shards(Canvas& c, unsigned seed, int count, double y0, double height, bool wrap, double alpha) {
+    Dice d(seed);
+    for (int i = 0; i < count; ++i) {
+        double x = d.Range(0, c.w()), y = d.Range(0, height), len = d.Range(20, 60);
+        Colour col = Hex(d.Next() < 0.5 ? kGold : kCyan);
+        for (int copy = wrap ? -1 : 0; copy <= (wrap ? 1 : 0); ++copy) {
+            c.Streak(x, y0 + y + copy * height, len, col, alpha);
+        }
+    }
+}
+
+void RoundedRect(cairo_t* cr, double x, double y, double w, double h, double r) {
+    cairo_new_sub_path(cr);
+    cairo_arc(cr, x + w - r, y + r, r, -M_PI / 2, 0);
+    cairo_arc(cr, x + w - r, y + h - r, r, 0, M_PI / 2);
+    cairo_arc(cr, x + r, y + h - r, r, M_PI / 2, M_PI);
+    cairo_arc(cr, x + r, y + r, r, M_PI, 3 * M_PI / 2);
+    cairo_close_path(cr);
+}
+
+void Cursor(Canvas& c, double x, double y, double w, double h) {
+    // The glow ends a pixel inside the piece: no halo cut square at its edge.
+    c.Glow(x + w / 2, y + h / 2, std::min(w, h) / 2 - 1, Hex(kGold), 0.6);
+    c.Crescent(x + w * 0.42, y + h / 2, std::min(w, h) * 0.36, Hex(kGold));
+}
+
+void Warden(Canvas& c, double cx, double cy, double scale, int f) {
+    const double pulse = 1 + 0.06 * std::sin(f * 2 * M_PI / 3);
+    c.Glow(cx, cy, 44 * pulse * scale, Hex(kViolet), 0.9);
+    c.Disc(cx, cy, 30 * scale, Hex(kSilver));
+    c.Crescent(cx - 4 * scale, cy, 30 * scale, Hex(kMoon));
+    c.Disc(cx - 10 * scale, cy - 4 * scale, 4 * scale, Hex(kNight));
+    c.Disc(cx + 10 * scale, cy - 4 * scale, 4 * scale, Hex(kNight));
+    c.Ring(cx, cy, (36 + 2 * f) * scale, 2 * scale, Hex(kRose), 0.7);
+}
+
+cairo_text_extents_t BoldDigitFont(cairo_t* cr) {
+    cairo_select_font_face(cr, "DejaVu Sans", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_BOLD);
+    cairo_set_font_size(cr, 40);
+    cairo_text_extents_t zero;
+    cairo_text_extents(cr, "0", &zero);
+    return zero;
+}
+
+std::string Rel(const Sheet& s) {
+    const std::string path = s.path, res = "data/res/";
+    return path.rfind(res, 0) == 0 ? path.substr(res.size()) : path;
+}
+
+}  // namespace assetgen
