@@ -1,6 +1,5 @@
 #include "canvas.h"
 
-
 #include <cmath>
 #include <cstdio>
 

@@ -53,8 +53,8 @@ public:
 
     enum Align { kLeft, kCentre, kRight };
     // Text with its baseline at y; returns its width.
-    double Text(const std::string& s, double x, double y, double size, Colour c, Align align = kLeft,
-                bool bold = false, double alpha = 1);
+    double Text(const std::string& s, double x, double y, double size, Colour c, Align align = kLeft, bool bold = false,
+                double alpha = 1);
     // Text with a soft glow behind it.
     void GlowText(const std::string& s, double x, double y, double size, Colour c, Colour glow, Align align,
                   bool bold = true);

@@ -14,8 +14,8 @@
 namespace {
 
 void MakeDirs(const std::string& root) {
-    const char* dirs[] = {"", "/fps", "/system", "/pause", "/game", "/title", "/score", "/replay", "/config",
-                          "/listen", "/circle", "/novel", "/roll"};
+    const char* dirs[] = {"",        "/fps",    "/system", "/pause",  "/game",  "/title", "/score",
+                          "/replay", "/config", "/listen", "/circle", "/novel", "/roll"};
     for (const char* d : dirs) mkdir((root + d).c_str(), 0755);
 }
 
