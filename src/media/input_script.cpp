@@ -16,6 +16,29 @@ std::string Spaced(std::string name) {
     return name;
 }
 
+// Adds what one word of a line holds: a button's key, a key by its place's
+// name, or a joypad bit; false for a word that names none.
+bool AddWord(const std::string& word, std::vector<int>* keys, uint32_t* pad) {
+    static const std::pair<const char*, int> kButtons[] = {{"up", kKeyUp},       {"down", kKeyDown}, {"left", kKeyLeft},
+                                                           {"right", kKeyRight}, {"z", kKeyZ},       {"x", kKeyX},
+                                                           {"esc", kKeyEscape}};
+    for (const auto& [name, key] : kButtons) {
+        if (word != name) continue;
+        keys->push_back(key);
+        return true;
+    }
+    if (word.rfind("k:", 0) == 0 && RawKeyFromName(Spaced(word.substr(2))) > 0) {
+        keys->push_back(InputScript::kRawKey + RawKeyFromName(Spaced(word.substr(2))));
+        return true;
+    }
+    if (word.rfind("pad", 0) == 0 && word.size() > 3 && word.size() <= 5 &&
+        word.find_first_not_of("0123456789", 3) == std::string::npos && std::stoi(word.substr(3)) < 16) {
+        *pad |= 1u << std::stoi(word.substr(3));
+        return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 bool InputScript::Load(const std::string& path, std::string* error) {
@@ -49,26 +72,7 @@ bool InputScript::Parse(const std::string& text, std::string* error) {
         }
         while (words >> word) {
             if (word == "-") continue;
-            if (word == "up")
-                e.keys.push_back(kKeyUp);
-            else if (word == "down")
-                e.keys.push_back(kKeyDown);
-            else if (word == "left")
-                e.keys.push_back(kKeyLeft);
-            else if (word == "right")
-                e.keys.push_back(kKeyRight);
-            else if (word == "z")
-                e.keys.push_back(kKeyZ);
-            else if (word == "x")
-                e.keys.push_back(kKeyX);
-            else if (word == "esc")
-                e.keys.push_back(kKeyEscape);
-            else if (word.rfind("k:", 0) == 0 && RawKeyFromName(Spaced(word.substr(2))) > 0)
-                e.keys.push_back(kRawKey + RawKeyFromName(Spaced(word.substr(2))));
-            else if (word.rfind("pad", 0) == 0 && word.size() > 3 && word.size() <= 5 &&
-                     word.find_first_not_of("0123456789", 3) == std::string::npos && std::stoi(word.substr(3)) < 16)
-                e.pad |= 1u << std::stoi(word.substr(3));
-            else {
+            if (!AddWord(word, &e.keys, &e.pad)) {
                 *error = "input script line " + std::to_string(number) + ": unknown key " + word;
                 return false;
             }
