@@ -28,6 +28,7 @@ test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS) -LE long
 
 test-long: build
+	cmake --build $(BUILD) -j $(JOBS) --target tools
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS) -L long
 
 # Installs under PREFIX (default /usr/local; PREFIX=~/.local needs no root),
@@ -81,6 +82,7 @@ fuzz: build
 # halves side by side (one drawn, one not), each in a copy of the game folder.
 SOAK_FRAMES ?= 500000
 soak: test-asan
+	cmake --build $(ASAN_BUILD) -j $(JOBS) --target soak
 	rm -rf $(ASAN_BUILD)/soak-a $(ASAN_BUILD)/soak-b
 	mkdir -p $(ASAN_BUILD)/soak-a/data $(ASAN_BUILD)/soak-b/data
 	cp $(ASAN_BUILD)/data/res.qv $(ASAN_BUILD)/soak-a/data/ && cp $(ASAN_BUILD)/data/res.qv $(ASAN_BUILD)/soak-b/data/
@@ -93,9 +95,11 @@ soak: test-asan
 # Thousands of random games with random pauses, each recorded and replayed.
 PROPERTY_GAMES ?= 2000
 replay-property: build
+	cmake --build $(BUILD) -j $(JOBS) --target replay_property
 	$(BUILD)/replay_property $(PROPERTY_GAMES)
 
 bench: build
+	cmake --build $(BUILD) -j $(JOBS) --target tools
 	$(BUILD)/bench_archive
 	$(BUILD)/bench_game
 	$(BUILD)/bench_verify

@@ -376,13 +376,14 @@ TEST_P(OnScreen, FullScreenShowsThePictureTwiceAsLargeAndAltEnterComesBack) {
     // lock sits beside them while the game runs.
     const std::string shots = game.saves + "/lun-tavo/screenshots";
     std::string listing;
-    // Listed once the game has written it whole (the name first, then the bytes).
+    // Listed once the game has written it whole, under its own name (the
+    // temporary it is written in first sits beside it for a moment).
     auto written = [&] {
         media::Pixels seen;
         listing.clear();
         std::error_code ec;
         for (const auto& f : std::filesystem::directory_iterator(shots, ec))
-            listing += f.path().filename().string() + "\n";
+            if (f.path().extension() == ".png") listing += f.path().filename().string() + "\n";
         return !listing.empty() &&
                media::DecodeImage(ReadFile(shots + "/" + listing.substr(0, listing.find('\n'))), &seen);
     };
