@@ -25,8 +25,7 @@ std::string Absolute(const std::string& path) {
 // The save folder's videos/, made when missing; empty when it cannot be.
 std::string VideoFolder() {
     const std::string dir = Absolute(records::SavePath("videos"));
-    for (size_t i = 1; i <= dir.size(); ++i)
-        if (i == dir.size() || dir[i] == '/') mkdir(dir.substr(0, i).c_str(), 0755);
+    records::MakeFolders(dir);
     struct stat st;
     return stat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode) ? dir : "";
 }

@@ -8,10 +8,11 @@
 
 namespace soundgen {
 
-Loudness Measure(const Audio& a) {
+Loudness Measure(const Audio& a, int measures) {
     Loudness out;
-    ebur128_state* st =
-        ebur128_init(2, kRate, EBUR128_MODE_I | EBUR128_MODE_M | EBUR128_MODE_LRA | EBUR128_MODE_TRUE_PEAK);
+    const int mode = (measures & kLevels ? EBUR128_MODE_I | EBUR128_MODE_M : 0) |
+                     (measures & kRange ? EBUR128_MODE_LRA : 0) | (measures & kTruePeak ? EBUR128_MODE_TRUE_PEAK : 0);
+    ebur128_state* st = ebur128_init(2, kRate, mode);
     if (!st) return out;
     // In 100 ms blocks, taking the loudest 400 ms window as it goes.
     const size_t block = kRate / 10;
@@ -19,14 +20,15 @@ Loudness Measure(const Audio& a) {
         const size_t n = std::min(block, a.frames() - at);
         ebur128_add_frames_float(st, a.lr.data() + 2 * at, n);
         double m;
-        if (ebur128_loudness_momentary(st, &m) == EBUR128_SUCCESS && std::isfinite(m))
+        if ((measures & kLevels) && ebur128_loudness_momentary(st, &m) == EBUR128_SUCCESS && std::isfinite(m))
             out.momentary = std::max(out.momentary, m);
     }
     double v;
-    if (ebur128_loudness_global(st, &v) == EBUR128_SUCCESS && std::isfinite(v)) out.integrated = v;
-    if (ebur128_loudness_range(st, &v) == EBUR128_SUCCESS && std::isfinite(v)) out.range = v;
+    if ((measures & kLevels) && ebur128_loudness_global(st, &v) == EBUR128_SUCCESS && std::isfinite(v))
+        out.integrated = v;
+    if ((measures & kRange) && ebur128_loudness_range(st, &v) == EBUR128_SUCCESS && std::isfinite(v)) out.range = v;
     double peak = 0;
-    for (unsigned ch = 0; ch < 2; ++ch)
+    for (unsigned ch = 0; ch < 2 && (measures & kTruePeak); ++ch)
         if (ebur128_true_peak(st, ch, &v) == EBUR128_SUCCESS) peak = std::max(peak, v);
     if (peak > 0) out.true_peak = 20 * std::log10(peak);
     ebur128_destroy(&st);
@@ -36,7 +38,7 @@ Loudness Measure(const Audio& a) {
 void NormaliseLoudness(Audio& a, double target, double peak_dbtp, double short_below) {
     const bool short_sound = double(a.frames()) < short_below * kRate;
     for (int round = 0; round < 4; ++round) {
-        const Loudness l = Measure(a);
+        const Loudness l = Measure(a, kLevels);
         const double now = short_sound ? l.momentary : l.integrated;
         if (now <= -70) return;
         const float gain = float(std::pow(10.0, (target - now) / 20.0));
@@ -44,7 +46,7 @@ void NormaliseLoudness(Audio& a, double target, double peak_dbtp, double short_b
         // A smooth limiter above the knee, which the true peak is kept under:
         // x below the knee passes, above it is bent towards the ceiling.
         const float ceiling = float(std::pow(10.0, (peak_dbtp - 0.3) / 20.0)), knee = ceiling * 0.7f;
-        if (Measure(a).true_peak <= peak_dbtp) return;
+        if (Measure(a, kTruePeak).true_peak <= peak_dbtp) return;
         for (float& v : a.lr) {
             const float m = std::fabs(v);
             if (m <= knee) continue;

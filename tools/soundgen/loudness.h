@@ -15,7 +15,10 @@ struct Loudness {
     double range = 0;         // LU, the spread of its short-term loudness (EBU Tech 3342)
 };
 
-Loudness Measure(const Audio& a);
+// What Measure works out: each costs its own pass, the true peak (four
+// times oversampled) the most; a figure not asked for stays at its default.
+enum Measures : int { kLevels = 1, kRange = 2, kTruePeak = 4, kAllMeasures = 7 };
+Loudness Measure(const Audio& a, int measures = kAllMeasures);
 
 // An Ogg Vorbis file as stereo audio (a mono one on both sides).
 bool DecodeOgg(const std::string& path, Audio* a);

@@ -87,12 +87,15 @@ bool Synthesise(const Piece& p, const std::vector<Event>& events, const std::str
     return true;
 }
 
+// How much of the third pass a loop of `from` samples blends in.
+size_t LoopFade(size_t from) { return std::min(from, size_t(kRate / 4)); }
+
 // A looped piece keeps its second pass, [from, 2 from): sample k of the loop
 // is played right after its last, so its start is blended from the third
 // pass (the true continuation) into the second.
 void JoinLoop(std::vector<float>& l, std::vector<float>& r, size_t from) {
     const size_t to = 2 * from;
-    const size_t fade = std::min(from, size_t(kRate / 4));
+    const size_t fade = LoopFade(from);
     for (size_t k = 0; k < fade; ++k) {
         const float w = float(0.5 - 0.5 * std::cos(M_PI * double(k) / double(fade)));
         l[from + k] = w * l[from + k] + (1 - w) * l[to + k];
@@ -120,12 +123,16 @@ bool RenderPiece(const Piece& p, const std::string& soundfont, Audio* out, std::
     const double body = p.bars * 8 * p.SecondsPerEighth();
     const int passes = p.loop ? 3 : 1;
     const double tail = 3.0;
-    size_t total = size_t((passes * body + tail) * kRate);
+    // Of a looped piece's third pass only the start that JoinLoop blends in
+    // is heard; the synthesizer stops there, as what it plays up to then
+    // does not depend on what comes after.
+    const size_t loop_from = size_t(std::llround(body * kRate));
+    size_t total = p.loop ? 2 * loop_from + LoopFade(loop_from) : size_t((passes * body + tail) * kRate);
     std::vector<float> l(total), r(total);
     if (!Synthesise(p, Events(p, passes), soundfont, l, r, error)) return false;
     size_t from = 0, to = total;
     if (p.loop) {
-        from = size_t(std::llround(body * kRate));
+        from = loop_from;
         to = 2 * from;
         JoinLoop(l, r, from);
     } else {
