@@ -138,42 +138,14 @@ std::vector<std::string> EncoderArgs(const Format& f, int scale) {
     // Raw inputs need no probing, and must not get it: while the encoder
     // probes one pipe it reads nothing from the other, and a probe that
     // waits for more sound than the pipe holds would wait for ever.
-    std::vector<std::string> a = {"ffmpeg",
-                                  "-nostdin",
-                                  "-hide_banner",
-                                  "-loglevel",
-                                  "error",
-                                  "-nostats",
-                                  "-probesize",
-                                  "32",
-                                  "-analyzeduration",
-                                  "0",
-                                  "-f",
-                                  "rawvideo",
-                                  "-pix_fmt",
-                                  "bgra",
-                                  "-s",
-                                  size,
-                                  "-framerate",
-                                  "1000/31",
-                                  "-thread_queue_size",
-                                  "64",
-                                  "-i",
-                                  "pipe:3",
-                                  "-probesize",
-                                  "32",
-                                  "-analyzeduration",
-                                  "0",
-                                  "-f",
-                                  "f32le",
-                                  "-ar",
-                                  std::to_string(kMixRate),
-                                  "-ac",
-                                  "2",
-                                  "-thread_queue_size",
-                                  "1024",
-                                  "-i",
-                                  "pipe:4"};
+    // clang-format off
+    std::vector<std::string> a = {
+        "ffmpeg", "-nostdin", "-hide_banner", "-loglevel", "error", "-nostats",
+        "-probesize", "32", "-analyzeduration", "0", "-f", "rawvideo", "-pix_fmt", "bgra", "-s", size,
+        "-framerate", "1000/31", "-thread_queue_size", "64", "-i", "pipe:3",
+        "-probesize", "32", "-analyzeduration", "0", "-f", "f32le", "-ar", std::to_string(kMixRate), "-ac", "2",
+        "-thread_queue_size", "1024", "-i", "pipe:4"};
+    // clang-format on
     if (scale > 1) {
         const std::string s = std::to_string(scale);
         a.insert(a.end(), {"-vf", "scale=iw*" + s + ":ih*" + s + ":flags=neighbor"});
