@@ -75,7 +75,10 @@ bool Synthesise(const Piece& p, const std::vector<Event>& events, const std::str
         }
     };
     for (const Event& e : events) {
-        render_to(std::min(total, size_t(e.at * kRate)));
+        // An event from the end on changes nothing heard, and the
+        // synthesizer's queue would only fill with what is never played.
+        if (size_t(e.at * kRate) >= total) break;
+        render_to(size_t(e.at * kRate));
         if (e.kind)
             fluid_synth_noteon(synth, e.channel, e.key, e.velocity);
         else
