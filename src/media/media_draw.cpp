@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 #include "media/codec.h"
 #include "media/media_sdl.h"
@@ -145,6 +146,30 @@ void SetClip(int x1, int y1, int x2, int y2) {
 
 namespace {
 
+// The sheet premodulated for `m` when it has been drawn that way often
+// enough to be worth it (a background frame after frame, a sheet of shots
+// many times a frame), else empty. A way not yet kept takes the slot of the
+// way longest unused, a kept one only when every slot is kept, so a fade's
+// passing ways do not push out the ones drawn every frame.
+const std::vector<uint32_t>& WayOf(Sheet& sheet, const Modulation& m) {
+    constexpr int kUsesToKeep = 8;
+    ++sheet.draws;
+    auto same = [&](const DrawnWay& w) { return w.m.r == m.r && w.m.g == m.g && w.m.b == m.b && w.m.a == m.a; };
+    DrawnWay* way = std::find_if(sheet.ways.begin(), sheet.ways.end(), same);
+    if (way == sheet.ways.end()) {
+        way = std::min_element(sheet.ways.begin(), sheet.ways.end(), [](const DrawnWay& a, const DrawnWay& b) {
+            return std::make_pair(!a.premodulated.empty(), a.used) < std::make_pair(!b.premodulated.empty(), b.used);
+        });
+        *way = DrawnWay{m, 0, 0, {}};
+    }
+    way->used = sheet.draws;
+    if (++way->uses == kUsesToKeep) {
+        way->premodulated.resize(sheet.pixels.size());
+        Premodulate(sheet.pixels.data(), way->premodulated.data(), int(sheet.pixels.size()), m);
+    }
+    return way->premodulated;
+}
+
 // The headless screen's copies that the software renderer would make in its
 // generic per-pixel loop (a brightness, an opacity or additive blending), made
 // by BlendCopy instead, to the same pixels and clipped as the renderer clips.
@@ -172,25 +197,13 @@ bool FastCopy(const Image& img, float x, float y) {
 
     Modulation m;
     m.r = uint32_t(p->bright_r), m.g = uint32_t(p->bright_g), m.b = uint32_t(p->bright_b), m.a = uint32_t(p->param);
-    const bool same = m.r == sheet->last.r && m.g == sheet->last.g && m.b == sheet->last.b && m.a == sheet->last.a;
-    if (!same) {
-        sheet->last = m;
-        sheet->runs = 0;
-        sheet->premodulated.clear();
-    }
-    // Drawn the same way this often running (a background, frame after
-    // frame), the picture is worth keeping premodulated; a fade is not.
-    constexpr int kRunsToKeep = 8;
-    if (++sheet->runs == kRunsToKeep) {
-        sheet->premodulated.resize(sheet->pixels.size());
-        Premodulate(sheet->pixels.data(), sheet->premodulated.data(), int(sheet->pixels.size()), m);
-    }
+    const std::vector<uint32_t>& premodulated = WayOf(*sheet, m);
     auto* screen_px = static_cast<uint32_t*>(p->surface->pixels);
     const int screen_stride = p->surface->pitch / 4;
     uint32_t* to = screen_px + size_t(dy) * size_t(screen_stride) + size_t(dx);
     const size_t from = size_t(sy) * size_t(sheet->w) + size_t(sx);
-    if (!sheet->premodulated.empty())
-        Combine(sheet->premodulated.data() + from, sheet->w, to, screen_stride, w, h, additive);
+    if (!premodulated.empty())
+        Combine(premodulated.data() + from, sheet->w, to, screen_stride, w, h, additive);
     else
         BlendCopy(sheet->pixels.data() + from, sheet->w, to, screen_stride, w, h, m, additive);
     return true;

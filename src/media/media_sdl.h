@@ -5,6 +5,7 @@
 
 #include <SDL.h>
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -26,15 +27,23 @@ struct Image {
     std::shared_ptr<Sheet> sheet;  // headless only
 };
 
+// One way a picture is drawn (its brightness and opacity), and the picture
+// premodulated for it once it has been drawn that way often enough.
+struct DrawnWay {
+    Modulation m;
+    int uses = 0;                        // draws this way since the slot was taken
+    uint64_t used = 0;                   // the sheet's draw count at its last use
+    std::vector<uint32_t> premodulated;  // when not empty
+};
+
 // A loaded picture's pixels as its texture holds them, for the headless
-// screen's own copies (FastCopy), and the picture premodulated for the way it
-// was last drawn, once it has been drawn that way a few times running.
+// screen's own copies (FastCopy), and premodulated for the few ways it is
+// drawn most: a sheet of shots is drawn several ways in every frame.
 struct Sheet {
     std::vector<uint32_t> pixels;
     int w = 0, h = 0;
-    Modulation last;
-    int runs = 0;
-    std::vector<uint32_t> premodulated;  // for `last`, when not empty
+    std::array<DrawnWay, 4> ways;
+    uint64_t draws = 0;
 };
 
 struct Platform {
