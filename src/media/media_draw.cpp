@@ -146,13 +146,13 @@ void SetClip(int x1, int y1, int x2, int y2) {
 
 namespace {
 
-// The sheet premodulated for `m` when it has been drawn that way often
-// enough to be worth it (a background frame after frame, a sheet of shots
-// many times a frame), else empty. A way not yet kept takes the slot of the
-// way longest unused, a kept one only when every slot is kept, so a fade's
-// passing ways do not push out the ones drawn every frame.
-const std::vector<uint32_t>& WayOf(Sheet& sheet, const Modulation& m) {
-    constexpr int kUsesToKeep = 8;
+// The sheet premodulated for `m` once it has been drawn that way over as
+// many pixels as it holds, so that premodulating it all costs no more than
+// the copies it spares (a background at once, a sheet of shots within a
+// frame or two, a passing fade never); else empty. A way not yet kept takes
+// the slot of the way longest unused, a kept one only when every slot is
+// kept, so that passing ways do not push out the ones drawn every frame.
+const std::vector<uint32_t>& WayOf(Sheet& sheet, const Modulation& m, int area) {
     ++sheet.draws;
     auto same = [&](const DrawnWay& w) { return w.m.r == m.r && w.m.g == m.g && w.m.b == m.b && w.m.a == m.a; };
     DrawnWay* way = std::find_if(sheet.ways.begin(), sheet.ways.end(), same);
@@ -163,7 +163,8 @@ const std::vector<uint32_t>& WayOf(Sheet& sheet, const Modulation& m) {
         *way = DrawnWay{m, 0, 0, {}};
     }
     way->used = sheet.draws;
-    if (++way->uses == kUsesToKeep) {
+    way->drawn += uint64_t(area);
+    if (way->premodulated.empty() && way->drawn >= sheet.pixels.size()) {
         way->premodulated.resize(sheet.pixels.size());
         Premodulate(sheet.pixels.data(), way->premodulated.data(), int(sheet.pixels.size()), m);
     }
@@ -197,7 +198,7 @@ bool FastCopy(const Image& img, float x, float y) {
 
     Modulation m;
     m.r = uint32_t(p->bright_r), m.g = uint32_t(p->bright_g), m.b = uint32_t(p->bright_b), m.a = uint32_t(p->param);
-    const std::vector<uint32_t>& premodulated = WayOf(*sheet, m);
+    const std::vector<uint32_t>& premodulated = WayOf(*sheet, m, w * h);
     auto* screen_px = static_cast<uint32_t*>(p->surface->pixels);
     const int screen_stride = p->surface->pitch / 4;
     uint32_t* to = screen_px + size_t(dy) * size_t(screen_stride) + size_t(dx);

@@ -31,7 +31,7 @@ struct Image {
 // premodulated for it once it has been drawn that way often enough.
 struct DrawnWay {
     Modulation m;
-    int uses = 0;                        // draws this way since the slot was taken
+    uint64_t drawn = 0;                  // pixels drawn this way since the slot was taken
     uint64_t used = 0;                   // the sheet's draw count at its last use
     std::vector<uint32_t> premodulated;  // when not empty
 };
