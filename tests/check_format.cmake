@@ -4,6 +4,7 @@
 file(GLOB_RECURSE files RELATIVE ${ROOT}
      ${ROOT}/src/*.cpp ${ROOT}/src/*.h ${ROOT}/tools/*.cpp ${ROOT}/tools/*.h ${ROOT}/tests/*.cpp ${ROOT}/tests/*.h
      ${ROOT}/bench/*.cpp ${ROOT}/bench/*.h ${ROOT}/fuzz/*.cpp ${ROOT}/fuzz/*.h)
+include(${CMAKE_CURRENT_LIST_DIR}/check_report.cmake)
 list(FILTER files EXCLUDE REGEX "^tests/layering_fixture")
 if(NOT CLANG_FORMAT)
   message(FATAL_ERROR "clang-format is not installed (scripts/setup.sh installs it)")
@@ -16,9 +17,6 @@ foreach(f ${files})
     list(APPEND bad ${f})
   endif()
 endforeach()
-if(bad)
-  string(REPLACE ";" "\n  " bad "${bad}")
-  message(FATAL_ERROR "not laid out as .clang-format says (run clang-format -i on them):\n  ${bad}")
-endif()
 list(LENGTH files n)
-message(STATUS "${n} files laid out as .clang-format says")
+lt_check_report("not laid out as .clang-format says (run clang-format -i on them)"
+                "${n} files laid out as .clang-format says" ${bad})
