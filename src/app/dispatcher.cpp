@@ -205,11 +205,12 @@ void RunDispatcher() {
             case menus::kTitleReplays: menus::ReplayScreen(); break;
             case menus::kTitleConfig: menus::ConfigScreen(); break;
             case menus::kTitleMusic: menus::MusicRoom(); break;
+            case menus::kTitlePractice: menus::PracticeScreen(); break;
             case menus::kTitleDemo: menus::DemoReplay(); break;
             case menus::kTitleExit:
                 engine::SetScene("title");  // still on screen as the program ends
                 engine::Shutdown(engine::ExitReason::kQuit);
-            default: break;  // nothing chosen (and the unused 5): the title again
+            default: break;  // nothing chosen: the title again
         }
     }
 }

@@ -65,6 +65,11 @@ constexpr Piece kLogoLast{0, 192, 512, 128};
 constexpr Sheet kTitleMenu{"data/res/title/menu.png", 480, 505};
 constexpr Piece kTitlePrompt{0, 0, 480, 40};
 constexpr Piece kTitlePanel{0, 80, 220, 220};
+// The menu's rows, kTitleRowStep apart from the top, and the item each one
+// is (the title's result, and the text "menuN" it shows): practice is item 5,
+// the number the title's results leave free, shown under the game.
+constexpr int kTitleRows = 6, kTitleRowStep = 36;
+constexpr int kTitleRowItem[kTitleRows] = {0, 5, 1, 2, 3, 4};
 constexpr Piece kTitleCursor{0, 480, 22, 25};
 constexpr Sheet kScoreScreen{"data/res/score/score.png", 498, 376 + 4 * 64 + 3 * 26};
 constexpr Piece kScoreTitle{0, 0, 375, 40};
@@ -137,6 +142,35 @@ constexpr int KeyGlyphIndex(char32_t c) {
         if (kKeyGlyphMore[i] == c) return 95 + i;
     return -1;
 }
+// The practice screen and the end of a practice run, with the hint lines
+// that name the pad's buttons while a pad is connected: lines of lettering
+// kPracticeLine high, one under the other.
+constexpr int kPracticeLine = 24;
+constexpr int kPracticeRows = 6;   // stage 1, stage 2, stage 3 and the boss, speed, retry, back
+constexpr int kPracticeWords = 5;  // full, 3/4, 1/2 speed, on, off
+constexpr Sheet kPractice{"data/res/practice/practice.png", 640, 48 + kPracticeLine * 16};
+constexpr Piece kPracticeHeading{0, 0, 560, 48};
+constexpr Piece kPracticeLabel{0, 48, 360, kPracticeLine};   // row k at y + kPracticeLine k
+constexpr Piece kPracticeWord{384, 48, 240, kPracticeLine};  // word k at y + kPracticeLine k
+// Hint lines, each a kPracticeLine under the last from here: the practice
+// screen (keys, pad), the end of a run (keys, pad), the run kept, not kept,
+// and the pad's names for the configuration screen, the settings screen and
+// the replay screen.
+enum PracticeLine {
+    kPracticeHintKeys,
+    kPracticeHintPad,
+    kPracticeOver,
+    kPracticeKeepKeys,
+    kPracticeKeepPad,
+    kPracticeKept,
+    kPracticeNotKept,
+    kPadHintConfig,
+    kPadHintSettings,
+    kPadHintReplays,
+    kPracticeLineCount
+};
+constexpr Piece kPracticeHint{0, 48 + kPracticeLine* kPracticeRows, 640, kPracticeLine};
+static_assert(kPracticeHint.y + kPracticeLine * kPracticeLineCount <= kPractice.h, "every line in the sheet");
 constexpr int kKeyGlyphRows = (kKeyGlyphCount + kKeyGlyphRow - 1) / kKeyGlyphRow;
 constexpr int kSettingsW = kKeyGlyphRow * kKeyGlyph.w, kSettingsH = kKeyGlyph.y + kKeyGlyphRows * kKeyGlyph.h;
 constexpr Sheet kSettings{"data/res/settings/settings.png", kSettingsW, kSettingsH};
@@ -201,6 +235,7 @@ constexpr Sheet kAll[] = {
     kWindowIcon,
     kSettings,
     kSettingsBack,
+    kPractice,
 };
 
 // True when no two sheets of kAll name the same file.

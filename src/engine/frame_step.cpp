@@ -24,7 +24,7 @@ void PaceFrame(Pacer& p, const std::function<uint32_t()>& now, const std::functi
         p.started = true;
         p.reference = t;
     }
-    int32_t w = int32_t(p.reference + kFramePeriodMs - t);
+    int32_t w = int32_t(p.reference + p.period - t);
     if (w >= 1) {
         sleep(uint32_t(w));
         t = now();
@@ -153,7 +153,9 @@ bool FrameStep() {
     // (or a replay) opens the pause menu as Escape does.
     const bool focus_lost =
         media::TakeFocusLoss() && records::g_settings.settings.pause_on_focus_loss && std::strcmp(Scene(), "game") == 0;
-    const bool escape = !g_frame.escape_to_scene && media::KeyHeld(media::kKeyEscape);
+    // The pad's pause button opens the menu as Escape does, on its press.
+    const bool escape =
+        !g_frame.escape_to_scene && (media::KeyHeld(media::kKeyEscape) || records::PadPressed(records::kPadPause));
     if ((escape || focus_lost) && PauseMenu()) Shutdown(ExitReason::kQuit);
     if (!in.paused) DrawWipeOverlay();
     if (in.playing_back && !in.paused) DrawBanner();

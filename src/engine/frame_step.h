@@ -24,6 +24,9 @@ struct Wipe {
 
 // Frame pacer and frame-rate measurement.
 struct Pacer {
+    // The frame's length: kFramePeriodMs, longer while practice is slowed
+    // (the game's course does not depend on it).
+    uint32_t period = kFramePeriodMs;
     bool started = false;
     uint32_t reference = 0;
     uint32_t count = 0;

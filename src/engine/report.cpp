@@ -22,6 +22,7 @@ namespace {
 const char* g_scene = "logo";
 GameReporter g_reporter = nullptr;
 std::string g_last_game;
+std::string g_practice;
 // Once the exit is reported, the report stays as it was written.
 bool g_exit_written = false;
 
@@ -34,6 +35,7 @@ void SetScene(const char* name) {
 const char* Scene() { return g_scene; }
 void SetGameReporter(GameReporter reporter) { g_reporter = reporter; }
 void SetLastGame(const std::string& summary) { g_last_game = summary; }
+void SetPracticeReport(const std::string& json) { g_practice = json; }
 
 void TakeScheduledShots(uint32_t step) {
     for (auto& [n, path] : g_automation.shots)
@@ -69,6 +71,7 @@ std::string StateJson(const char* exit_reason) {
         j["table"].push_back({{"score", e.score}, {"name", e.name}, {"events", e.events}});
     }
     j["last_game"] = g_last_game;
+    j["practice"] = g_practice.empty() ? nlohmann::ordered_json(false) : nlohmann::ordered_json::parse(g_practice);
     j["exit"] = exit_reason;
     // Paths come from scripts and may hold any bytes: invalid UTF-8 is
     // replaced, so the report always parses.

@@ -28,10 +28,13 @@ struct GameParams {
     // Called once after the last frame, while the game's pictures are still
     // loaded: the end of the game (settling the table, the results screen).
     std::function<void(const stage::GameState&)> on_end;
+    // Called after every game frame: true ends the scene at once with
+    // kRestart (practice starting its stage again).
+    std::function<bool(const stage::GameState&)> restart;
 };
 
 // How a game scene ended.
-enum class GameOutcome { kLeft, kOver, kCleared, kStageDone };
+enum class GameOutcome { kLeft, kOver, kCleared, kStageDone, kRestart };
 
 // Plays one game (or shows a replay, when one is loaded).
 GameOutcome GameScene(const GameParams& params);
@@ -98,3 +101,4 @@ void Ending();
 }  // namespace game
 
 #include "game/planner.h"
+#include "game/practice.h"

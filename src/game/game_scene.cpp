@@ -141,6 +141,10 @@ GameOutcome GameScene(const GameParams& params) {
         if (engine::FrameStep()) break;
         g.clock = engine::g_frame.counter;
         FrameEnd end = GameFrame(g, HeldDirections());
+        if (params.restart && params.restart(g)) {
+            outcome = GameOutcome::kRestart;
+            break;
+        }
         if (end == FrameEnd::kGameOver) {
             engine::FadeOutMusic();
             outcome = GameOutcome::kOver;
@@ -156,8 +160,8 @@ GameOutcome GameScene(const GameParams& params) {
             break;
         }
     }
-    // A game left through the pause menu has no result to report.
-    if (outcome != GameOutcome::kLeft)
+    // A game left through the pause menu, or started again, has no result to report.
+    if (outcome != GameOutcome::kLeft && outcome != GameOutcome::kRestart)
         engine::SetLastGame(SummaryLine(engine::g_frame.counter - first_frame, g, outcome));
     if (params.on_end) params.on_end(g);
     // The game's values stay for the report until the next game.

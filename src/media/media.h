@@ -185,6 +185,12 @@ std::string RawKeyLabel(int raw_key);
 int RawKeyOfLetter(char letter);
 // Joypad 1: bits 0-3 down, left, right, up; bit 4 + k for button k.
 uint32_t JoypadState();
+// Whether a pad is connected now (hint lines name its buttons then).
+// Headless: once the input script has held a pad bit.
+bool PadConnected();
+// Whether a raw key (RawKeyFromName) is held now. Headless: the script holds
+// it by name (k:NAME), or by a button's word at the button's own place.
+bool RawKeyHeld(int raw_key);
 
 // Scripted input (headless): from frame step `frame` on, exactly these keys and
 // pad bits are held until the next entry.

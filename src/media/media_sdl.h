@@ -98,6 +98,7 @@ struct Platform {
     int button_key[6] = {0, 0, 0, 0, 0, 0};  // the player's keys (raw), 0: place and label
     int raw_press = 0;                       // first key pressed since TakeRawKeyPress
     uint32_t raw_frame = UINT32_MAX;         // headless: the step last looked at
+    bool script_pad = false;                 // headless: the script has held a pad bit
 
     archive::Layer files;
 };

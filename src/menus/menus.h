@@ -11,15 +11,16 @@ namespace menus {
 
 // What the title hands to the dispatcher, numbered as the rules number it:
 // the five menu items in order, then "nothing" (cancelled, timed out or cut
-// short: the title again) and the idle title's demonstration request. The
-// rules leave 5 unused; the dispatcher treats it, and anything unknown, as
-// nothing.
+// short: the title again) and the idle title's demonstration request. 5, which
+// the rules leave unused, is our practice item (shown second on the menu,
+// core::sheets::kTitleRowItem); anything unknown is nothing.
 enum TitleResult {
     kTitleGame = 0,
     kTitleReplays = 1,
     kTitleConfig = 2,
     kTitleMusic = 3,
     kTitleExit = 4,
+    kTitlePractice = 5,
     kTitleNothing = 6,
     kTitleDemo = 7,
 };
@@ -37,6 +38,8 @@ struct Place {
 };
 Place SettingsLabelPlace(int row);
 void MusicRoom();
+// Practice: choose a stage to play alone, the speed and the retry, and play.
+void PracticeScreen();
 
 // The end of every game (the game scene's on_end): settles the score table
 // and shows the results screen, unless the game was a replay or was left

@@ -14,6 +14,7 @@
 #include "records/config.h"
 #include "records/input.h"
 #include "records/player_files.h"
+#include "records/practice_record.h"
 #include "records/replay.h"
 #include "records/save_file.h"
 #include "records/score_table.h"

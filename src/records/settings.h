@@ -4,7 +4,8 @@
 // `settings` in the config folder (records::ConfigFolder), JSON:
 //   {"version": 1, "music_volume": 0-10, "effect_volume": 0-10,
 //    "keys": {"down": NAME, "left": NAME, "right": NAME, "up": NAME, "z": NAME, "x": NAME},
-//    "fullscreen": true|false, "scaling": "fill"|"whole", "pause_on_focus_loss": true|false}
+//    "fullscreen": true|false, "scaling": "fill"|"whole", "pause_on_focus_loss": true|false,
+//    "practice_speed": 2-4 (quarters of the speed), "practice_retry": true|false}
 // A key NAME names a key by its place on the keyboard, as on a US layout
 // ("W", "Space", "Left Shift"); "" keeps the button's own key (at its place
 // and wherever the layout prints its letter).
@@ -43,6 +44,8 @@ struct Settings {
     bool fullscreen;      // at start
     bool whole_multiples;
     bool pause_on_focus_loss;
+    int practice_quarters;  // practice plays at 2/4, 3/4 or 4/4 of the speed
+    bool practice_retry;    // a practice stage starts again by itself when a life is lost
 
     static constexpr int kVersion = 1 + int(kSettingsUpgrades.size());
     Settings();  // every row's default
@@ -111,6 +114,8 @@ inline constexpr std::array kSettingRows = {
     FlagSetting("fullscreen", &Settings::fullscreen, true, "false", "true", 8),
     FlagSetting("scaling", &Settings::whole_multiples, false, "\"fill\"", "\"whole\"", 9),
     FlagSetting("pause_on_focus_loss", &Settings::pause_on_focus_loss, true, "false", "true", 10),
+    NumberSetting("practice_speed", &Settings::practice_quarters, 4, 2, 4, 11),
+    FlagSetting("practice_retry", &Settings::practice_retry, false, "false", "true", 12),
 };
 
 // What a settings file was, as read.

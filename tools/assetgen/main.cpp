@@ -26,8 +26,9 @@ int main(int argc, char** argv) {
         MakeDirs(argv[2]);
         int n = assetgen::DrawAllPictures(argv[2], argv[3]);
         const int settings = n < 0 ? -1 : assetgen::DrawSettingsPictures(argv[2], argv[3]);
-        if (n < 0 || settings < 0) return 1;
-        n += settings;
+        const int practice = settings < 0 ? -1 : assetgen::DrawPracticePictures(argv[2], argv[3]);
+        if (n < 0 || settings < 0 || practice < 0) return 1;
+        n += settings + practice;
         printf("assetgen: %d pictures\n", n);
         return 0;
     }

@@ -137,7 +137,7 @@ void Title(Out& o, const Texts& t) {
     c.KeepStarsOut(20, 30, 620, 110);
     c.KeepStarsOut(170, 364, 470, 394);
     c.KeepStarsOut(80, 400, 560, 440);
-    for (int k = 0; k < 5; ++k) c.KeepStarsOut(210, 141 + 43 * k, 405, 171 + 43 * k);
+    for (int k = 0; k < kTitleRows; ++k) c.KeepStarsOut(210, 141 + kTitleRowStep * k, 405, 171 + kTitleRowStep * k);
     // Faint stars only over the menu's box: it reads as the same sky, and the
     // box's darkening leaves nothing bright behind the menu.
     c.KeepBrightStarsOut(kMenuBox[0], kMenuBox[1], kMenuBox[2], kMenuBox[3]);
@@ -159,8 +159,9 @@ void Title(Out& o, const Texts& t) {
 
     Canvas m(kTitleMenu.w, kTitleMenu.h);
     m.GlowText(t["title.prompt"], kTitlePrompt.w / 2, 29, 24, Hex(kGold), Hex(kAmber), Canvas::kCentre);
-    for (int k = 0; k < 5; ++k)
-        m.Text(t["menu" + std::to_string(k)], 6, kTitlePanel.y + 12 + 43 * k + 19, 22, Hex(kMoon), Canvas::kLeft, true);
+    for (int k = 0; k < kTitleRows; ++k)
+        m.Text(t["menu" + std::to_string(kTitleRowItem[k])], 6, kTitlePanel.y + 12 + kTitleRowStep * k + 19, 22,
+               Hex(kMoon), Canvas::kLeft, true);
     Cursor(m, kTitleCursor.x, kTitleCursor.y, kTitleCursor.w, kTitleCursor.h);
     o.Png(m, "title/menu.png");
 }

@@ -13,6 +13,8 @@ int DrawAllPictures(const std::string& root, const std::string& assets);
 int DrawIcons(const std::string& dir, const std::string& name);
 // The settings screen's pictures and the window's icon (settings_art.cpp).
 int DrawSettingsPictures(const std::string& root, const std::string& assets);
+// The practice screen's sheet (practice_art.cpp).
+int DrawPracticePictures(const std::string& root, const std::string& assets);
 // One PNG showing every picture under root with its name.
 bool ContactSheet(const std::string& root, const std::string& out);
 
