@@ -66,8 +66,8 @@ TEST(Title, MenuCursorWrapsAndConfirmsExit) {
     GameRun r = RunGame(dir, input, "--frames 150" + Shots(dir, {145, 147}));
     EXPECT_EQ(Pixel(dir, 145, 250, 135), kPanel);
     EXPECT_EQ(Pixel(dir, 145, 220, 142 + 5), kMenuCursor);           // index 0
-    EXPECT_EQ(Pixel(dir, 147, 220, 142 + 43 * 4 + 5), kMenuCursor);  // Up wrapped to 4
-    // Down from 4 wraps to 0; then Up to 4 again and Z: exit, status 0.
+    EXPECT_EQ(Pixel(dir, 147, 220, 142 + 36 * 5 + 5), kMenuCursor);  // Up wrapped to the last row, exit
+    // Down from the last row wraps to 0; then Up to it again and Z: exit, status 0.
     input += "148 down\n149 -\n152 up\n153 -\n156 z\n157 -\n";
     r = RunGame(dir, input, "--frames 1000");
     EXPECT_EQ(r.status, 0) << r.err;

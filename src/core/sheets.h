@@ -67,9 +67,10 @@ constexpr Piece kTitlePrompt{0, 0, 480, 40};
 constexpr Piece kTitlePanel{0, 80, 220, 220};
 // The menu's rows, kTitleRowStep apart from the top, and the item each one
 // is (the title's result, and the text "menuN" it shows): practice is item 5,
-// the number the title's results leave free, shown under the game.
+// the number the title's results leave free, shown above the way out, which
+// stays last (Up from the first row).
 constexpr int kTitleRows = 6, kTitleRowStep = 36;
-constexpr int kTitleRowItem[kTitleRows] = {0, 5, 1, 2, 3, 4};
+constexpr int kTitleRowItem[kTitleRows] = {0, 1, 2, 3, 5, 4};
 constexpr Piece kTitleCursor{0, 480, 22, 25};
 constexpr Sheet kScoreScreen{"data/res/score/score.png", 498, 376 + 4 * 64 + 3 * 26};
 constexpr Piece kScoreTitle{0, 0, 375, 40};

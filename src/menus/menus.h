@@ -12,7 +12,7 @@ namespace menus {
 // What the title hands to the dispatcher, numbered as the rules number it:
 // the five menu items in order, then "nothing" (cancelled, timed out or cut
 // short: the title again) and the idle title's demonstration request. 5, which
-// the rules leave unused, is our practice item (shown second on the menu,
+// the rules leave unused, is our practice item (shown above exit on the menu,
 // core::sheets::kTitleRowItem); anything unknown is nothing.
 enum TitleResult {
     kTitleGame = 0,
