@@ -126,6 +126,19 @@ constexpr uint32_t kReplayEndBound = 20000;
     game::GameParams params;
     params.start_stage = g_options.start_stage;
     params.single_stage = g_options.single_stage;
+    // A kept practice run says how it began: a stage alone is played alone,
+    // and a run the player left ends where it was left.
+    records::PracticeRecord practice;
+    if (records::ReadPracticeRecord(path, &practice)) {
+        if (practice.stage >= 0 && !g_options.single_stage) {
+            params.start_stage = practice.stage;
+            params.single_stage = true;
+        }
+        if (practice.left_at >= 0)
+            params.cut_short = [first, left_at = practice.left_at](const stage::GameState&) {
+                return int64_t(engine::g_frame.counter - first) >= left_at;
+            };
+    }
     // A verifier must always get an answer. Every stage, the boss and the
     // ending run on their own clocks, so a game ends well within
     // kReplayEndBound frames of its last input (a whole game is about

@@ -29,12 +29,13 @@ struct GameParams {
     // loaded: the end of the game (settling the table, the results screen).
     std::function<void(const stage::GameState&)> on_end;
     // Called after every game frame: true ends the scene at once with
-    // kRestart (practice starting its stage again).
-    std::function<bool(const stage::GameState&)> restart;
+    // kCutShort (practice starting its stage again, a kept run played to
+    // where the player left it).
+    std::function<bool(const stage::GameState&)> cut_short;
 };
 
 // How a game scene ended.
-enum class GameOutcome { kLeft, kOver, kCleared, kStageDone, kRestart };
+enum class GameOutcome { kLeft, kOver, kCleared, kStageDone, kCutShort };
 
 // Plays one game (or shows a replay, when one is loaded).
 GameOutcome GameScene(const GameParams& params);

@@ -141,8 +141,8 @@ GameOutcome GameScene(const GameParams& params) {
         if (engine::FrameStep()) break;
         g.clock = engine::g_frame.counter;
         FrameEnd end = GameFrame(g, HeldDirections());
-        if (params.restart && params.restart(g)) {
-            outcome = GameOutcome::kRestart;
+        if (params.cut_short && params.cut_short(g)) {
+            outcome = GameOutcome::kCutShort;
             break;
         }
         if (end == FrameEnd::kGameOver) {
@@ -160,8 +160,8 @@ GameOutcome GameScene(const GameParams& params) {
             break;
         }
     }
-    // A game left through the pause menu, or started again, has no result to report.
-    if (outcome != GameOutcome::kLeft && outcome != GameOutcome::kRestart)
+    // A game left through the pause menu, or cut short, has no result to report.
+    if (outcome != GameOutcome::kLeft && outcome != GameOutcome::kCutShort)
         engine::SetLastGame(SummaryLine(engine::g_frame.counter - first_frame, g, outcome));
     if (params.on_end) params.on_end(g);
     // The game's values stay for the report until the next game.

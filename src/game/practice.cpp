@@ -58,7 +58,7 @@ void StagePractice(int32_t stage, const KeepQuestion& keep) {
         params.single_stage = true;
         int32_t lives_at_start = -1;
         g_practice.retry_was_held = true;  // a Backspace still down from the last run is not a retry
-        params.restart = [&](const stage::GameState& g) {
+        params.cut_short = [&](const stage::GameState& g) {
             if (lives_at_start < 0) lives_at_start = g.lives.Get();
             const bool retry = RetryPressed();
             return retry || (settings.practice_retry && LifeLostAndCounted(g, lives_at_start));
@@ -67,14 +67,16 @@ void StagePractice(int32_t stage, const KeepQuestion& keep) {
         const uint32_t first = engine::g_frame.counter;
         const GameOutcome outcome = GameScene(params);
         engine::g_frame.pacer.period = engine::kFramePeriodMs;
-        if (outcome == GameOutcome::kRestart) {
+        if (outcome == GameOutcome::kCutShort) {
             records::DiscardRecording();
             continue;
         }
         records::PracticeRecord record;
         record.stage = stage;
         record.quarters = start.quarters;
-        record.summary = SummaryLine(engine::g_frame.counter - first, g_game, outcome);
+        const uint32_t frames = engine::g_frame.counter - first;
+        record.summary = SummaryLine(frames, g_game, outcome);
+        if (outcome == GameOutcome::kLeft) record.left_at = frames;
         // A run left through the pause menu is still offered: the request
         // waits until the question is answered.
         const bool to_title = engine::g_system.return_to_title;

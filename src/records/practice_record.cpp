@@ -19,6 +19,7 @@ std::string FormatPracticeRecord(const PracticeRecord& r) {
     if (r.stage >= 0) j["stage"] = r.stage;
     if (r.taken_over_at >= 0) j["taken_over_at"] = r.taken_over_at;
     j["quarters"] = r.quarters;
+    if (r.left_at >= 0) j["left_at"] = r.left_at;
     j["summary"] = r.summary;
     return j.dump(2) + "\n";
 }
@@ -38,6 +39,7 @@ bool ParsePracticeRecord(const std::string& text, PracticeRecord* r) {
     out.stage = int32_t(whole("stage", 0, 2, -1));
     out.taken_over_at = whole("taken_over_at", 0, INT32_MAX, -1);
     out.quarters = int(whole("quarters", 2, 4, 4));
+    out.left_at = whole("left_at", 0, INT32_MAX, -1);
     const auto summary = j.find("summary");
     if (summary != j.end() && summary->is_string()) out.summary = summary->get<std::string>();
     *r = out;

@@ -8,6 +8,8 @@
 //  | "taken_over_at": F    (a replay taken over at game frame F: the events
 //                           up to F are the original's),
 //    "quarters": 2-4       (the speed it was played at, in quarters),
+//    "left_at": N          (a run the player left: its length in game
+//                           frames, where a playback stops),
 //    "summary": "frames=F score=S lives=L stage=K cleared=0|1"}
 // A record of a newer version is read for what this one knows.
 #pragma once
@@ -22,6 +24,7 @@ struct PracticeRecord {
     int32_t stage = -1;          // stage practice: the stage played alone, else -1
     int64_t taken_over_at = -1;  // a take-over: its game frame, else -1
     int quarters = 4;
+    int64_t left_at = -1;  // a run left through the pause menu: its length
     std::string summary;
 };
 
