@@ -156,10 +156,12 @@ constexpr uint32_t kReplayEndBound = 20000;
         (limit == g_options.replay_limit ? " frames, the most a replay runs)"
                                          : " frames, " + std::to_string(kReplayEndBound) + " after its last event)");
     if (!g_options.video.empty()) StartVideo();
+    // The game's length, before a run taken over is offered to keep.
+    uint32_t frames = 0;
+    params.on_end = [&](const stage::GameState&) { frames = engine::g_frame.counter - first; };
     const game::GameOutcome outcome = game::GameScene(params);
     engine::ReleasePlaybackBanner();
     records::EndPlayback();
-    uint32_t frames = engine::g_frame.counter - first;
     PrintSummary(frames, outcome);
     if (!g_options.video.empty()) FinishVideo(frames);
     if (g_options.timedemo) {
@@ -190,6 +192,9 @@ void PlayerGame() {
 
 void RunDispatcher() {
     Startup();
+    // A replay taken over, on any screen that plays one, ends with the question.
+    game::SetTakeOverQuestion(
+        [](const records::PracticeRecord& r, game::GameOutcome) { menus::AskToKeepPractice(r); });
     if (g_options.nodraw) {
         media::SetDrawingDisabled(true);
         media::SetMixingDisabled(g_options.mix_path.empty());

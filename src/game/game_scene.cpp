@@ -139,6 +139,7 @@ GameOutcome GameScene(const GameParams& params) {
     for (;;) {
         if (params.before_frame) params.before_frame(g);
         if (engine::FrameStep()) break;
+        TakeOverStep(g);  // a replay handed to the player, or put back to where it was
         g.clock = engine::g_frame.counter;
         FrameEnd end = GameFrame(g, HeldDirections());
         if (params.cut_short && params.cut_short(g)) {
@@ -164,6 +165,7 @@ GameOutcome GameScene(const GameParams& params) {
     if (outcome != GameOutcome::kLeft && outcome != GameOutcome::kCutShort)
         engine::SetLastGame(SummaryLine(engine::g_frame.counter - first_frame, g, outcome));
     if (params.on_end) params.on_end(g);
+    EndTakeOver(g, outcome, engine::g_frame.counter - first_frame);
     // The game's values stay for the report until the next game.
     ReleaseCutIn(g);
     ReleaseGameAssets();

@@ -9,6 +9,95 @@ namespace game {
 
 Practice g_practice;
 
+namespace {
+
+// Everything a frame's course depends on, as it stood at the take-over: the
+// game, the frame counter its ages are measured by, the wipe that decides
+// when a lost game ends, and the input (press states, the events so far).
+struct TakeOverPoint {
+    bool set = false;
+    stage::GameState game;
+    uint32_t counter = 0;
+    engine::Wipe wipe;
+    records::Input input;
+    bool return_was_held = true;
+};
+TakeOverPoint g_point;
+KeepQuestion g_take_over_question;
+
+bool KeyPressed(const char* name, bool* was_held) {
+    const bool held = media::RawKeyHeld(media::RawKeyFromName(name));
+    const bool pressed = held && !*was_held;
+    *was_held = held;
+    return pressed;
+}
+
+void TakeOver(stage::GameState& g) {
+    records::Input& in = records::g_input;
+    // The original's events up to here are the run's; the player's follow.
+    in.events.resize(in.next_event);
+    in.event_count = int32_t(in.events.size());
+    in.next_event = 0;
+    in.playing_back = false;
+    in.leave_playback = false;
+    in.recording = true;
+    // A replay being verified has a deadline; a game in the player's hands has none.
+    engine::g_automation.deadline.reset();
+    g_point.set = true;
+    g_point.game = g;
+    g_point.counter = engine::g_frame.counter;
+    g_point.wipe = engine::g_frame.wipe;
+    g_point.input = in;
+    BeginPractice({-1, int64_t(in.replay_frame), records::g_settings.settings.practice_quarters});
+    g_practice.retry_was_held = true;
+    engine::g_frame.pacer.period = PracticeFramePeriod(g_practice.start.quarters);
+}
+
+// Back to the take-over: the stage's pictures, music and cut-in as the
+// game there needs them, then the values.
+void BackToTakeOver(stage::GameState& g) {
+    if (g.stage != g_point.game.stage) LoadStage(g, g_point.game.stage);
+    if (g_point.game.cutin.running && !g.cutin.running) LoadCutIn(g);
+    if (!g_point.game.cutin.running && g.cutin.running) ReleaseCutIn(g);
+    g = g_point.game;
+    engine::g_frame.counter = g_point.counter;
+    engine::g_frame.wipe = g_point.wipe;
+    records::g_input = g_point.input;
+}
+
+}  // namespace
+
+void TakeOverStep(stage::GameState& g) {
+    const bool return_pressed = KeyPressed("Return", &g_point.return_was_held);
+    if (records::g_input.playing_back && !g_practice.on) {
+        if (return_pressed || records::PadPressed(records::kPadTakeOver)) TakeOver(g);
+        return;
+    }
+    if (g_point.set && RetryPressed()) BackToTakeOver(g);
+}
+
+bool TakenOver() { return g_point.set; }
+int64_t TakeOverFrame() { return g_point.set ? g_practice.start.taken_over_at : -1; }
+
+void SetTakeOverQuestion(const KeepQuestion& keep) { g_take_over_question = keep; }
+
+void EndTakeOver(const stage::GameState& g, GameOutcome outcome, uint32_t frames) {
+    if (!g_point.set) return;
+    records::PracticeRecord record;
+    record.taken_over_at = g_practice.start.taken_over_at;
+    record.quarters = g_practice.start.quarters;
+    record.summary = SummaryLine(frames, g, outcome);
+    if (outcome == GameOutcome::kLeft) record.left_at = frames;
+    engine::g_frame.pacer.period = engine::kFramePeriodMs;
+    const bool to_title = engine::g_system.return_to_title;
+    engine::g_system.return_to_title = false;
+    if (g_take_over_question) g_take_over_question(record, outcome);
+    if (records::g_input.recording) records::DiscardRecording();
+    engine::g_system.return_to_title = to_title;
+    g_point = TakeOverPoint{};
+    EndPractice();
+}
+
 void BeginPractice(const PracticeStart& start) {
     g_practice = Practice{true, start, false};
     engine::SetPracticeReport(PracticeReportJson(start));

@@ -55,4 +55,20 @@ using KeepQuestion = std::function<void(const records::PracticeRecord&, GameOutc
 // set again once `keep` is done.
 void StagePractice(int32_t stage, const KeepQuestion& keep);
 
+// Taking over a replay. While a replay plays, Return (or the pad's take-over
+// button) hands the controls to the player at that very frame: the frame
+// runs on the replay's buttons, the next on the player's. After that,
+// Backspace (or the pad's retry button) puts everything back as it was at the
+// take-over, as often as the player likes. Called by the game scene once a
+// frame, after the frame step and before the frame's logic.
+void TakeOverStep(stage::GameState& g);
+// Whether a take-over is in progress, and the replay frame the player took
+// over at (the first frame on the player's buttons).
+bool TakenOver();
+int64_t TakeOverFrame();
+// At the end of the game scene: a run taken over is offered to the question
+// set here (the menus'), then practice ends.
+void SetTakeOverQuestion(const KeepQuestion& keep);
+void EndTakeOver(const stage::GameState& g, GameOutcome outcome, uint32_t frames);
+
 }  // namespace game

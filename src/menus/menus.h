@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "records/records.h"
+
 namespace menus {
 
 // What the title hands to the dispatcher, numbered as the rules number it:
@@ -40,6 +42,8 @@ Place SettingsLabelPlace(int row);
 void MusicRoom();
 // Practice: choose a stage to play alone, the speed and the retry, and play.
 void PracticeScreen();
+// After a practice run: Z keeps it (in practice/, with its record), X lets it go.
+void AskToKeepPractice(const records::PracticeRecord& record);
 
 // The end of every game (the game scene's on_end): settles the score table
 // and shows the results screen, unless the game was a replay or was left

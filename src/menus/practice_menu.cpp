@@ -92,8 +92,9 @@ void Change(int row, int step) {
     engine::PlaySelect();
 }
 
-// After a run: Z keeps it in practice/, X lets it go.
-void AskToKeep(const records::PracticeRecord& record) {
+}  // namespace
+
+void AskToKeepPractice(const records::PracticeRecord& record) {
     engine::SceneScope scene("practice_over");
     PracticeImages im;
     im.Load();
@@ -129,8 +130,6 @@ void AskToKeep(const records::PracticeRecord& record) {
     im.Release();
 }
 
-}  // namespace
-
 void PracticeScreen() {
     engine::SceneScope scene("practice");
     PracticeImages im;
@@ -160,7 +159,7 @@ void PracticeScreen() {
             engine::FadeOutMusic();
             im.Release();
             game::StagePractice(row - kStage1,
-                                [](const records::PracticeRecord& r, game::GameOutcome) { AskToKeep(r); });
+                                [](const records::PracticeRecord& r, game::GameOutcome) { AskToKeepPractice(r); });
             im.Load();
             engine::PlayMusic(core::sounds::kTitleMusic);
             continue;
