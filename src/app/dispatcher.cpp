@@ -193,8 +193,7 @@ void PlayerGame() {
 void RunDispatcher() {
     Startup();
     // A replay taken over, on any screen that plays one, ends with the question.
-    game::SetTakeOverQuestion(
-        [](const records::PracticeRecord& r, game::GameOutcome) { menus::AskToKeepPractice(r); });
+    game::SetTakeOverQuestion([](const records::PracticeRecord& r, game::GameOutcome) { menus::AskToKeepPractice(r); });
     if (g_options.nodraw) {
         media::SetDrawingDisabled(true);
         media::SetMixingDisabled(g_options.mix_path.empty());
