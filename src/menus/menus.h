@@ -31,9 +31,12 @@ void LogoScreen();
 int TitleScreen();
 void HelpPages();
 void ConfigScreen();
+// The configuration screen's questions alone: the pad buttons for Z and X,
+// saved in the configuration as it saves them (the settings screen's row).
+void AskPadButtons();
 // The player's settings (volumes, keys, screen), from the configuration screen.
 void SettingsScreen();
-// Where the settings screen sets row r's label (0 the music volume ... 11
+// Where the settings screen sets row r's label (0 the music volume ... 14
 // the way back): its top left.
 struct Place {
     float x, y;

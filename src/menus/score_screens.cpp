@@ -30,6 +30,7 @@ struct ScoreImages {
     // The banner for each place: a new best, or which place the game took.
     int banner[5] = {-1, -1, -1, -1, -1};
     int label[5] = {-1, -1, -1, -1, -1}, digit[10] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
+    int pad_sheet = -1, pad_hint = -1;  // the hint line naming the pad's buttons
     void Load() {
         media::SetColorKey(255, 0, 255);
         using namespace core::sheets;
@@ -43,9 +44,11 @@ struct ScoreImages {
         for (int d = 0; d < 10; ++d) digit[d] = core::Cut(kScoreDigit.At(d, kScoreDigitStep, 0), sheet);
         current = core::Cut(kScoreCurrent, sheet);
         for (int k = 0; k < 3; ++k) video[k] = core::Cut(kScoreVideo.At(k, 0, kScoreVideo.h), sheet);
+        pad_sheet = core::LoadSheet(kPractice);
+        pad_hint = core::Cut(kPracticeHint.At(kPadHintReplays, 0, kPracticeLine), pad_sheet);
     }
     void Release() {
-        for (int* h : {&sheet, &title, &help, &cursor, &current}) media::DeleteImage(*h);
+        for (int* h : {&sheet, &title, &help, &cursor, &current, &pad_hint, &pad_sheet}) media::DeleteImage(*h);
         for (int h : banner) media::DeleteImage(h);
         for (int h : label) media::DeleteImage(h);
         for (int h : digit) media::DeleteImage(h);
@@ -87,11 +90,12 @@ void WatchEntry(int i, bool demo) {
     EndPlayback();
 }
 
-// V, where the layout prints it or at its place, like Z and X.
+// V, where the layout prints it or at its place, like Z and X; or the pad's
+// button for the screens' letter keys.
 bool VideoKeyPressed() {
     static const int v_place = media::RawKeyFromName("V");
     const int key = media::TakeRawKeyPress();
-    return key != 0 && (key == v_place || media::RawKeyLabel(key) == "V");
+    return (key != 0 && (key == v_place || media::RawKeyLabel(key) == "V")) || PadPressed(kPadMore);
 }
 
 // The hint line: the keys, or the video being saved with its bar, or how
@@ -99,7 +103,10 @@ bool VideoKeyPressed() {
 void VideoHint(const ScoreImages& im, const ReplayVideo& video) {
     using State = ReplayVideo::State;
     switch (video.state()) {
-        case State::kIdle: media::DrawImage(71, 400, im.help); return;
+        case State::kIdle:
+            media::DrawImage(71, 400, im.help);
+            if (media::PadConnected()) media::DrawImage(0, 428, im.pad_hint);
+            return;
         case State::kSaved: media::DrawImage(71, 400, im.video[1]); return;
         case State::kFailed: media::DrawImage(71, 400, im.video[2]); return;
         case State::kRunning: break;

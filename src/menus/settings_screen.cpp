@@ -1,6 +1,7 @@
 // The settings screen, opened from the configuration screen: the player's
-// music and effect volumes, keys, full screen at start, scaling and the pause
-// on focus loss. Up and Down choose a row, Left and Right change its value, Z
+// music and effect volumes, keys, full screen at start, scaling, the pause
+// on focus loss, the practice's speed and retry, and the pad's buttons for Z
+// and X (asked as the configuration screen asks them). Up and Down choose a row, Left and Right change its value, Z
 // on a key's row asks for the new key, X (or Back) saves and leaves. X or
 // Escape at the question keeps the old key.
 #include <algorithm>
@@ -22,9 +23,34 @@ namespace {
 
 using namespace core::sheets;
 
-enum Row { kMusic, kEffects, kFirstKey, kLastKey = kFirstKey + 5, kStart, kScaling, kFocus, kBack, kRowCount };
+enum Row {
+    kMusic,
+    kEffects,
+    kFirstKey,
+    kLastKey = kFirstKey + 5,
+    kStart,
+    kScaling,
+    kFocus,
+    kPracticeSpeed,
+    kPracticeRetry,
+    kPadButtons,
+    kBack,
+    kRowCount
+};
 static_assert(kRowCount == kSettingsRows, "a label in the picture for every row");
-enum Word { kFullScreen, kWindowed, kFill, kWhole, kOn, kOff, kDefaultKeys, kWordCount };
+enum Word {
+    kFullScreen,
+    kWindowed,
+    kFill,
+    kWhole,
+    kOn,
+    kOff,
+    kDefaultKeys,
+    kFullSpeed,
+    kThreeQuarters,
+    kHalf,
+    kWordCount
+};
 static_assert(kWordCount == kSettingsWords, "a word in the picture for every value");
 
 // Ten seconds without a key: the question is dropped, the key kept.
@@ -35,7 +61,7 @@ constexpr float kValueX = 360, kWordX = kValueX - 4;
 
 struct SettingsImages {
     int back = media::kNone, sheet = media::kNone, heading = media::kNone, ask = media::kNone, taken = media::kNone,
-        hint = media::kNone, ask_hint = media::kNone;
+        hint = media::kNone, ask_hint = media::kNone, pad_sheet = media::kNone, pad_hint = media::kNone;
     int label[kRowCount] = {}, word[kWordCount] = {}, glyph[kKeyGlyphCount] = {};
     void Load() {
         media::SetColorKey(255, 0, 255);
@@ -46,12 +72,14 @@ struct SettingsImages {
         taken = core::Cut(kSettingsTaken, sheet);
         hint = core::Cut(kSettingsHint, sheet);
         ask_hint = core::Cut(kSettingsAskHint, sheet);
+        pad_sheet = core::LoadSheet(kPractice);
+        pad_hint = core::Cut(kPracticeHint.At(kPadHintSettings, 0, kPracticeLine), pad_sheet);
         for (int r = 0; r < kRowCount; ++r) label[r] = core::Cut(kSettingsLabel.At(r, 0, kSettingsLine), sheet);
         for (int w = 0; w < kWordCount; ++w) word[w] = core::Cut(kSettingsWord.At(w, 0, kSettingsLine), sheet);
         for (int g = 0; g < kKeyGlyphCount; ++g) glyph[g] = core::Cut(KeyGlyph(g), sheet);
     }
     void Release() {
-        for (int* h : {&back, &heading, &ask, &taken, &hint, &ask_hint}) media::DeleteImage(*h);
+        for (int* h : {&back, &heading, &ask, &taken, &hint, &ask_hint, &pad_hint, &pad_sheet}) media::DeleteImage(*h);
         for (int& h : label) media::DeleteImage(h);
         for (int& h : word) media::DeleteImage(h);
         for (int& h : glyph) media::DeleteImage(h);
@@ -110,7 +138,7 @@ struct Screen {
     void DrawHighlight() const {
         // A bar darker than the night under the chosen row, edged in cyan:
         // its label, at full brightness there, stands out of it.
-        const int y0 = RowY(row) - 2, y1 = RowY(row) + kSettingsLine + 2;
+        const int y0 = RowY(row) - 1, y1 = RowY(row) + kSettingsLine;
         media::DrawBox(30, y0, 610, y1, media::Rgb(4, 6, 20));
         media::DrawLine(30, y0, 609, y0, media::Rgb(127, 232, 255));
         media::DrawLine(30, y1 - 1, 609, y1 - 1, media::Rgb(127, 232, 255));
@@ -137,6 +165,17 @@ struct Screen {
             media::DrawImage(kWordX, y, im.word[s.whole_multiples ? kWhole : kFill]);
         } else if (r == kFocus) {
             media::DrawImage(kWordX, y, im.word[s.pause_on_focus_loss ? kOn : kOff]);
+        } else if (r == kPracticeSpeed) {
+            const int q = s.practice_quarters;
+            media::DrawImage(kWordX, y, im.word[q == 2 ? kHalf : q == 3 ? kThreeQuarters : kFullSpeed]);
+        } else if (r == kPracticeRetry) {
+            media::DrawImage(kWordX, y, im.word[s.practice_retry ? kOn : kOff]);
+        } else if (r == kPadButtons) {
+            // The pad's buttons as the configuration screen numbers them.
+            const records::Input& in = records::g_input;
+            im.Text(kValueX, y,
+                    NameGlyphs("Z " + std::to_string(in.pad_bits[records::kZ] - 3) + "   X " +
+                               std::to_string(in.pad_bits[records::kX] - 3)));
         }
     }
 
@@ -161,7 +200,8 @@ struct Screen {
             im.Text(40, 392, NameGlyphs(notice[0]));
             im.Text(40, 416, NameGlyphs(notice[1]));
         }
-        media::DrawImage(0, 440, asking >= 0 ? im.ask_hint : im.hint);
+        // While a pad is connected the hint names its buttons.
+        media::DrawImage(0, 440, asking >= 0 ? im.ask_hint : media::PadConnected() ? im.pad_hint : im.hint);
     }
 
     void Volume(int* v, int step, bool music) {
@@ -243,6 +283,20 @@ struct Screen {
             flag = !flag;
             ApplySettings();
         }
+        if (row == kPracticeSpeed && step) {
+            engine::PlaySelect();
+            s.practice_quarters = std::clamp(s.practice_quarters - step, 2, 4);
+        }
+        if (row == kPracticeRetry && (step || z)) {
+            engine::PlaySelect();
+            s.practice_retry = !s.practice_retry;
+        }
+        if (row == kPadButtons && z) {
+            engine::PlayOk();
+            AskPadButtons();
+            // The X that may have ended the questions is not this screen's.
+            records::g_input.press[kX] = records::Held(kX) ? records::kHeld : records::kReleased;
+        }
         if (row == kBack && z) return false;
         return true;
     }
@@ -257,7 +311,7 @@ struct Screen {
 
 }  // namespace
 
-Place SettingsLabelPlace(int row) { return {40, float(72 + 26 * row + (row == kBack ? 8 : 0))}; }
+Place SettingsLabelPlace(int row) { return {40, float(66 + 21 * row + (row == kBack ? 6 : 0))}; }
 
 void SettingsScreen() {
     engine::SceneScope scene("settings");
