@@ -9,6 +9,7 @@
 #include <map>
 
 #include "game_folder.h"
+#include "media/codec.h"
 
 namespace {
 
@@ -180,6 +181,33 @@ TEST(Practice, ThePadsStartPausesAndResumes) {
     r = RunGame(dir, play + "240 pad11\n241 -\n", "--frames 250");
     EXPECT_EQ(StateField(r.state, "scene"), "game");
     EXPECT_EQ(std::stoi(StateField(r.state, "frame")), paused_at + 250 - 241);
+}
+
+// Slowed to half speed, stage practice shows the very same frames, only each
+// twice as long: the picture is the full-speed one but for the rate display,
+// which says so (the shipped game's pictures, 150 frames into the stage).
+TEST(Practice, AtHalfSpeedTheFramesAreTheSameAndTheRateDisplaySaysHalf) {
+    const std::string dir = TempDir("practice_slow"), slow = dir + "/slow";
+    WriteFile(slow, R"({"version": 1, "practice_speed": 2})");
+    const std::string input = "300 z\n302 -\n340 up\n342 -\n344 up\n346 -\n360 z\n362 -\n440 z\n442 -\n";
+    media::Pixels shot[2];
+    for (int half = 0; half < 2; ++half) {
+        const std::string png = dir + "/" + std::to_string(half) + ".png";
+        std::vector<std::string> options = {"--save-dir", dir + "/sd", "--frames", "600", "--shot", "590:" + png};
+        if (half) options.insert(options.end(), {"--settings", slow});
+        GameRun r = RunGame(LT_BUILD_DIR, input, options);
+        ASSERT_EQ(StateField(r.state, "scene"), "game") << r.err;
+        ASSERT_TRUE(media::DecodeImage(ReadFile(png), &shot[half]));
+    }
+    auto region = [&](const media::Pixels& p, int x0, int y0, int x1, int y1) {
+        std::string bytes;
+        for (int y = y0; y < y1; ++y)
+            bytes.append(reinterpret_cast<const char*>(p.rgba.data()) + (size_t(y) * 640 + size_t(x0)) * 4,
+                         size_t(x1 - x0) * 4);
+        return bytes;
+    };
+    EXPECT_EQ(region(shot[0], 0, 40, 640, 480), region(shot[1], 0, 40, 640, 480));
+    EXPECT_NE(region(shot[0], 520, 0, 640, 40), region(shot[1], 520, 0, 640, 40));
 }
 
 // With the retry setting on, a lost light starts the stage again by itself:
