@@ -143,7 +143,9 @@ constexpr uint32_t kReplayEndBound = 20000;
         (limit == g_options.replay_limit ? " frames, the most a replay runs)"
                                          : " frames, " + std::to_string(kReplayEndBound) + " after its last event)");
     if (!g_options.video.empty()) StartVideo();
-    const game::GameOutcome outcome = game::GameScene(params);
+    // The viewer's keys act in a window, and headless when a script can press them.
+    const bool viewer_keys = !g_options.headless || !g_options.input_script.empty();
+    const game::GameOutcome outcome = game::PlayReplay(params, viewer_keys && g_options.video.empty());
     engine::ReleasePlaybackBanner();
     records::EndPlayback();
     uint32_t frames = engine::g_frame.counter - first;
