@@ -155,7 +155,9 @@ constexpr uint32_t kReplayEndBound = 20000;
     // The game's length, before a run taken over is offered to keep.
     uint32_t frames = 0;
     params.on_end = [&](const stage::GameState&) { frames = engine::g_frame.counter - first; };
-    const game::GameOutcome outcome = game::GameScene(params);
+    // The viewer's keys act in a window, and headless when a script can press them.
+    const bool viewer_keys = !g_options.headless || !g_options.input_script.empty();
+    const game::GameOutcome outcome = game::PlayReplay(params, viewer_keys && g_options.video.empty());
     engine::ReleasePlaybackBanner();
     records::EndPlayback();
     PrintSummary(frames, outcome);

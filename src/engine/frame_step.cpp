@@ -10,6 +10,7 @@
 #include "engine/pause_menu.h"
 #include "engine/report.h"
 #include "engine/system.h"
+#include "engine/viewer.h"
 #include "media/media.h"
 #include "records/records.h"
 
@@ -145,9 +146,29 @@ void DrawFps() {
 
 }  // namespace
 
+namespace {
+
+// A frame of a replay run on unseen to reach another (a move in the viewer):
+// nothing is presented or paced, but everything that keeps the game's time
+// runs as on a shown frame (drawing is off, so the overlays only move on).
+bool UnseenFrameStep() {
+    DrawWipeOverlay();
+    DrawBanner();
+    DrawFps();
+    MusicUpdate();
+    records::InputStep();
+    g_frame.counter++;
+    CheckFrameLimit(g_frame.steps);
+    if (g_frame.counter >= g_viewer.unseen_limit) g_viewer.unwind = true;
+    return ViewerAfterUnseen();
+}
+
+}  // namespace
+
 bool FrameStep() {
     records::Input& in = records::g_input;
-    if (g_system.return_to_title || in.leave_playback) return true;
+    if (g_system.return_to_title || in.leave_playback || g_viewer.unwind) return true;
+    if (ViewerUnseen()) return UnseenFrameStep();
     media::SetInputFrame(g_frame.steps);
     // With the player's setting, a window that loses the focus during a game
     // (or a replay) opens the pause menu as Escape does.
@@ -157,9 +178,11 @@ bool FrameStep() {
     const bool escape =
         !g_frame.escape_to_scene && (media::KeyHeld(media::kKeyEscape) || records::PadPressed(records::kPadPause));
     if ((escape || focus_lost) && PauseMenu()) Shutdown(ExitReason::kQuit);
+    const bool viewing = ViewerOn();
     if (!in.paused) DrawWipeOverlay();
     if (in.playing_back && !in.paused) DrawBanner();
     DrawFps();
+    if (viewing) ViewerBeforePresent();
     PaceFrame(g_frame.pacer, media::Ticks, media::Sleep);
     // A pause menu opened above ran frame steps of its own: the rest of this
     // one counts as the step after them.
@@ -172,7 +195,7 @@ bool FrameStep() {
     if (!in.paused) g_frame.counter++;
     g_frame.steps++;
     CheckFrameLimit(g_frame.steps);
-    return false;
+    return viewing && ViewerAfterStep();
 }
 
 }  // namespace engine

@@ -10,6 +10,7 @@
 #include "engine/frame_step.h"
 #include "engine/music.h"
 #include "engine/system.h"
+#include "engine/viewer.h"
 #include "media/media.h"
 #include "records/records.h"
 
@@ -70,6 +71,9 @@ std::string StateJson(const char* exit_reason) {
         const records::TableEntry e = records::TableEntryAt(i);
         j["table"].push_back({{"score", e.score}, {"name", e.name}, {"events", e.events}});
     }
+    const Viewer& v = g_viewer;
+    const int speed = kSpeeds[v.speed];
+    j["viewer"] = {{"paused", v.paused}, {"speed", speed < 0 ? 1.0 / -speed : double(speed)}};
     j["last_game"] = g_last_game;
     j["practice"] = g_practice.empty() ? nlohmann::ordered_json(false) : nlohmann::ordered_json::parse(g_practice);
     j["exit"] = exit_reason;

@@ -73,6 +73,19 @@ void HudStep(stage::GameState& g);
 constexpr int kSeparatorGlyph = 10;
 int ScoreSlots(int32_t score, int glyphs[12]);
 
+// ---- a replay under the viewer (engine/viewer.h) ----
+
+// Plays the loaded replay in the game scene under the viewer. With
+// `viewer_keys` the viewer's keys act, and the replay is first run through
+// unseen once (its length and its stages' starts for the timeline).
+GameOutcome PlayReplay(const GameParams& params, bool viewer_keys);
+// For the game scene: keeps the state at the top of the game loop now and
+// then, notes the stages' starts, and makes a move the viewer asked for
+// from a kept state (false: only from the start again).
+void KeepPlaybackState(const stage::GameState& g);
+bool TakeViewerMove(stage::GameState& g);
+void NoteStageLoaded(int32_t stage);
+
 // ---- the picture story (runs inside the game scene; its frames are replayed) ----
 
 // One command of the story script "data/res/game/nv0.txt".

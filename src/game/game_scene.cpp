@@ -42,6 +42,7 @@ void LoadStage(GameState& g, int32_t index) {
     media::DeleteImage(g_assets.background);
     media::SetColorKey(255, 0, 255);
     g_assets.background = core::LoadSheet(core::sheets::kStageBackground[index]);
+    NoteStageLoaded(index);
     g.bg.a = g.bg.b = 0;
     g.bg.flash = 64;
     if (!g.quiet) engine::PlayMusic(core::sounds::kStageMusic[index]);
@@ -136,9 +137,15 @@ GameOutcome GameScene(const GameParams& params) {
     LoadCutIn(g);
     engine::StartWipe(engine::WipeKind::kOpen, 32, 0, 0, 0);
     GameOutcome outcome = GameOutcome::kLeft;
-    for (;;) {
+    // A replay's viewer may leave the story for a later frame of the game loop.
+    bool play = !engine::g_viewer.unwind || TakeViewerMove(g);
+    while (play) {
+        KeepPlaybackState(g);
         if (params.before_frame) params.before_frame(g);
-        if (engine::FrameStep()) break;
+        if (engine::FrameStep()) {
+            play = TakeViewerMove(g);
+            continue;
+        }
         TakeOverStep(g);  // a replay handed to the player, or put back to where it was
         g.clock = engine::g_frame.counter;
         FrameEnd end = GameFrame(g, HeldDirections());
@@ -156,9 +163,13 @@ GameOutcome GameScene(const GameParams& params) {
             break;
         }
         if (end == FrameEnd::kCleared) {
-            outcome = GameOutcome::kCleared;
             Ending();
-            break;
+            if (!engine::g_viewer.unwind) {
+                outcome = GameOutcome::kCleared;
+                break;
+            }
+            // A move back from the ending goes on from a state of the game loop.
+            play = TakeViewerMove(g);
         }
     }
     // A game left through the pause menu, or cut short, has no result to report.

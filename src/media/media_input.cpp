@@ -208,13 +208,6 @@ bool PadConnected() {
     return p->headless ? p->script_pad : p->pad || p->stick;
 }
 
-bool RawKeyHeld(int raw_key) {
-    const Platform* p = P();
-    if (raw_key <= 0 || raw_key >= SDL_NUM_SCANCODES) return false;
-    if (p->headless) return ScriptRawKeyHeld(p, raw_key);
-    return p->window && SDL_GetKeyboardState(nullptr)[raw_key] != 0;
-}
-
 uint32_t JoypadState() {
     Platform* p = P();
     if (p->headless) {

@@ -143,6 +143,8 @@ void End() {
     if (p->upscaled) SDL_DestroyTexture(p->upscaled);
     p->upscaled = nullptr;
     p->upscaled_factor = 0;
+    if (p->kept) SDL_DestroyTexture(p->kept);
+    p->kept = nullptr;
     if (p->target) SDL_DestroyTexture(p->target);
     if (p->renderer) SDL_DestroyRenderer(p->renderer);
     if (p->window) SDL_DestroyWindow(p->window);

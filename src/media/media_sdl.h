@@ -72,12 +72,16 @@ struct Platform {
     SDL_Rect clip = {0, 0, kScreenW, kScreenH};
     bool clip_empty = false;  // the renderer cannot clip to nothing, so we skip
     std::vector<std::unique_ptr<Image>> images;
+    // The picture kept by KeepPicture: pixels headless, a texture in a window.
+    std::vector<uint32_t> kept_pixels;
+    SDL_Texture* kept = nullptr;
 
     // sound
     Mixer mixer;
     SoundMode sound_mode = SoundMode::kMemory;
     SDL_AudioDeviceID audio = 0;
     bool mixing_disabled = false;
+    bool plays_silenced = false;  // PlaySound starts nothing (a replay run on unseen)
     uint32_t last_silent_mix = 0;
     MixSink mix_sink;                      // headless: hears every block mixed
     std::vector<std::string> heard_paths;  // empty: every sound is heard

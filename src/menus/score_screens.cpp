@@ -85,7 +85,7 @@ void WatchEntry(int i, bool demo) {
     const TableEntry e = TableEntryAt(i);
     LoadReplay(ReplayPath(e.name), e.events);
     engine::LoadPlaybackBanner(demo);
-    game::GameScene({});
+    game::PlayReplay({}, true);
     engine::ReleasePlaybackBanner();
     EndPlayback();
 }
