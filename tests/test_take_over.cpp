@@ -53,7 +53,7 @@ std::string KeptReplay(const std::string& sd) {
 // over at step T (seen on the step after it) the game stands where the
 // replay stands; Backspace 150 steps on puts it back there exactly, twice.
 TEST(TakeOver, TheGameTakenOverStandsWhereTheReplayStoodAndBackspaceReturnsThere) {
-    for (uint32_t t : {3000u, 5400u, 12500u}) {
+    for (uint32_t t : {3000u, 5400u, 11900u}) {
         const std::string sd = TempDir("take_over_sd"), at = std::to_string(t);
         const std::string straight = Play(sd, "", t + 2);
         ASSERT_EQ(StateField(straight, "scene"), "game") << t;
@@ -68,6 +68,13 @@ TEST(TakeOver, TheGameTakenOverStandsWhereTheReplayStoodAndBackspaceReturnsThere
             back += std::to_string(b) + " k:Backspace\n" + std::to_string(b + 1) + " -\n";
         EXPECT_EQ(Where(Play(sd, back, t + 152)), Where(straight)) << t;
         EXPECT_EQ(Where(Play(sd, back, t + 302)), Where(straight)) << t;
+        // Paused (Space) on that frame, Return there takes over at the same frame.
+        const std::string paused = Play(sd,
+                                        at + " k:Space\n" + std::to_string(t + 1) + " -\n" + std::to_string(t + 10) +
+                                            " k:Return\n" + std::to_string(t + 11) + " -\n",
+                                        t + 12);
+        EXPECT_EQ(Where(paused), Where(straight)) << t;
+        EXPECT_EQ(StateField(paused, "practice"), StateField(taken, "practice")) << t;
         // The pad's take-over button does what Return does.
         EXPECT_EQ(Where(Play(sd, at + " pad7\n" + std::to_string(t + 1) + " -\n", t + 2)), Where(straight)) << t;
     }

@@ -16,9 +16,23 @@ Viewer g_viewer;
 
 namespace {
 
-enum ViewerKey { kSpace, kRight, kLeft, kPageDown, kPageUp, kUp, kDown, kStage1, kStage2, kStage3, kTab, kKeyCount };
+enum ViewerKey {
+    kSpace,
+    kRight,
+    kLeft,
+    kPageDown,
+    kPageUp,
+    kUp,
+    kDown,
+    kStage1,
+    kStage2,
+    kStage3,
+    kTab,
+    kReturn,
+    kKeyCount
+};
 const char* const kKeyNames[kKeyCount] = {"Space", "Right", "Left", "PageDown", "PageUp", "Up",
-                                          "Down",  "1",     "2",    "3",        "Tab"};
+                                          "Down",  "1",     "2",    "3",        "Tab",    "Return"};
 
 uint32_t HeldKeys() {
     static int raw[kKeyCount] = {};
@@ -29,6 +43,8 @@ uint32_t HeldKeys() {
     uint32_t held = 0;
     for (int k = 0; k < kKeyCount; ++k)
         if (media::RawKeyHeld(raw[k])) held |= 1u << k;
+    // The pad's take-over button stands for Return.
+    if ((media::JoypadState() >> records::kPadTakeOver) & 1u) held |= 1u << kReturn;
     return held;
 }
 
@@ -107,6 +123,14 @@ void Act(ViewerKey key) {
             if (uint32_t m = v.marks[key - kStage1]) ViewerSeek(m);
             break;
         case kTab: v.lamps = !v.lamps; break;
+        case kReturn:
+            // Paused, the frame on screen is where the player takes over.
+            v.take_over = true;
+            if (v.paused) {
+                Pause(false);
+                g_step = true;
+            }
+            break;
         case kKeyCount: break;
     }
 }
@@ -150,6 +174,9 @@ void DrawTimeline(const Viewer& v) {
     media::DrawBox(kBarLeft, kBarTop, place(v.shown), kBarBottom, media::Rgb(170, 200, 255));
     for (uint32_t m : v.marks)
         if (m) media::DrawBox(place(m) - 1, kBarTop - 3, place(m) + 1, kBarBottom + 3, media::Rgb(255, 210, 90));
+    // Where the player took over: a taller mark in the practice's rose.
+    if (const uint32_t t = v.taken_over_at)
+        media::DrawBox(place(t) - 1, kBarTop - 8, place(t) + 2, kBarBottom + 3, media::Rgb(255, 111, 176));
     media::DrawBox(place(v.shown) - 1, kBarTop - 5, place(v.shown) + 2, kBarBottom + 5, white);
 }
 
@@ -302,6 +329,19 @@ void ViewerMoved() {
     Silence(true);
     SetDrawing(g_frame.counter >= v.show_at);
 }
+
+void ViewerTakenOver(uint32_t frame) {
+    Viewer& v = g_viewer;
+    v.keys = false;
+    v.take_over = false;
+    v.taken_over_at = frame;
+    Pause(false);
+    ChangeSpeed(kNormalSpeed - v.speed);
+    v.show_at = g_frame.counter;
+    v.timeline = kTimelineSteps;
+}
+
+void ViewerShowTimeline() { g_viewer.timeline = kTimelineSteps; }
 
 bool ViewerOn() { return g_viewer.active && !records::g_input.paused; }
 

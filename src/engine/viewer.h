@@ -1,7 +1,8 @@
 // The replay viewer: while a replay plays, the keys a replay does not use
 // control it. Space pauses with the picture kept, Right and Left move 5 s
 // (one frame while paused), Page Down and Page Up 30 s, Up and Down change
-// the speed, 1 to 3 go to a stage's start, Tab shows the buttons held. Z
+// the speed, 1 to 3 go to a stage's start, Tab shows the buttons held,
+// Return asks to take the replay over (the game's practice does it). Z
 // still leaves and Escape still opens the pause menu.
 //
 // The frame step runs the viewer. A move to another game frame runs the game
@@ -63,6 +64,11 @@ struct Viewer {
     uint32_t keys_before = 0;  // viewer keys held on the step before
     bool base_nodraw = false;  // drawing was off for the whole run (--nodraw)
     bool silenced = false;
+    // Return (or the pad's take-over button) asks for the replay to be
+    // handed to the player; the counter it was handed over at, for the
+    // timeline's mark (0: none).
+    bool take_over = false;
+    uint32_t taken_over_at = 0;
 };
 extern Viewer g_viewer;
 
@@ -78,6 +84,11 @@ void ViewerMoved();
 void ViewerFromStart();
 // Asks for a move to game frame `frame` (clamped to the replay).
 void ViewerSeek(uint32_t frame);
+// The replay is in the player's hands from game frame `frame` on: the keys
+// are the player's now, the speed normal, and the timeline shows for a
+// while with the take-over's mark (again on ViewerShowTimeline).
+void ViewerTakenOver(uint32_t frame);
+void ViewerShowTimeline();
 
 // For the frame step.
 // The viewer is on for this frame step (a replay plays, no pause menu open).

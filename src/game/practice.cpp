@@ -1,4 +1,5 @@
 #include <cstdio>
+#include <cstring>
 
 #include "engine/engine.h"
 #include "game/game.h"
@@ -13,24 +14,21 @@ namespace {
 
 // Everything a frame's course depends on, as it stood at the take-over: the
 // game, the frame counter its ages are measured by, the wipe that decides
-// when a lost game ends, and the input (press states, the events so far).
+// when a lost game ends, and the input (press states, the events so far);
+// with the generator and the music's place, so that the picture and the
+// sound come back too.
 struct TakeOverPoint {
     bool set = false;
     stage::GameState game;
     uint32_t counter = 0;
     engine::Wipe wipe;
     records::Input input;
-    bool return_was_held = true;
+    media::RandomState random;
+    char music[sizeof engine::Music::path] = {};
+    uint32_t music_frames = 0;
 };
 TakeOverPoint g_point;
 KeepQuestion g_take_over_question;
-
-bool KeyPressed(const char* name, bool* was_held) {
-    const bool held = media::RawKeyHeld(media::RawKeyFromName(name));
-    const bool pressed = held && !*was_held;
-    *was_held = held;
-    return pressed;
-}
 
 void TakeOver(stage::GameState& g) {
     records::Input& in = records::g_input;
@@ -43,34 +41,54 @@ void TakeOver(stage::GameState& g) {
     in.recording = true;
     // A replay being verified has a deadline; a game in the player's hands has none.
     engine::g_automation.deadline.reset();
-    g_point.set = true;
-    g_point.game = g;
-    g_point.counter = engine::g_frame.counter;
-    g_point.wipe = engine::g_frame.wipe;
-    g_point.input = in;
+    TakeOverPoint& p = g_point;
+    p.set = true;
+    p.game = g;
+    p.counter = engine::g_frame.counter;
+    p.wipe = engine::g_frame.wipe;
+    p.input = in;
+    p.random = media::SaveRandom();
+    std::memcpy(p.music, engine::g_music.path, sizeof p.music);
+    p.music_frames = engine::g_music.frames;
     BeginPractice({-1, int64_t(in.replay_frame), records::g_settings.settings.practice_quarters});
     g_practice.retry_was_held = true;
     engine::g_frame.pacer.period = PracticeFramePeriod(g_practice.start.quarters);
+    engine::ViewerTakenOver(p.counter);
 }
 
-// Back to the take-over: the stage's pictures, music and cut-in as the
-// game there needs them, then the values.
+// Back to the take-over: the stage's background and the cut-in as the game
+// there needs them, the music where it was, then the values.
 void BackToTakeOver(stage::GameState& g) {
-    if (g.stage != g_point.game.stage) LoadStage(g, g_point.game.stage);
-    if (g_point.game.cutin.running && !g.cutin.running) LoadCutIn(g);
-    if (!g_point.game.cutin.running && g.cutin.running) ReleaseCutIn(g);
-    g = g_point.game;
-    engine::g_frame.counter = g_point.counter;
-    engine::g_frame.wipe = g_point.wipe;
-    records::g_input = g_point.input;
+    const TakeOverPoint& p = g_point;
+    if (g.stage != p.game.stage) LoadStage(g, p.game.stage);
+    if (p.game.cutin.running && !g.cutin.running) LoadCutIn(g);
+    if (!p.game.cutin.running && g.cutin.running) ReleaseCutIn(g);
+    g = p.game;
+    engine::g_frame.counter = p.counter;
+    engine::g_frame.wipe = p.wipe;
+    records::g_input = p.input;
+    media::RestoreRandom(p.random);
+    if (std::strcmp(engine::g_music.path, p.music) != 0) {
+        if (p.music[0])
+            engine::PlayMusic(p.music);
+        else
+            engine::StopMusic();
+    }
+    engine::g_music.frames = p.music_frames;
+    if (engine::g_music.handle != media::kNone)
+        media::SetSoundPosition(engine::g_music.handle, int64_t(p.music_frames) * engine::kFramePeriodMs);
+    engine::ViewerShowTimeline();
 }
 
 }  // namespace
 
 void TakeOverStep(stage::GameState& g) {
-    const bool return_pressed = KeyPressed("Return", &g_point.return_was_held);
+    // A replay under the viewer's keys, on a frame that is shown: Return, or
+    // the pad's take-over button, as the viewer read them.
+    engine::Viewer& v = engine::g_viewer;
     if (records::g_input.playing_back && !g_practice.on) {
-        if (return_pressed || records::PadPressed(records::kPadTakeOver)) TakeOver(g);
+        if (v.take_over && v.keys && v.drawing) TakeOver(g);
+        v.take_over = false;
         return;
     }
     if (g_point.set && RetryPressed()) BackToTakeOver(g);
@@ -89,6 +107,8 @@ void EndTakeOver(const stage::GameState& g, GameOutcome outcome, uint32_t frames
     record.summary = SummaryLine(frames, g, outcome);
     if (outcome == GameOutcome::kLeft) record.left_at = frames;
     engine::g_frame.pacer.period = engine::kFramePeriodMs;
+    // The question is a screen of its own: the viewer's marks are not over it.
+    engine::EndViewer();
     const bool to_title = engine::g_system.return_to_title;
     engine::g_system.return_to_title = false;
     if (g_take_over_question) g_take_over_question(record, outcome);
