@@ -72,7 +72,7 @@ TEST(TakeOver, TheGameTakenOverStandsWhereTheReplayStoodAndBackspaceReturnsThere
         const std::string paused = Play(sd,
                                         at + " k:Space\n" + std::to_string(t + 1) + " -\n" + std::to_string(t + 10) +
                                             " k:Return\n" + std::to_string(t + 11) + " -\n",
-                                        t + 12);
+                                        t + 11);
         EXPECT_EQ(Where(paused), Where(straight)) << t;
         EXPECT_EQ(StateField(paused, "practice"), StateField(taken, "practice")) << t;
         // The pad's take-over button does what Return does.
