@@ -68,6 +68,8 @@ TEST(TakeOver, TheGameTakenOverStandsWhereTheReplayStoodAndBackspaceReturnsThere
             back += std::to_string(b) + " k:Backspace\n" + std::to_string(b + 1) + " -\n";
         EXPECT_EQ(Where(Play(sd, back, t + 152)), Where(straight)) << t;
         EXPECT_EQ(Where(Play(sd, back, t + 302)), Where(straight)) << t;
+        // And from there the game goes on as it went on from the take-over.
+        EXPECT_EQ(Where(Play(sd, back, t + 302 + 40)), Where(Play(sd, take, t + 2 + 40))) << t;
         // Paused (Space) on that frame, Return there takes over at the same frame.
         const std::string paused = Play(sd,
                                         at + " k:Space\n" + std::to_string(t + 1) + " -\n" + std::to_string(t + 10) +

@@ -341,7 +341,12 @@ void ViewerTakenOver(uint32_t frame) {
     v.timeline = kTimelineSteps;
 }
 
-void ViewerShowTimeline() { g_viewer.timeline = kTimelineSteps; }
+void ViewerBackTo() {
+    Viewer& v = g_viewer;
+    v.show_at = g_frame.counter;
+    v.timeline = kTimelineSteps;
+    SetDrawing(true);
+}
 
 bool ViewerOn() { return g_viewer.active && !records::g_input.paused; }
 

@@ -86,9 +86,10 @@ void ViewerFromStart();
 void ViewerSeek(uint32_t frame);
 // The replay is in the player's hands from game frame `frame` on: the keys
 // are the player's now, the speed normal, and the timeline shows for a
-// while with the take-over's mark (again on ViewerShowTimeline).
+// while with the take-over's mark; again when the game is put back to the
+// take-over (the frame counter set back), from where it goes on shown.
 void ViewerTakenOver(uint32_t frame);
-void ViewerShowTimeline();
+void ViewerBackTo();
 
 // For the frame step.
 // The viewer is on for this frame step (a replay plays, no pause menu open).

@@ -77,7 +77,7 @@ void BackToTakeOver(stage::GameState& g) {
     engine::g_music.frames = p.music_frames;
     if (engine::g_music.handle != media::kNone)
         media::SetSoundPosition(engine::g_music.handle, int64_t(p.music_frames) * engine::kFramePeriodMs);
-    engine::ViewerShowTimeline();
+    engine::ViewerBackTo();
 }
 
 }  // namespace
