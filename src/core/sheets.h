@@ -152,7 +152,7 @@ constexpr int KeyGlyphIndex(char32_t c) {
 constexpr int kPracticeLine = 24;
 constexpr int kPracticeRows = 6;   // stage 1, stage 2, stage 3 and the boss, speed, retry, back
 constexpr int kPracticeWords = 5;  // full, 3/4, 1/2 speed, on, off
-constexpr Sheet kPractice{"data/res/practice/practice.png", 640, 48 + kPracticeLine * 16};
+constexpr Sheet kPractice{"data/res/practice/practice.png", 640, 48 + kPracticeLine * 17};
 constexpr Piece kPracticeHeading{0, 0, 560, 48};
 constexpr Piece kPracticeLabel{0, 48, 360, kPracticeLine};   // row k at y + kPracticeLine k
 constexpr Piece kPracticeWord{384, 48, 240, kPracticeLine};  // word k at y + kPracticeLine k
@@ -171,6 +171,7 @@ enum PracticeLine {
     kPadHintConfig,
     kPadHintSettings,
     kPadHintReplays,
+    kPadHintViewer,
     kPracticeLineCount
 };
 constexpr Piece kPracticeHint{0, 48 + kPracticeLine* kPracticeRows, 640, kPracticeLine};

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/pictures.h"
 #include "engine/frame_step.h"
 #include "engine/music.h"
 #include "engine/pause_menu.h"
@@ -43,8 +44,25 @@ uint32_t HeldKeys() {
     uint32_t held = 0;
     for (int k = 0; k < kKeyCount; ++k)
         if (media::RawKeyHeld(raw[k])) held |= 1u << k;
-    // The pad's take-over button stands for Return.
-    if ((media::JoypadState() >> records::kPadTakeOver) & 1u) held |= 1u << kReturn;
+    // A pad alone drives the viewer too (the replay does not use it): the
+    // directions for the moves and the speed, the shoulders for the long
+    // moves, and a button each for the pause, the lamps and taking over.
+    struct PadToKey {
+        int bit;
+        ViewerKey key;
+    };
+    static constexpr PadToKey kPad[] = {{0, kDown},
+                                        {1, kLeft},
+                                        {2, kRight},
+                                        {3, kUp},
+                                        {8, kPageUp},
+                                        {9, kPageDown},
+                                        {records::kPadMore, kSpace},
+                                        {records::kPadRetry, kTab},
+                                        {records::kPadTakeOver, kReturn}};
+    const uint32_t pad = media::JoypadState();
+    for (const PadToKey& k : kPad)
+        if ((pad >> k.bit) & 1u) held |= 1u << k.key;
     return held;
 }
 
@@ -178,6 +196,13 @@ void DrawTimeline(const Viewer& v) {
     if (const uint32_t t = v.taken_over_at)
         media::DrawBox(place(t) - 1, kBarTop - 8, place(t) + 2, kBarBottom + 3, media::Rgb(255, 111, 176));
     media::DrawBox(place(v.shown) - 1, kBarTop - 5, place(v.shown) + 2, kBarBottom + 5, white);
+    // While a pad is connected, what its buttons do here.
+    if (v.keys && media::PadConnected()) {
+        media::SetBlend(media::kBlendAlpha, 160);
+        media::DrawBox(kBarLeft - 4, kBarTop - 42, kBarRight + 4, kBarTop - 16, media::Rgb(0, 0, 0));
+        media::SetBlend(media::kBlendAlpha, 255);
+        media::DrawImage(0, kBarTop - 43, v.pad_hint);
+    }
 }
 
 void DrawPauseMark() {
@@ -273,6 +298,17 @@ void ChooseNext() {
 
 }  // namespace
 
+namespace {
+
+void ReleasePadHint() {
+    Viewer& v = g_viewer;
+    media::DeleteImage(v.pad_hint);
+    media::DeleteImage(v.pad_sheet);
+    v.pad_hint = v.pad_sheet = media::kNone;
+}
+
+}  // namespace
+
 int NextSpeed(int speed, int step) { return std::clamp(speed + step, 0, kSpeedCount - 1); }
 
 void StartViewer(bool keys) {
@@ -285,6 +321,13 @@ void StartViewer(bool keys) {
     v.shown = v.first;
     v.base_nodraw = media::DrawingDisabled();
     g_moving = g_kept = g_step = false;
+    media::SetColorKey(255, 0, 255);
+    static bool hooked = false;
+    if (!hooked) AtExit(ReleasePadHint);
+    hooked = true;
+    v.pad_sheet = core::LoadSheet(core::sheets::kPractice);
+    v.pad_hint = core::Cut(core::sheets::kPracticeHint.At(core::sheets::kPadHintViewer, 0, core::sheets::kPracticeLine),
+                           v.pad_sheet);
 }
 
 void EndViewer() {
@@ -293,6 +336,7 @@ void EndViewer() {
     Pause(false);
     Silence(false);
     media::SetDrawingDisabled(v.base_nodraw);
+    ReleasePadHint();
     v = Viewer{};
     g_moving = false;
 }

@@ -69,6 +69,7 @@ struct Viewer {
     // timeline's mark (0: none).
     bool take_over = false;
     uint32_t taken_over_at = 0;
+    int pad_sheet = -1, pad_hint = -1;  // the hint line naming the pad's buttons
 };
 extern Viewer g_viewer;
 
