@@ -77,7 +77,10 @@ TEST(TakeOver, TheGameTakenOverStandsWhereTheReplayStoodAndBackspaceReturnsThere
                                         t + 11);
         EXPECT_EQ(Where(paused), Where(straight)) << t;
         EXPECT_EQ(StateField(paused, "practice"), StateField(taken, "practice")) << t;
-        // The pad's take-over button does what Return does.
+        // A pad alone: its west button pauses as Space does, its north
+        // button takes over as Return does.
+        EXPECT_EQ(StateField(Play(sd, at + " pad6\n" + std::to_string(t + 1) + " -\n", t + 2), "/viewer/paused"),
+                  "true");
         EXPECT_EQ(Where(Play(sd, at + " pad7\n" + std::to_string(t + 1) + " -\n", t + 2)), Where(straight)) << t;
     }
 }
