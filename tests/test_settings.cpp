@@ -370,6 +370,12 @@ TEST(Settings, TheSettingsScreenChangesEverySettingAndSavesOnLeaving) {
     press("k:Space");  // whole multiples
     press("k:S");      // focus
     press("left");     // off
+    press("k:S");      // practice speed
+    press("right");    // 3/4
+    press("right");    // 1/2
+    press("right");    // 1/2: the slowest
+    press("k:S");      // practice retry
+    press("k:Space");  // on
     press("x");        // save and leave
     const std::vector<std::string> options = {"--settings", path, "--frames", std::to_string(f + 20)};
     GameRun r = RunGame(dir, keys, options);
@@ -386,6 +392,8 @@ TEST(Settings, TheSettingsScreenChangesEverySettingAndSavesOnLeaving) {
     EXPECT_FALSE(s.fullscreen);
     EXPECT_TRUE(s.whole_multiples);
     EXPECT_FALSE(s.pause_on_focus_loss);
+    EXPECT_EQ(s.practice_quarters, 2);
+    EXPECT_TRUE(s.practice_retry);
     // Again with that file, with the keys it names: in, out, and the file is the same.
     const std::string first = ReadFile(path);
     const std::vector<std::string> again = {"--settings", path, "--frames", "260"};

@@ -294,8 +294,9 @@ struct Screen {
         if (row == kPadButtons && z) {
             engine::PlayOk();
             AskPadButtons();
-            // The X that may have ended the questions is not this screen's.
-            records::g_input.press[kX] = records::Held(kX) ? records::kHeld : records::kReleased;
+            // The button that answered the last question, whichever it now
+            // is, counts as held here, not as a new press of Z or X.
+            records::g_input.press[kZ] = records::g_input.press[kX] = records::kHeld;
         }
         if (row == kBack && z) return false;
         return true;
