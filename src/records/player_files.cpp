@@ -39,6 +39,27 @@ std::set<std::string>& HeldTemporaries() {
     return held;
 }
 
+// Their paths, for the process's end: a fatal condition in the middle of a
+// write leaves nothing behind (only a kill does, and the next start sees to
+// that).
+std::set<std::string>& HeldPaths() {
+    static std::set<std::string> paths;
+    return paths;
+}
+
+void Hold(const std::string& path) {
+    static bool hooked = false;
+    if (!hooked) atexit(RemoveHeldTemporaries);
+    hooked = true;
+    HeldTemporaries().insert(NameOf(path));
+    HeldPaths().insert(path);
+}
+
+void Release(const std::string& path) {
+    HeldTemporaries().erase(NameOf(path));
+    HeldPaths().erase(path);
+}
+
 bool EndsWith(const std::string& s, const std::string& tail) {
     return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
 }
@@ -162,7 +183,7 @@ bool PendingFile::Open(const std::string& target, const WriteOptions& options) {
         fd_ = open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
         if (fd_ >= 0) {
             temporary_ = tmp;
-            HeldTemporaries().insert(NameOf(tmp));
+            Hold(tmp);
         } else if (errno != EEXIST) {
             return false;
         }
@@ -202,7 +223,7 @@ WriteResult PendingFile::Commit() {
         !(options_.replace ? rename(temporary_.c_str(), target_.c_str()) == 0
                            : media::RenameWithoutReplacing(temporary_, target_)))
         return WriteResult::kFailed;
-    HeldTemporaries().erase(NameOf(temporary_));
+    Release(temporary_);
     temporary_.clear();
     step_ = "flush folder";
     const std::string dir = FolderOf(target_);
@@ -216,16 +237,22 @@ void PendingFile::Abandon() {
     fd_ = -1;
     if (!temporary_.empty()) {
         unlink(temporary_.c_str());
-        HeldTemporaries().erase(NameOf(temporary_));
+        Release(temporary_);
     }
     temporary_.clear();
     errno = cause;
 }
 
+void RemoveHeldTemporaries() {
+    for (const std::string& path : HeldPaths()) unlink(path.c_str());
+    HeldPaths().clear();
+    HeldTemporaries().clear();
+}
+
 void PendingFile::Detach() {
     if (fd_ >= 0) close(fd_);
     fd_ = -1;
-    HeldTemporaries().erase(NameOf(temporary_));
+    Release(temporary_);
     temporary_.clear();
 }
 
