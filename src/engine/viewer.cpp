@@ -159,6 +159,9 @@ void ReadKeys() {
     if (!v.keys) return;
     const uint32_t held = HeldKeys();
     const uint32_t pressed = held & ~v.keys_before;
+    // Only a press on this step asks to take over: one in the story or the
+    // ending, where nothing is taken over, is not kept for later.
+    v.take_over = false;
     v.keys_before = held;
     if (pressed) v.timeline = kTimelineSteps;
     for (int k = 0; k < kKeyCount; ++k)
