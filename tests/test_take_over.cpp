@@ -91,8 +91,10 @@ TEST(TakeOver, TheGameTakenOverStandsWhereTheReplayStoodAndBackspaceReturnsThere
 // the line the run ended on, as a replay of a whole game from frame 0.
 TEST(TakeOver, TheKeptRunIsTheOriginalUpToTheTakeOverAndPlaysToTheSameEnd) {
     const std::string sd = TempDir("take_over_kept");
+    // Z from 3700 on, once the game is lost (150 steps later than it would
+    // be without the Backspace): the question's answer.
     std::string input = "3000 k:Return\n3001 -\n3150 k:Backspace\n3151 -\n";
-    for (int n = 3400; n < 6000; n += 40) input += std::to_string(n) + " z\n" + std::to_string(n + 1) + " -\n";
+    for (int n = 3700; n < 6000; n += 40) input += std::to_string(n) + " z\n" + std::to_string(n + 1) + " -\n";
     std::string line;
     const std::string state = Play(sd, input, 0, &line);
     const std::string kept = KeptReplay(sd);
@@ -117,11 +119,33 @@ TEST(TakeOver, TheKeptRunIsTheOriginalUpToTheTakeOverAndPlaysToTheSameEnd) {
         EXPECT_EQ(run[i].frame, original[i].frame) << i;
         EXPECT_EQ(run[i].mask, original[i].mask) << i;
     }
+    // The player held nothing after the take-over, and the question's Z is
+    // not part of the run: at most the one change to nothing.
+    EXPECT_LE(run.size(), before + 1);
     for (size_t i = before; i < run.size(); ++i) EXPECT_GE(int64_t(run[i].frame), f) << i;
 
     std::string out, err;
     ASSERT_EQ(fixtures::Run({kExe, "--headless", "--nodraw", "--replay", kept}, &out, &err), 0) << err;
     EXPECT_EQ(out, line);
+
+    // That run taken over in turn, well past its last event (the player
+    // held nothing after the take-over), moving for a while: the player's
+    // events are counted from where the game is, so this run too plays back
+    // to its end.
+    const std::string sd2 = TempDir("take_over_kept_again"), dir = TempDir("take_over_again");
+    std::string again = "3300 k:Return\n3301 -\n3310 right\n3330 -\n";
+    for (int n = 3400; n < 6000; n += 40) again += std::to_string(n) + " z\n" + std::to_string(n + 1) + " -\n";
+    WriteFile(dir + "/input.txt", again);
+    std::string line2;
+    ASSERT_EQ(fixtures::Run(
+                  {kExe, "--headless", "--nodraw", "--save-dir", sd2, "--replay", kept, "--input", dir + "/input.txt"},
+                  &line2, &err),
+              0)
+        << err;
+    const std::string kept2 = KeptReplay(sd2);
+    ASSERT_NE(kept2, "");
+    ASSERT_EQ(fixtures::Run({kExe, "--headless", "--nodraw", "--replay", kept2}, &out, &err), 0) << err;
+    EXPECT_EQ(out, line2);
 }
 
 }  // namespace

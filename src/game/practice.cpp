@@ -32,6 +32,10 @@ KeepQuestion g_take_over_question;
 
 void TakeOver(stage::GameState& g) {
     records::Input& in = records::g_input;
+    // Past a replay's last event its frame count stands still; the player's
+    // events are counted from the game frame where the game really is.
+    const uint32_t frame = engine::g_frame.counter - engine::g_viewer.first;
+    if (frame > in.replay_frame) in.replay_frame = frame;
     // The original's events up to here are the run's; the player's follow.
     in.events.resize(in.next_event);
     in.event_count = int32_t(in.events.size());
@@ -107,8 +111,10 @@ void EndTakeOver(const stage::GameState& g, GameOutcome outcome, uint32_t frames
     record.summary = SummaryLine(frames, g, outcome);
     if (outcome == GameOutcome::kLeft) record.left_at = frames;
     engine::g_frame.pacer.period = engine::kFramePeriodMs;
-    // The question is a screen of its own: the viewer's marks are not over it.
+    // The question is a screen of its own: the viewer's marks are not over
+    // it, and its keys are not the run's events.
     engine::EndViewer();
+    records::g_input.frozen = true;
     const bool to_title = engine::g_system.return_to_title;
     engine::g_system.return_to_title = false;
     if (g_take_over_question) g_take_over_question(record, outcome);
@@ -187,7 +193,8 @@ void StagePractice(int32_t stage, const KeepQuestion& keep) {
         record.summary = SummaryLine(frames, g_game, outcome);
         if (outcome == GameOutcome::kLeft) record.left_at = frames;
         // A run left through the pause menu is still offered: the request
-        // waits until the question is answered.
+        // waits until the question is answered. The run's events end here.
+        records::g_input.frozen = true;
         const bool to_title = engine::g_system.return_to_title;
         engine::g_system.return_to_title = false;
         if (keep) keep(record, outcome);

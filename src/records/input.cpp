@@ -60,7 +60,7 @@ void InputStep() {
         if (in.replay_frame >= 30) in.leave_playback = true;
     }
 
-    if (in.recording && !in.paused) {
+    if (in.recording && !in.paused && !in.frozen) {
         if (mask != in.last_mask) {
             in.events.push_back({int32_t(in.replay_frame), mask});
             in.event_count++;

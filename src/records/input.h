@@ -25,6 +25,9 @@ struct Input {
     uint8_t press[kButtonCount] = {};
     int32_t pad_bits[kButtonCount] = {0, 1, 2, 3, 4, 5};  // joypad bit per button
     bool recording = false;
+    // A recording whose game is over, kept for writing: nothing more is
+    // appended (the screens after a practice run ask whether to keep it).
+    bool frozen = false;
     bool playing_back = false;
     bool paused = false;
     bool leave_playback = false;

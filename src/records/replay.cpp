@@ -72,6 +72,7 @@ void BeginRecording(const std::string& path) {
     in.next_event = 0;
     in.last_mask = 0;
     in.recording = true;
+    in.frozen = false;
     media::SeedRandom(uint32_t(media::CalendarTime()));
     g_recording.stamp = int32_t(media::Random(999999999));
 }
@@ -105,6 +106,7 @@ void DiscardRecording() {
     g_input.events.clear();
     g_input.next_event = 0;
     g_input.recording = false;
+    g_input.frozen = false;
 }
 
 int32_t ReplayEventsFromSize(int64_t size) {
