@@ -97,6 +97,7 @@ FrameEnd GameFrame(GameState& g, uint8_t held) {
     media::SetClip(0, 0, media::kScreenW, media::kScreenH);
     DrawBoundLines(g);
     CutInStep(g);
+    engine::g_frame.banner_held = g.cutin.running;
     HudStep(g);
     return AfterFrame(g);
 }
@@ -172,6 +173,7 @@ GameOutcome GameScene(const GameParams& params) {
         engine::SetLastGame(SummaryLine(engine::g_frame.counter - first_frame, g, outcome));
     if (params.on_end) params.on_end(g);
     // The game's values stay for the report until the next game.
+    engine::g_frame.banner_held = false;
     ReleaseCutIn(g);
     ReleaseGameAssets();
     return outcome;
