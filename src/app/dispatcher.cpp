@@ -99,6 +99,7 @@ void Startup() {
     records::LoadConfig();
     engine::LoadFpsImages();
     core::FillSineTable();
+    records::g_replay_records.course_digest = game::CourseDigest;
     records::LoadScoreTable();
     records::TidySaveFolder();  // only once the table is read: it decides what a killed save left
     engine::LoadSystemAssets();
@@ -112,12 +113,27 @@ void PrintSummary(uint32_t frames, game::GameOutcome outcome) {
 
 constexpr uint32_t kReplayEndBound = 20000;
 
+// A replay whose record names other game data is played with one line on
+// stderr (and one on screen), or refused with --strict: what it shows may
+// not be the game it recorded.
+void TellOtherData(const std::string& path) {
+    records::ReplayRecord record;
+    const bool other = records::ReadReplayRecord(path, &record) == records::RecordState::kOtherData;
+    if (!other) return;
+    const std::string what = "made with other game data (version " + records::Quoted(record.game, 20) + ", data " +
+                             records::Quoted(record.data, 20) + "; this game's " + records::CourseDigest() + ")";
+    if (g_options.strict) core::Fatal(path, what + ", refused with --strict");
+    fprintf(stderr, "lun-tavo: %s: %s; it may show another game\n", core::Printable(path).c_str(), what.c_str());
+    engine::ViewerNextOtherData(true);
+}
+
 // --replay FILE: the replay in the game scene, then one summary line.
 [[noreturn]] void PlayReplayFile() {
     const std::string& path = g_options.replay;
     auto start = std::chrono::steady_clock::now();
     uint32_t first = engine::g_frame.counter;
     records::LoadReplayFile(path);
+    TellOtherData(path);
     engine::LoadPlaybackBanner(false);
     game::GameParams params;
     params.start_stage = g_options.start_stage;
@@ -181,7 +197,11 @@ void RunDispatcher() {
     }
     if (!g_options.replay.empty()) PlayReplayFile();
     if (!g_options.autoplay.empty()) Autoplay();
-    menus::LogoScreen();
+    // A replay file named on its own is watched first, then the title.
+    if (!g_options.open.empty())
+        menus::WatchReplayFile(g_options.open);
+    else
+        menus::LogoScreen();
     // Every scene releases what it loaded: the title always finds the same
     // number of pictures and sounds alive (the music, which may run on from
     // scene to scene, aside). A difference is a leak, said once.

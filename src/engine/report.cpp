@@ -35,6 +35,7 @@ void SetScene(const char* name) {
 const char* Scene() { return g_scene; }
 void SetGameReporter(GameReporter reporter) { g_reporter = reporter; }
 void SetLastGame(const std::string& summary) { g_last_game = summary; }
+const std::string& LastGame() { return g_last_game; }
 
 void TakeScheduledShots(uint32_t step) {
     for (auto& [n, path] : g_automation.shots)

@@ -53,6 +53,7 @@ void SetGameReporter(GameReporter reporter);
 
 // The summary line of the last game that ended, kept for the report.
 void SetLastGame(const std::string& summary);
+const std::string& LastGame();
 
 void TakeScheduledShots(uint32_t step);
 void CheckFrameLimit(uint32_t steps_done);

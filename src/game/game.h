@@ -39,6 +39,10 @@ GameOutcome GameScene(const GameParams& params);
 // "frames=F score=S lives=L stage=K cleared=0|1".
 std::string SummaryLine(uint32_t frames, const stage::GameState& g, GameOutcome outcome);
 
+// The digest of the game data that decides a game's course (16 hex
+// digits): a replay made with other data shows another game.
+std::string CourseDigest();
+
 // A fresh game: two lives, the player at its start, stage 0 to be loaded.
 void ResetGame(stage::GameState& g);
 void LoadStage(stage::GameState& g, int32_t index);
@@ -75,6 +79,9 @@ int ScoreSlots(int32_t score, int glyphs[12]);
 // `viewer_keys` the viewer's keys act, and the replay is first run through
 // unseen once (its length and its stages' starts for the timeline).
 GameOutcome PlayReplay(const GameParams& params, bool viewer_keys);
+// Runs the loaded replay through once, unseen and unheard, and returns its
+// summary line (the list's figures); everything else is left as it was.
+std::string MeasureLoadedReplay();
 // For the game scene: keeps the state at the top of the game loop now and
 // then, notes the stages' starts, and makes a move the viewer asked for
 // from a kept state (false: only from the start again).
