@@ -6,6 +6,7 @@
 #include <dirent.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <map>
 
 #include "game_folder.h"
@@ -98,7 +99,10 @@ TEST(Practice, APracticeRunLeavesTheTableAndItsReplaysAloneKeptOrNot) {
     ASSERT_EQ(StateField(r.state, "scene"), "results") << r.err;
     ASSERT_NE(StateField(r.state, "/table/0/name"), "");
     const std::map<std::string, std::string> before = Files(sd);
-    ASSERT_EQ(before.size(), 2u);  // the table and its one replay
+    // The table, its one replay, and the game among the recent ones.
+    ASSERT_EQ(before.count("/sd.qv"), 1u);
+    ASSERT_TRUE(
+        std::any_of(before.begin(), before.end(), [](const auto& f) { return f.first.rfind("/recent/", 0) == 0; }));
 
     r = RunGame(dir, kToPractice + kPlayStage1 + kLetGo, "--frames 600");
     EXPECT_EQ(StateField(r.state, "scene"), "practice") << r.err;

@@ -99,6 +99,7 @@ void Startup() {
     records::LoadConfig();
     engine::LoadFpsImages();
     core::FillSineTable();
+    records::g_replay_records.course_digest = game::CourseDigest;
     records::LoadScoreTable();
     records::TidySaveFolder();  // only once the table is read: it decides what a killed save left
     engine::LoadSystemAssets();
@@ -112,28 +113,42 @@ void PrintSummary(uint32_t frames, game::GameOutcome outcome) {
 
 constexpr uint32_t kReplayEndBound = 20000;
 
+// A replay whose record names other game data is played with one line on
+// stderr (and one on screen), or refused with --strict: what it shows may
+// not be the game it recorded.
+void TellOtherData(const std::string& path) {
+    records::ReplayRecord record;
+    const bool other = records::ReadReplayRecord(path, &record) == records::RecordState::kOtherData;
+    if (!other) return;
+    const std::string what = "made with other game data (version " + records::Quoted(record.game, 20) + ", data " +
+                             records::Quoted(record.data, 20) + "; this game's " + records::CourseDigest() + ")";
+    if (g_options.strict) core::Fatal(path, what + ", refused with --strict");
+    fprintf(stderr, "lun-tavo: %s: %s; it may show another game\n", core::Printable(path).c_str(), what.c_str());
+    engine::ViewerNextOtherData(true);
+}
+
 // --replay FILE: the replay in the game scene, then one summary line.
 [[noreturn]] void PlayReplayFile() {
     const std::string& path = g_options.replay;
     auto start = std::chrono::steady_clock::now();
     uint32_t first = engine::g_frame.counter;
     records::LoadReplayFile(path);
+    TellOtherData(path);
     engine::LoadPlaybackBanner(false);
     game::GameParams params;
     params.start_stage = g_options.start_stage;
     params.single_stage = g_options.single_stage;
-    // A kept practice run says how it began: a stage alone is played alone,
-    // and a run the player left ends where it was left.
-    records::PracticeRecord practice;
-    if (records::ReadPracticeRecord(path, &practice)) {
-        if (practice.stage >= 0 && !g_options.single_stage) {
-            params.start_stage = practice.stage;
-            params.single_stage = true;
+    // A kept practice run says how it began: a stage alone is played alone
+    // (unless --stage says otherwise), and a run the player left ends where
+    // it was left.
+    {
+        game::GameParams practice = game::PracticeReplayParams(path);
+        if (!g_options.single_stage) {
+            params.start_stage = practice.start_stage;
+            params.single_stage = practice.single_stage;
         }
-        if (practice.left_at >= 0)
-            params.cut_short = [first, left_at = practice.left_at](const stage::GameState&) {
-                return int64_t(engine::g_frame.counter - first) >= left_at;
-            };
+        params.cut_short = practice.cut_short;
+        params.taken_over_at = practice.taken_over_at;
     }
     // A verifier must always get an answer. Every stage, the boss and the
     // ending run on their own clocks, so a game ends well within
@@ -198,7 +213,11 @@ void RunDispatcher() {
     }
     if (!g_options.replay.empty()) PlayReplayFile();
     if (!g_options.autoplay.empty()) Autoplay();
-    menus::LogoScreen();
+    // A replay file named on its own is watched first, then the title.
+    if (!g_options.open.empty())
+        menus::WatchReplayFile(g_options.open);
+    else
+        menus::LogoScreen();
     // Every scene releases what it loaded: the title always finds the same
     // number of pictures and sounds alive (the music, which may run on from
     // scene to scene, aside). A difference is a leak, said once.

@@ -10,6 +10,7 @@
 #include "app/app.h"
 #include "media/media.h"
 #include "core/core.h"
+#include "records/records.h"
 
 int main(int argc, char** argv) {
     std::string error;
@@ -33,6 +34,7 @@ int main(int argc, char** argv) {
     };
     absolute(&o.state_path);
     absolute(&o.replay);
+    absolute(&o.open);
     absolute(&o.autoplay);
     absolute(&o.video);
     absolute(&o.save_dir);
@@ -43,6 +45,7 @@ int main(int argc, char** argv) {
         fprintf(stderr, "lun-tavo: %s\n", error.c_str());
         return 2;
     }
+    records::g_replay_records.version = LT_VERSION;
     o.save_dir = app::SaveFolder(o);
     std::string folder = app::GameFolder(o);
     if (chdir(folder.c_str()) != 0) {

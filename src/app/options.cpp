@@ -20,7 +20,7 @@ bool ParseInt(const char* s, int64_t* out) {
 enum LongOnly {
     kHelp = 256, kVersion, kWindow, kHeadless, kData, kSaveDir, kInput, kFrames, kShot, kState, kClock, kReplay,
     kTimedemo, kNodraw, kAutoplay, kStage, kFullscreen, kSettings, kScale, kMix, kMixOnly, kReplayLimit,
-    kVideo, kVideoScale, kProgress,
+    kVideo, kVideoScale, kProgress, kStrict, kVideoInputs,
 };
 // clang-format on
 
@@ -41,6 +41,8 @@ const option kOptions[] = {
     {"mix-only", required_argument, nullptr, kMixOnly},
     {"video", required_argument, nullptr, kVideo}, {"video-scale", required_argument, nullptr, kVideoScale},
     {"progress", no_argument, nullptr, kProgress},
+    {"strict", no_argument, nullptr, kStrict},
+    {"video-inputs", no_argument, nullptr, kVideoInputs},
     {nullptr, 0, nullptr, 0},
 };
 // clang-format on
@@ -74,6 +76,8 @@ bool Take(int code, const char* value, Options* o, std::string* error) {
         case kMixOnly: o->mix_only.push_back(value); return true;
         case kVideo: o->video = value; return true;
         case kProgress: o->progress = true; return true;
+        case kStrict: o->strict = true; return true;
+        case kVideoInputs: o->video_inputs = true; return true;
         case kVideoScale:
             if (!ParseInt(value, &n) || n < 1 || n > kMaxVideoScale) {
                 *error = "--video-scale needs a whole number from 1 to " + std::to_string(kMaxVideoScale);
@@ -131,8 +135,9 @@ bool Take(int code, const char* value, Options* o, std::string* error) {
 }  // namespace
 
 const char* Usage() {
-    return "Usage: lun-tavo [OPTION]...\n"
+    return "Usage: lun-tavo [OPTION]... [REPLAY.qv]\n"
            "A small arcade game: survive three stages of shots with a point-sized character.\n"
+           "A replay file given on its own is shown in the replay viewer, in a window.\n"
            "\n"
            "  --window            start in a window instead of full screen (Alt+Enter toggles)\n"
            "  --fullscreen        start in full screen, whatever the settings say\n"
@@ -155,6 +160,8 @@ const char* Usage() {
            "  --state PATH        write a JSON report of the game's state on exit\n"
            "  --clock SECONDS     the calendar time at start (default 2009-01-01 00:00:00 UTC)\n"
            "  --replay FILE       play a replay file, then print its result line\n"
+           "  --strict            with --replay: refuse (status 1) a replay whose record says it was made\n"
+           "                      with other game data\n"
            "  --replay-limit N    with --replay: stop after N frames at most (default and most: 116129,\n"
            "                      an hour; a replay also stops 20000 frames after its last event)\n"
            "  --timedemo          with --replay: also print the frames per second\n"
@@ -167,6 +174,7 @@ const char* Usage() {
            "  --video FILE        with --replay: write the replay as a video (.webm, .mkv or .mp4) with its\n"
            "                      sound, through the ffmpeg program; implies --headless\n"
            "  --video-scale N     the video at N times 640 x 480, pixel for pixel (1-4, default 1)\n"
+           "  --video-inputs      draw the buttons held as lamps in the video's corner\n"
            "  --autoplay FILE     let the planner play a game and write its replay\n"
            "  --stage K           with --autoplay or --replay: play stage K (0-2) alone\n"
            "\n"
@@ -208,8 +216,22 @@ bool ParseOptions(int argc, char** argv, Options* o, std::string* error) {
         return false;
     }
     if (!o->video.empty()) o->headless = true;
+    // One file on its own is a replay to watch, in a window (a file
+    // manager's "open with").
+    if (optind + 1 == argc && o->replay.empty() && o->autoplay.empty() && !o->headless) {
+        o->open = argv[optind++];
+        o->windowed = true;
+    }
     if (optind < argc) {
         *error = std::string("unexpected argument ") + argv[optind];
+        return false;
+    }
+    if (o->strict && o->replay.empty()) {
+        *error = "--strict needs --replay FILE";
+        return false;
+    }
+    if (o->video_inputs && o->video.empty()) {
+        *error = "--video-inputs needs --video FILE";
         return false;
     }
     // The mix is pulled by the virtual clock; a sound device pulls it on a

@@ -44,6 +44,9 @@ struct Options {
     std::string video;                  // --video: the replay written as this video file
     int video_scale = 1;                // --video-scale
     bool progress = false;              // --progress: progress lines on stdout, for the window's export
+    bool video_inputs = false;          // --video-inputs: the input display drawn in the video
+    bool strict = false;                // --strict: a replay of other game data is refused
+    std::string open;                   // a replay file given on its own: watched in a window
     std::string autoplay;               // plan a game and write its replay here
     int32_t start_stage = 0;
     bool single_stage = false;  // --stage given: play that stage only

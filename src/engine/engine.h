@@ -22,6 +22,7 @@
 #pragma once
 
 #include "engine/frame_step.h"
+#include "engine/glyph_text.h"
 #include "engine/music.h"
 #include "engine/pause_menu.h"
 #include "engine/report.h"

@@ -126,6 +126,7 @@ void DrawWipeOverlay() {
 }
 
 void DrawBanner() {
+    if (g_frame.banner_held) return;
     int f = int(g_frame.counter % 60);
     int opacity = 255 - std::abs(int((30 - f) * 8.5f));
     media::SetBrightness(255, 255, 255);

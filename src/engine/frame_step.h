@@ -48,6 +48,9 @@ struct Frame {
     int fps_sheet = -1, fps_label = -1, fps_suffix = -1;
     int fps_digits[10] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
     int banner = -1, banner_sheet = -1;  // the playback banner, while a replay plays
+    // Set by the game while the opening cut-in shows its captions: the
+    // playback banner waits, so that the captions can be read.
+    bool banner_held = false;
     // Set by a scene whose question Escape answers: Escape is then the
     // scene's to read, and does not open the pause menu.
     bool escape_to_scene = false;

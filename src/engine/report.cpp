@@ -37,6 +37,7 @@ const char* Scene() { return g_scene; }
 void SetGameReporter(GameReporter reporter) { g_reporter = reporter; }
 void SetLastGame(const std::string& summary) { g_last_game = summary; }
 void SetPracticeReport(const std::string& json) { g_practice = json; }
+const std::string& LastGame() { return g_last_game; }
 
 void TakeScheduledShots(uint32_t step) {
     for (auto& [n, path] : g_automation.shots)

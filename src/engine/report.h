@@ -57,6 +57,7 @@ void SetLastGame(const std::string& summary);
 // ({"stage": K} or {"frame": F}, with "quarters" when slowed); "" for none:
 // the report then says false.
 void SetPracticeReport(const std::string& json);
+const std::string& LastGame();
 
 void TakeScheduledShots(uint32_t step);
 void CheckFrameLimit(uint32_t steps_done);

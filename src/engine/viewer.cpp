@@ -4,6 +4,7 @@
 
 #include "core/pictures.h"
 #include "engine/frame_step.h"
+#include "engine/glyph_text.h"
 #include "engine/music.h"
 #include "engine/pause_menu.h"
 #include "engine/report.h"
@@ -73,6 +74,11 @@ bool g_moving = false;
 bool g_kept = false;
 // Right while paused: one frame is run and shown, then the pause holds again.
 bool g_step = false;
+// What the next playback's record said, until it starts.
+bool g_next_other_data = false;
+// Never destroyed: the program may end in the middle of a playback, after
+// the platform is gone.
+GlyphText& g_notice_text = *new GlyphText;
 
 void SetDrawing(bool drawing) {
     Viewer& v = g_viewer;
@@ -231,6 +237,19 @@ void DrawLamps(int32_t mask) {
     }
 }
 
+// One line at the foot of the picture while the replay plays: its record
+// names other game data, so what shows may not be the game it recorded.
+void DrawOtherDataNotice() {
+    static const std::string kNotice = "Made with other game data: this may not be the game it recorded.";
+    if (!g_notice_text.loaded()) return;
+    const int w = GlyphText::Width(kNotice);
+    const int x = (media::kScreenW - w) / 2;
+    media::SetBlend(media::kBlendAlpha, 170);
+    media::DrawBox(x - 8, 420, x + w + 8, 446, media::Rgb(0, 0, 0));
+    media::SetBlend(media::kBlendAlpha, 255);
+    g_notice_text.Draw(float(x), 422, kNotice);
+}
+
 bool MarksShown(const Viewer& v) { return v.paused || v.timeline > 0 || v.lamps || v.other_data; }
 
 void DrawMarks() {
@@ -241,6 +260,7 @@ void DrawMarks() {
     if (v.paused) DrawPauseMark();
     if (v.paused || v.timeline > 0) DrawTimeline(v);
     if (v.lamps) DrawLamps(v.buttons);
+    if (v.other_data) DrawOtherDataNotice();
     // The frame step's own overlays leave this state for the next frame's
     // first drawing: a marked frame leaves it the same.
     media::SetBrightness(255, 255, 255);
@@ -323,6 +343,9 @@ void StartViewer(bool keys) {
     v.show_at = v.first;
     v.shown = v.first;
     v.base_nodraw = media::DrawingDisabled();
+    v.other_data = g_next_other_data;
+    g_next_other_data = false;
+    if (v.other_data) g_notice_text.Load();
     g_moving = g_kept = g_step = false;
     media::SetColorKey(255, 0, 255);
     static bool hooked = false;
@@ -333,6 +356,8 @@ void StartViewer(bool keys) {
                            v.pad_sheet);
 }
 
+void ViewerNextOtherData(bool other_data) { g_next_other_data = other_data; }
+
 void EndViewer() {
     Viewer& v = g_viewer;
     if (!v.active) return;
@@ -341,6 +366,7 @@ void EndViewer() {
     media::SetDrawingDisabled(v.base_nodraw);
     ReleasePadHint();
     v = Viewer{};
+    g_notice_text.Release();
     g_moving = false;
 }
 

@@ -76,6 +76,9 @@ extern Viewer g_viewer;
 // Starts and ends the viewer around one playback (the playback banner is
 // loaded apart). `keys`: the viewer's keys act.
 void StartViewer(bool keys);
+// The next playback's record names other game data: its viewer says so in
+// one line while it plays.
+void ViewerNextOtherData(bool other_data);
 void EndViewer();
 // The scene made the move (or starts over from the counter it set): the
 // frames up to `target` run unseen.

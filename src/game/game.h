@@ -32,6 +32,9 @@ struct GameParams {
     // kCutShort (practice starting its stage again, a kept run played to
     // where the player left it).
     std::function<bool(const stage::GameState&)> cut_short;
+    // A kept practice run taken over at this replay frame: the viewer's
+    // timeline marks it (-1: none).
+    int64_t taken_over_at = -1;
 };
 
 // How a game scene ended.
@@ -42,6 +45,10 @@ GameOutcome GameScene(const GameParams& params);
 // A game's summary line, as --replay prints it and the report keeps it:
 // "frames=F score=S lives=L stage=K cleared=0|1".
 std::string SummaryLine(uint32_t frames, const stage::GameState& g, GameOutcome outcome);
+
+// The digest of the game data that decides a game's course (16 hex
+// digits): a replay made with other data shows another game.
+std::string CourseDigest();
 
 // A fresh game: two lives, the player at its start, stage 0 to be loaded.
 void ResetGame(stage::GameState& g);
@@ -79,6 +86,9 @@ int ScoreSlots(int32_t score, int glyphs[12]);
 // `viewer_keys` the viewer's keys act, and the replay is first run through
 // unseen once (its length and its stages' starts for the timeline).
 GameOutcome PlayReplay(const GameParams& params, bool viewer_keys);
+// Runs the loaded replay through once, unseen and unheard, and returns its
+// summary line (the list's figures); everything else is left as it was.
+std::string MeasureLoadedReplay(const GameParams& params = {});
 // For the game scene: keeps the state at the top of the game loop now and
 // then, notes the stages' starts, and makes a move the viewer asked for
 // from a kept state (false: only from the start again).

@@ -1,4 +1,5 @@
 #include <cstdio>
+#include <cstring>
 #include <iterator>
 
 #include "core/core.h"
@@ -32,7 +33,39 @@ void Report(engine::GameReport* r) {
     for (int i = 0; i < 4; ++i) r->bounds[i] = g.bounds[i];
 }
 
+// FNV-1a, 64 bits: a digest to tell data apart, not to guard it.
+void Digest(uint64_t* h, const void* bytes, size_t n) {
+    const auto* b = static_cast<const unsigned char*>(bytes);
+    for (size_t i = 0; i < n; ++i) *h = (*h ^ b[i]) * 0x100000001b3ull;
+}
+
+void DigestFile(uint64_t* h, const char* path) {
+    Digest(h, path, std::strlen(path) + 1);
+    std::string bytes;
+    // A missing file and an empty one are different data.
+    const int64_t mark = media::ReadWholeFile(path, &bytes) ? int64_t(bytes.size()) : -1;
+    Digest(h, bytes.data(), bytes.size());
+    Digest(h, &mark, sizeof mark);
+}
+
 }  // namespace
+
+std::string CourseDigest() {
+    // What decides a game's course beside the buttons: the stage scripts,
+    // the story (its frames are played), the staff roll's timing, and the
+    // roll tune's length (the ending holds for it).
+    uint64_t h = 0xcbf29ce484222325ull;
+    for (const char* path : kScripts) DigestFile(&h, path);
+    DigestFile(&h, "data/res/game/nv0.txt");
+    DigestFile(&h, "data/res/roll/roll.txt");
+    const int tune = core::sounds::Load(core::sounds::kRollTune);
+    const int64_t tune_ms = media::SoundLengthMs(tune);
+    media::DeleteSound(tune);
+    Digest(&h, &tune_ms, sizeof tune_ms);
+    char text[17];
+    snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(h));
+    return text;
+}
 
 void ResetGame(GameState& g) { g = GameState{}; }
 
@@ -97,6 +130,7 @@ FrameEnd GameFrame(GameState& g, uint8_t held) {
     media::SetClip(0, 0, media::kScreenW, media::kScreenH);
     DrawBoundLines(g);
     CutInStep(g);
+    engine::g_frame.banner_held = g.cutin.running;
     HudStep(g);
     return AfterFrame(g);
 }
@@ -178,6 +212,7 @@ GameOutcome GameScene(const GameParams& params) {
     if (params.on_end) params.on_end(g);
     EndTakeOver(g, outcome, engine::g_frame.counter - first_frame);
     // The game's values stay for the report until the next game.
+    engine::g_frame.banner_held = false;
     ReleaseCutIn(g);
     ReleaseGameAssets();
     return outcome;

@@ -178,6 +178,40 @@ bool TakeViewerMove(GameState& g) {
     return true;
 }
 
+std::string MeasureLoadedReplay(const GameParams& params) {
+    // Whatever the screen that asks has running stays as it was: the frame
+    // counter, the wipe, the press states, the generator, the last game's
+    // line and the game's values for the report.
+    const uint32_t counter = engine::g_frame.counter;
+    const engine::Wipe wipe = engine::g_frame.wipe;
+    uint8_t press[records::kButtonCount];
+    std::copy(std::begin(records::g_input.press), std::end(records::g_input.press), press);
+    const media::RandomState random = media::SaveRandom();
+    const std::string last_game = engine::LastGame();
+    const GameState game = g_game;
+
+    engine::StartViewer(false);
+    engine::Viewer& v = engine::g_viewer;
+    const std::vector<records::ReplayEvent>& events = records::g_input.events;
+    const int64_t last_event = events.empty() ? 0 : std::max<int64_t>(events.back().frame, 0);
+    v.unseen_limit = v.first + uint32_t(std::min<int64_t>(last_event + kPastLastEvent, kLongestRun));
+    v.show_at = UINT32_MAX;
+    v.target = UINT32_MAX;
+    engine::ViewerMoved();
+    const GameOutcome outcome = GameScene(params);
+    const std::string summary = SummaryLine(engine::g_frame.counter - v.first, g_game, outcome);
+    engine::StopMusic();  // what the game started, unheard, ends with it
+    engine::EndViewer();
+
+    engine::g_frame.counter = counter;
+    engine::g_frame.wipe = wipe;
+    std::copy(std::begin(press), std::end(press), records::g_input.press);
+    media::RestoreRandom(random);
+    engine::SetLastGame(last_game);
+    g_game = game;
+    return summary;
+}
+
 GameOutcome PlayReplay(const GameParams& params, bool viewer_keys) {
     Playback& p = g_playback;
     p = Playback{};
@@ -185,6 +219,7 @@ GameOutcome PlayReplay(const GameParams& params, bool viewer_keys) {
     engine::StartViewer(viewer_keys);
     engine::Viewer& v = engine::g_viewer;
     v.prefers_to_move = PrefersToMove;
+    if (params.taken_over_at >= 0) v.taken_over_at = v.first + uint32_t(params.taken_over_at);
     std::copy(std::begin(records::g_input.press), std::end(records::g_input.press), p.press);
     p.wipe = engine::g_frame.wipe;
     p.random = media::SaveRandom();

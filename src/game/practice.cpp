@@ -98,6 +98,23 @@ void TakeOverStep(stage::GameState& g) {
     if (g_point.set && RetryPressed()) BackToTakeOver(g);
 }
 
+GameParams PracticeReplayParams(const std::string& path) {
+    GameParams params;
+    records::PracticeRecord r;
+    if (!records::ReadPracticeRecord(path, &r)) return params;
+    if (r.stage >= 0) {
+        params.start_stage = r.stage;
+        params.single_stage = true;
+    }
+    if (r.left_at >= 0)
+        params.cut_short = [left_at = r.left_at](const stage::GameState&) {
+            return records::g_input.playing_back &&
+                   int64_t(engine::g_frame.counter - engine::g_viewer.first) >= left_at;
+        };
+    params.taken_over_at = r.taken_over_at;
+    return params;
+}
+
 bool TakenOver() { return g_point.set; }
 int64_t TakeOverFrame() { return g_point.set ? g_practice.start.taken_over_at : -1; }
 

@@ -69,6 +69,13 @@ int64_t TakeOverFrame();
 // At the end of the game scene: a run taken over is offered to the question
 // set here (the menus'), then practice ends.
 void SetTakeOverQuestion(const KeepQuestion& keep);
+
+// How the replay at `path` is played: as its record says a kept practice run
+// began (a stage alone; a run left through the pause menu stops where it was
+// left, unless taken over again; a take-over marked on the timeline), or as
+// any replay.
+struct GameParams;
+GameParams PracticeReplayParams(const std::string& path);
 void EndTakeOver(const stage::GameState& g, GameOutcome outcome, uint32_t frames);
 
 }  // namespace game

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "records/records.h"
@@ -55,6 +56,9 @@ void EndOfGame(int32_t score);
 // place 0 ... 4 is the row of the entry just made, -1 none.
 void ResultsScreen(int place, int32_t score);
 void ReplayScreen();
+// Plays a replay file in the viewer (a file named on the command line); a
+// file that is no replay of this game is a fatal condition (told, status 1).
+void WatchReplayFile(const std::string& path);
 void DemoReplay();
 
 // The music room's tracks: path and the row of its title strip.

@@ -9,6 +9,7 @@
 #include "game/game.h"
 #include "media/media.h"
 #include "menus/menus.h"
+#include "menus/replay_list.h"
 #include "menus/replay_video.h"
 #include "records/records.h"
 
@@ -17,7 +18,7 @@ namespace menus {
 using namespace records;
 
 void EndOfGame(int32_t score) {
-    const int place = SettleGame(score, engine::g_system.return_to_title);
+    const int place = SettleGame(score, engine::g_system.return_to_title, engine::LastGame());
     if (place != kNoResults) ResultsScreen(place, score);
 }
 
@@ -84,6 +85,7 @@ void Rows(const ScoreImages& im, bool highlight, int place) {
 void WatchEntry(int i, bool demo) {
     const TableEntry e = TableEntryAt(i);
     LoadReplay(ReplayPath(e.name), e.events);
+    engine::ViewerNextOtherData(!demo && ReadReplayRecord(ReplayPath(e.name)) == RecordState::kOtherData);
     engine::LoadPlaybackBanner(demo);
     game::PlayReplay({}, true);
     engine::ReleasePlaybackBanner();
@@ -148,13 +150,34 @@ void ReplayScreen() {
     im.Load();
     engine::ExitHook hook([&] { im.Release(); });
     MenuCursor menu{0, kTableSize};
-    ReplayVideo video;         // stopped, when still running, as the screen is left
+    ReplayVideo video;  // stopped, when still running, as the screen is left
+    // The second page, every replay: Right opens it, Left comes back.
+    ReplayList list;
+    bool listing = false;
+    engine::ExitHook list_hook([&] { list.Close(); });
     media::TakeRawKeyPress();  // a key pressed before this screen is not its V
     for (;;) {
         if (engine::FrameStep()) break;
         Backdrop();
         video.Poll();
         const bool saving = video.state() == ReplayVideo::State::kRunning;
+        if (listing) {
+            const ReplayList::Result r = list.Update();
+            if (r == ReplayList::kLeave) break;
+            if (r == ReplayList::kStay) {
+                list.Draw();
+                continue;
+            }
+            list.Close();
+            listing = false;
+        } else if (Pressed(kRight) && !saving) {
+            engine::PlaySelect();
+            media::TakeRawKeyPress();
+            list.Open();
+            listing = true;
+            list.Draw();
+            continue;
+        }
         if (VideoKeyPressed() && !saving && TableEntryAt(menu.index).name[0] &&
             video.Start(TableEntryAt(menu.index).name))
             engine::PlayOk();
@@ -177,6 +200,7 @@ void ReplayScreen() {
         for (int j = 0; j < 19; ++j)
             if (name[j] >= '0' && name[j] <= '9') media::DrawImage(float(130 + 20 * j), 350, im.digit[name[j] - '0']);
     }
+    list.Close();
     im.Release();
 }
 

@@ -16,6 +16,8 @@
 #include "records/player_files.h"
 #include "records/practice_record.h"
 #include "records/replay.h"
+#include "records/replay_library.h"
+#include "records/replay_record.h"
 #include "records/save_file.h"
 #include "records/score_table.h"
 #include "records/settings.h"

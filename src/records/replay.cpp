@@ -163,6 +163,25 @@ int32_t LoadReplayFile(const std::string& path) {
     return events;
 }
 
+bool TryLoadReplayFile(const std::string& path, bool follow_link, std::string* cause) {
+    std::string file;
+    const ReadResult r = ReadPlayerFile(path, kReplayFileCap, &file, follow_link);
+    if (r != ReadResult::kRead) {
+        *cause = r == ReadResult::kMissing ? "missing" : ReadFailure(r, kReplayFileCap);
+        return false;
+    }
+    const int32_t events = ReplayEventsFromSize(int64_t(file.size()));
+    if (events < 0) {
+        *cause = "not a replay file (its size fits no event count)";
+        return false;
+    }
+    std::string copy = file;
+    if (!UnsealInPlace(reinterpret_cast<uint8_t*>(copy.data()), copy.size(), 4 + 8 * size_t(events), cause))
+        return false;
+    StartPlayback(path, &file, events);
+    return true;
+}
+
 void EndPlayback() {
     Input& in = g_input;
     in.events.clear();

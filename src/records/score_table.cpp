@@ -150,7 +150,11 @@ int EnterGame(int place, int32_t score, PendingFile* replay) {
     }
     // Saved but not yet durable: a crash could still bring the old table
     // back, so the dropped replay waits aside for the next start to decide.
-    if (saved == WriteResult::kSaved && !dropped.empty()) RemovePlayerFile(dropped);
+    if (saved == WriteResult::kSaved && !dropped.empty()) {
+        RemovePlayerFile(dropped);
+        const std::string record = RecordPath(ReplayPath(before[kTableSize - 1].name));
+        if (PlayerFileExists(record)) RemovePlayerFile(record);
+    }
     return place;
 }
 
@@ -165,30 +169,32 @@ bool FinishesANamedReplay(const std::string& dir, const std::string& name, std::
 
 }  // namespace
 
-int SettleGame(int32_t score, bool abandoned) {
+int SettleGame(int32_t score, bool abandoned, const std::string& summary) {
     Input& in = g_input;
     if (in.playing_back) return kNoResults;
     if (in.recording && abandoned) {
         DiscardRecording();
         return kNoResults;
     }
+    // Every game that ended is kept among the recent ones, whatever its score.
+    const bool recorded = in.recording;
+    const std::string bytes = recorded ? SealRecording() : std::string();
+    if (recorded) KeepRecentGame(bytes, g_record.name, summary);
     int place = TablePlaceFor(score);
-    if (place < 0) {
-        if (in.recording) DiscardRecording();
-        return -1;
-    }
+    if (place < 0) return -1;
     // A game that started in the same second as an entry (a clock set back,
     // the repeated hour at the end of daylight saving) takes the next free
     // second as its name, so no replay the table on disk names is ever
     // written over: not even the fifth's, which drops out only once the new
     // table is safely written. Nor is a replay of that name that no entry
     // names (one the player copied in): it is the player's.
-    while (NameIsTaken(g_record.name) || FileExists(ReplayPath(g_record.name))) NextSecondName(g_record.name);
-    if (!in.recording) return EnterGame(place, score, nullptr);
+    while (NameIsTaken(g_record.name) || FileExists(ReplayPath(g_record.name)) ||
+           FileExists(RecordPath(ReplayPath(g_record.name))))
+        NextSecondName(g_record.name);
+    if (!recorded) return EnterGame(place, score, nullptr);
     // The replay stays under its temporary name until the table names it:
     // a save killed before the table's rename leaves only a temporary that no
     // entry names, which the next start removes.
-    const std::string bytes = SealRecording();
     PendingFile replay;
     if (!replay.Open(ReplayPath(g_record.name), {.make_folders = true, .replace = false}) ||
         !replay.Write(bytes.data(), bytes.size()) || !replay.Flush()) {
@@ -200,7 +206,11 @@ int SettleGame(int32_t score, bool abandoned) {
         fprintf(stderr, "lun-tavo: the game is not entered in the score table (its replay was not saved)\n");
         return -1;
     }
-    return EnterGame(place, score, &replay);
+    place = EnterGame(place, score, &replay);
+    // The record goes beside a replay the table names; without it the
+    // replay still plays.
+    if (place >= 0) WriteReplayRecord(ReplayPath(g_record.name), RecordOfThisGame("game", summary));
+    return place;
 }
 
 void TidySaveFolder() {
@@ -215,8 +225,16 @@ void TidySaveFolder() {
         for (const auto& [temporary, target] : finish)
             if (!PlayerFileExists(dir + "/" + target)) MovePlayerFile(dir + "/" + temporary, dir + "/" + target);
     }
+    // A record of ours whose replay is gone (a save killed between the two)
+    // says nothing any more.
+    for (const FolderEntry& e : ListPlayerFolder(dir, kListedPerFolder))
+        if (e.type == EntryType::kRegular && IsRecordName(e.name) &&
+            !PlayerFileExists(dir + "/" + e.name.substr(0, 20) + ".qv"))
+            RemovePlayerFile(dir + "/" + e.name);
     // What is left of ours is a half-written file or a replay no entry names.
-    RemoveStaleTemporaries(dir, IsSaveFileName);
+    RemoveStaleTemporaries(dir, [](const std::string& name) { return IsSaveFileName(name) || IsRecordName(name); });
+    RemoveStaleTemporaries(RecentFolder(),
+                           [](const std::string& name) { return IsSaveFileName(name) || IsRecordName(name); });
     RemoveStaleTemporaries(SavePath("videos"), IsVideoName);
 }
 

@@ -1,0 +1,105 @@
+// Replays that know what they were made with, and the list of every replay,
+// through the real program on a fixture game folder: the record beside each
+// replay the game writes, the notice for other game data and --strict, and
+// the replays screen's second page.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <nlohmann/json.hpp>
+
+#include "fixtures.h"
+#include "game_folder.h"
+
+namespace {
+
+using namespace fixtures;
+
+// Title (Z), menu item 1 (Z), then the two help pages (Z, Z): the game's
+// first frame step is 211. The fixture game is lost on its second stage.
+const char* kToGame = "130 z\n131 -\n145 z\n146 -\n185 z\n186 -\n200 z\n201 -\n";
+
+struct Recorded {
+    std::string dir, replay, name;
+    GameRun run;
+};
+
+Recorded RecordGame(const std::string& tag) {
+    Recorded r;
+    r.dir = MakeGameFolder(tag);
+    WriteFile(r.dir + "/data/res/game/stg0.txt", "2 30\n0 s 500 -125 0 100 e\n1 s 400 -125 0 100 e\n");
+    WriteFile(r.dir + "/data/res/game/stg1.txt", "1 30\n5 s 400 -125 0 100 e\n");
+    r.run = RunGame(r.dir, std::string(kToGame) + "215 right\n217 -\n900 z\n901 -\n", "--frames 1000");
+    r.name = StateField(r.run.state, "/table/0/name");
+    r.replay = r.dir + "/data/sd/r" + r.name + ".qv";
+    return r;
+}
+
+nlohmann::json Json(const std::string& text) { return nlohmann::json::parse(text, nullptr, false); }
+
+TEST(ReplayRecord, EachReplayTheGameWritesHasARecordAndTheRecentFolderACopy) {
+    Recorded rec = RecordGame("record");
+    ASSERT_EQ(rec.run.status, 0) << rec.run.err;
+    const nlohmann::json record = Json(ReadFile(rec.dir + "/data/sd/r" + rec.name + ".json"));
+    ASSERT_TRUE(record.is_object());
+    EXPECT_EQ(record["version"], 1);
+    EXPECT_EQ(record["kind"], "game");
+    EXPECT_EQ(record["summary"], StateField(rec.run.state, "last_game"));
+    EXPECT_EQ(record["data"].get<std::string>().size(), 16u);
+    EXPECT_FALSE(record["game"].get<std::string>().empty());
+    const std::string recent = rec.dir + "/data/sd/recent/r" + rec.name;
+    EXPECT_EQ(ReadFile(recent + ".qv"), ReadFile(rec.replay));
+    EXPECT_EQ(Json(ReadFile(recent + ".json")), record);
+    RemoveAll(rec.dir);
+}
+
+// --replay with each kind of record: none plays as always; the game's own
+// plays silently; one naming other data (the stage script edited since) is
+// told in one line, or refused with --strict; one that is no record is no
+// record.
+TEST(ReplayRecord, OtherGameDataIsToldInOneLineAndRefusedWhenStrict) {
+    Recorded rec = RecordGame("other-data");
+    ASSERT_EQ(rec.run.status, 0) << rec.run.err;
+    const std::string record_path = rec.dir + "/data/sd/r" + rec.name + ".json";
+    const std::string record = ReadFile(record_path);
+    const std::string line = StateField(rec.run.state, "last_game");
+    const std::string script = ReadFile(rec.dir + "/data/res/game/stg1.txt");
+    struct Case {
+        const char* what;
+        const char* record;  // nullptr: the game's own; "" none
+        bool edited;         // the stage script changed after the game
+        bool strict;
+        int status;
+        bool told;
+    };
+    const Case cases[] = {
+        {"no record", "", false, false, 0, false},
+        {"no record, strict", "", false, true, 0, false},
+        {"its own", nullptr, false, true, 0, false},
+        {"its own, data edited since", nullptr, true, false, 0, true},
+        {"its own, data edited since, strict", nullptr, true, true, 1, true},
+        {"no record, data edited since, strict", "", true, true, 0, false},
+        {"not a record", "{\"kind\": 3", true, true, 0, false},
+    };
+    for (const Case& c : cases) {
+        if (!c.record)
+            WriteFile(record_path, record);
+        else if (*c.record)
+            WriteFile(record_path, c.record);
+        else
+            RemoveAll(record_path);
+        WriteFile(rec.dir + "/data/res/game/stg1.txt", c.edited ? "1 30\n3 s 400 -125 0 100 e\n" : script);
+        std::vector<std::string> args = {LT_GAME_EXE, "--headless", "--data", rec.dir, "--replay", rec.replay};
+        if (c.strict) args.push_back("--strict");
+        std::string out, err;
+        EXPECT_EQ(fixtures::Run(args, &out, &err), c.status) << c.what << ": " << err;
+        EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), c.told ? 1 : 0) << c.what << ": " << err;
+        if (c.told) { EXPECT_NE(err.find("other game data"), std::string::npos) << c.what << ": " << err; }
+        // Refused: no result line. Otherwise the edited data shows another game.
+        if (c.status == 1) { EXPECT_TRUE(out.empty()) << c.what; }
+        if (c.status == 0 && !c.edited) { EXPECT_EQ(out, line + "\n") << c.what; }
+        if (c.status == 0 && c.edited) { EXPECT_NE(out, line + "\n") << c.what; }
+    }
+    RemoveAll(rec.dir);
+}
+
+}  // namespace
