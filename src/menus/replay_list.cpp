@@ -131,7 +131,8 @@ ReplayList::Result ReplayList::Update() {
     if (count == 0) return kStay;
     const ListedReplay& r = rows_[size_t(index_)];
     const int key = media::TakeRawKeyPress();
-    if (key != 0 && key == delete_key_) {
+    // Delete, or on a pad alone its west button.
+    if ((key != 0 && key == delete_key_) || PadPressed(kPadMore)) {
         // The table's replays keep the table's rules; nothing else that is
         // no file of the player's is touched.
         const bool may = r.kind != ListKind::kBest && r.state != ListState::kFolder && r.state != ListState::kLink &&
@@ -179,7 +180,9 @@ void ReplayList::Draw() const {
     }
     const char* hint = asking_ ? "Delete this replay for good?    Z: delete    X: keep it"
                        : told_ ? "Only recent, practice and your own replay files can be deleted."
-                               : "Z: watch    Delete: delete    Left: best nights    X: back";
+                       : media::PadConnected()
+                           ? "Pad: Z button: watch    West: delete    Left: best nights    X button: back"
+                           : "Z: watch    Delete: delete    Left: best nights    X: back";
     text_.Draw(kTextLeft, 420, hint);
     if (count > 0 && rows_[size_t(index_)].other_data)
         text_.Draw(kTextLeft, 444, "!  made with other game data: it may show another game");
