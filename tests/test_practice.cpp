@@ -167,10 +167,12 @@ TEST(Practice, BackspaceOrThePadsBackStartsTheStageAgainAtOnce) {
     const std::string dir = PracticeFolder("practice_backspace");
     GameRun r = RunGame(dir, kToPractice + kPlayStage1, "--frames 290");
     ASSERT_EQ(StateField(r.state, "lives"), "1") << r.err;
+    // Held for a while, it starts the stage again once.
     for (const char* key : {"k:Backspace", "pad10"}) {
-        r = RunGame(dir, kToPractice + kPlayStage1 + "240 " + key + "\n241 -\n", "--frames 290");
+        r = RunGame(dir, kToPractice + kPlayStage1 + "240 " + key + "\n250 -\n", "--frames 290");
         EXPECT_EQ(StateField(r.state, "lives"), "2") << key;
         EXPECT_EQ(StateField(r.state, "scene"), "game") << key;
+        EXPECT_EQ(StateField(r.state, "/practice/again"), "1") << key;
     }
 }
 
@@ -221,7 +223,10 @@ TEST(Practice, WithTheRetrySettingALostLightStartsTheStageAgain) {
     WriteFile(settings, R"({"version": 1, "practice_retry": true})");
     GameRun r = RunGame(dir, kToPractice + kPlayStage1, Join({"--settings", settings}, {"--frames", "900"}));
     EXPECT_EQ(StateField(r.state, "scene"), "game") << r.err;
-    EXPECT_EQ(StateField(r.state, "practice"), R"({"stage":0})");
+    EXPECT_EQ(StateField(r.state, "/practice/stage"), "0");
+    // A light is lost about 64 frames into each run, counted out by 125:
+    // five times over in the 700 frames since the stage began.
+    EXPECT_EQ(StateField(r.state, "/practice/again"), "5");
     EXPECT_EQ(StateField(r.state, "stage"), "0");
     EXPECT_TRUE(Files(dir + "/data/sd").empty());
 }

@@ -130,15 +130,8 @@ void PlayWithThePad(PadPlayer* p) {
     p->Note("practice");
     if (!p->TapUntil(kA, scene_is("game"))) return p->Note("no game");
     p->Note(StateField(p->Report(), "practice") == R"({"stage":0})" ? "stage 1 alone" : "not practice");
-    // Back starts the stage again: the game scene begins anew, so the report is written afresh.
-    const std::string before = p->Report();
-    p->Tap(kBack);
-    if (!p->WaitFor(
-            [&] {
-                const std::string now = p->Report();
-                return now != before && StateField(now, "scene") == "game";
-            },
-            10))
+    // Back starts the stage again: the report says so at once.
+    if (!p->TapUntil(kBack, [p] { return StateField(p->Report(), "/practice/again") == "1"; }))
         return p->Note("no retry");
     p->Note("retry");
     if (!p->TapUntil(kStart, scene_is("pause"))) return p->Note("no pause");

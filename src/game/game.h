@@ -29,9 +29,12 @@ struct GameParams {
     // loaded: the end of the game (settling the table, the results screen).
     std::function<void(const stage::GameState&)> on_end;
     // Called after every game frame: true ends the scene at once with
-    // kCutShort (practice starting its stage again, a kept run played to
-    // where the player left it).
+    // kCutShort (a kept practice run played to where the player left it).
     std::function<bool(const stage::GameState&)> cut_short;
+    // Called after every game frame: true when the game is to be put back
+    // to an earlier frame before the next one runs (practice starting its
+    // stage again when a light is lost): the frame's end does not stand.
+    std::function<bool(const stage::GameState&)> put_back;
     // A kept practice run taken over at this replay frame: the viewer's
     // timeline marks it (-1: none).
     int64_t taken_over_at = -1;

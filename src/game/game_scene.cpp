@@ -180,9 +180,10 @@ GameOutcome GameScene(const GameParams& params) {
             play = TakeViewerMove(g);
             continue;
         }
-        TakeOverStep(g);  // a replay handed to the player, or put back to where it was
+        PracticeStep(g);  // a replay handed to the player, or a practice put back to where it began
         g.clock = engine::g_frame.counter;
         FrameEnd end = GameFrame(g, HeldDirections());
+        if (params.put_back && params.put_back(g)) continue;
         if (params.cut_short && params.cut_short(g)) {
             outcome = GameOutcome::kCutShort;
             break;

@@ -27,6 +27,7 @@ struct Practice {
     bool on = false;
     PracticeStart start;
     bool retry_was_held = false;
+    int again = 0;  // times put back to where it began
 };
 extern Practice g_practice;
 
@@ -42,26 +43,29 @@ bool RetryPressed();
 // where a practice stage starts again by itself when the player likes.
 bool LifeLostAndCounted(const stage::GameState& g, int32_t lives_at_start);
 // The report's text for a practice start: {"stage": K} or {"frame": F}, with
-// "quarters" when slowed.
-std::string PracticeReportJson(const PracticeStart& start);
+// "quarters" when slowed and "again" once put back to its start (the report
+// is written afresh then, so that a driver can wait for it).
+std::string PracticeReportJson(const PracticeStart& start, int again = 0);
 
 // After a practice run: the player keeps it (records::KeepPracticeRun) or
 // lets it go (records::DiscardRecording). Given the run's record.
 using KeepQuestion = std::function<void(const records::PracticeRecord&, GameOutcome)>;
-// Stage practice: stage `stage` (0-2) alone, the story skipped, started again
-// at once on the retry key and, with the setting, when a life is lost, until
-// a run ends (lost, cleared, or left through the pause menu), which is then
-// offered to `keep`. The return-to-title request of a run left that way is
-// set again once `keep` is done.
+// Stage practice: stage `stage` (0-2) alone, the story skipped, put back to
+// its first frame at once on the retry key and, with the setting, when a life
+// is lost, until a run ends (lost, cleared, or left through the pause menu),
+// which is then offered to `keep`. The return-to-title request of a run left
+// that way is set again once `keep` is done.
 void StagePractice(int32_t stage, const KeepQuestion& keep);
 
-// Taking over a replay. While a replay plays, Return (or the pad's take-over
-// button) hands the controls to the player at that very frame: the frame
-// runs on the replay's buttons, the next on the player's. After that,
-// Backspace (or the pad's retry button) puts everything back as it was at the
-// take-over, as often as the player likes. Called by the game scene once a
-// frame, after the frame step and before the frame's logic.
-void TakeOverStep(stage::GameState& g);
+// Taking over a replay, and starting practice again. While a replay plays,
+// Return (or the pad's take-over button) hands the controls to the player at
+// that very frame: the frame runs on the replay's buttons, the next on the
+// player's. After that, Backspace (or the pad's retry button) puts everything
+// back as it was at the take-over, as often as the player likes; in stage
+// practice, back to the stage's first frame (also when a light is lost, with
+// the setting). Called by the game scene once a frame, after the frame step
+// and before the frame's logic.
+void PracticeStep(stage::GameState& g);
 // Whether a take-over is in progress, and the replay frame the player took
 // over at (the first frame on the player's buttons).
 bool TakenOver();
