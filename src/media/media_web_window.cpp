@@ -1,0 +1,158 @@
+// The window in a browser: the page's canvas. The page lays the canvas out
+// (the largest 4:3 rectangle of the browser's window, black around it); each
+// frame gives the canvas a backing store of a whole multiple of the picture
+// at least as large as that rectangle, filled by nearest neighbour, and the
+// browser takes it to its final size with linear filtering: the sharp
+// scaling of the desktop's window.
+//
+// The scenes keep their own loops (ASYNCIFY): each frame step gives the
+// browser its turn exactly once, in the pacer's sleep or, when the step is
+// late and the pacer does not sleep, right after the frame is shown. SDL's
+// own yields (in its swap and its delay) are turned off: with them a step
+// would yield twice and every other step would run late.
+#include <emscripten.h>
+#include <emscripten/html5.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "media/codec.h"
+#include "media/media_sdl.h"
+#include "media/media_web.h"
+
+namespace media {
+
+namespace {
+
+bool g_yielded = false;  // the browser had its turn in this frame step
+
+// The page's layout of the picture, in CSS pixels (0 before the page has one).
+EM_JS(double, PageWidth, (), { return Module.ltPictureWidth ? Module.ltPictureWidth() : 0; });
+EM_JS(double, PageRatio, (), { return window.devicePixelRatio || 1; });
+
+// Full screen follows the browser's rule: it is granted only shortly after a
+// key press or a click, which is when Alt+Enter asks for it.
+EM_JS(void, PageFullscreen, (int on), {
+    if (on) {
+        if (!document.fullscreenElement && document.documentElement.requestFullscreen)
+            document.documentElement.requestFullscreen().catch(function(){});
+    } else if (document.fullscreenElement && document.exitFullscreen) {
+        document.exitFullscreen().catch(function(){});
+    }
+});
+
+// The backing store for a picture shown `css` CSS pixels wide: the whole
+// multiple of 640 x 480 at or just above its size in device pixels.
+int BackingFactor(double css, double ratio, bool whole_multiples) {
+    const double device = css * ratio;
+    if (device <= 0) return 1;
+    const int below = std::max(1, int(device / kScreenW));
+    if (whole_multiples) return below;
+    return int(std::ceil(device / kScreenW - 1e-9));
+}
+
+void FitCanvas() {
+    Platform* p = P();
+    const int k = std::max(1, BackingFactor(PageWidth(), PageRatio(), p->whole_multiples));
+    int w = 0, h = 0;
+    SDL_GetWindowSize(p->window, &w, &h);
+    if (w != kScreenW * k || h != kScreenH * k) SDL_SetWindowSize(p->window, kScreenW * k, kScreenH * k);
+}
+
+}  // namespace
+
+void BrowserSleep(uint32_t ms) {
+    g_yielded = true;
+    emscripten_sleep(ms);
+}
+
+void SetTarget() {
+    Platform* p = P();
+    if (p->target) SDL_SetRenderTarget(p->renderer, p->target);
+}
+
+bool HasWindowManager(SDL_Window*) { return true; }
+
+void ApplyFullscreen() { PageFullscreen(P()->fullscreen ? 1 : 0); }
+
+// The browser always has a display: the page's canvas.
+bool CheckDisplay() {
+    Platform* p = P();
+    SDL_SetHint(SDL_HINT_EMSCRIPTEN_ASYNCIFY, "0");
+    // The page starts in the browser's window; full screen only when asked.
+    p->fullscreen = false;
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) return true;
+    p->start_error = std::string("the page's canvas cannot be used (") + SDL_GetError() + ")";
+    return false;
+}
+
+// F12: the frame on screen as PNG bytes, handed to whoever keeps them.
+void TakeScreenshot() {
+    Platform* p = P();
+    if (!p->keep_screenshot) return;
+    Pixels px;
+    px.w = kScreenW;
+    px.h = kScreenH;
+    std::string png;
+    if (ReadScreen(&px.rgba) && EncodePng(px, &png))
+        p->keep_screenshot(png);
+    else
+        fprintf(stderr, "lun-tavo: cannot take a screenshot\n");
+}
+
+void Present() {
+    Platform* p = P();
+    if (p->headless && p->renderer && p->screen_sink) {
+        SDL_RenderFlush(p->renderer);  // the surface holds every draw made so far
+        p->screen_sink(static_cast<const uint32_t*>(p->surface->pixels), p->surface->pitch);
+    }
+    if (!p->renderer || p->headless) return;
+    LearnPageKeys();
+    if (!p->hidden) {
+        FitCanvas();
+        SDL_SetRenderTarget(p->renderer, nullptr);
+        SDL_SetTextureScaleMode(p->target, SDL_ScaleModeNearest);
+        SDL_RenderSetClipRect(p->renderer, nullptr);
+        SDL_SetRenderDrawColor(p->renderer, 0, 0, 0, 255);
+        SDL_RenderClear(p->renderer);
+        SDL_RenderCopy(p->renderer, p->target, nullptr, nullptr);
+        SDL_RenderPresent(p->renderer);
+        SetTarget();
+    }
+    if (!g_yielded) emscripten_sleep(0);
+    g_yielded = false;
+}
+
+void SetScreenSink(ScreenSink sink) { P()->screen_sink = std::move(sink); }
+
+void SetWholeMultiples(bool on) { P()->whole_multiples = on; }
+
+bool TakeFocusLoss() {
+    Platform* p = P();
+    const bool lost = p->focus_lost;
+    p->focus_lost = false;
+    return lost;
+}
+
+// The page's tab shows its own icon.
+bool SetWindowIcon(const char*) { return false; }
+
+bool ReadScreen(std::vector<uint8_t>* rgba) {
+    Platform* p = P();
+    if (!p->renderer) return false;
+    rgba->resize(size_t(kScreenW) * kScreenH * 4);
+    SDL_Rect all = {0, 0, kScreenW, kScreenH};
+    if (SDL_RenderReadPixels(p->renderer, &all, SDL_PIXELFORMAT_RGBA32, rgba->data(), kScreenW * 4) != 0) return false;
+    for (size_t i = 3; i < rgba->size(); i += 4) (*rgba)[i] = 255;
+    return true;
+}
+
+bool SaveScreenshot(const std::string& path) {
+    Pixels px;
+    px.w = kScreenW;
+    px.h = kScreenH;
+    return ReadScreen(&px.rgba) && WritePng(path, px);
+}
+
+}  // namespace media
