@@ -42,7 +42,10 @@ file(CREATE_LINK ${LT_JSON_DIR}/nlohmann ${CMAKE_BINARY_DIR}/json-include/nlohma
 target_include_directories(lt_records SYSTEM PUBLIC ${CMAKE_BINARY_DIR}/json-include)
 
 set(LT_WEB_PAGE ${CMAKE_SOURCE_DIR}/src/media/web)
-set(LT_WEB_COMMON -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=134217728 -sEXIT_RUNTIME=1 -sTOTAL_STACK=1048576)
+# SDL's audio and its callbacks use two of the runtime's functions that a link
+# keeps only when asked (a file: the build tools would double the dollars).
+file(WRITE ${CMAKE_BINARY_DIR}/library_funcs.json "[\"$autoResumeAudioContext\", \"$dynCall\"]\n")
+set(LT_WEB_COMMON -sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${CMAKE_BINARY_DIR}/library_funcs.json -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=134217728 -sEXIT_RUNTIME=1 -sTOTAL_STACK=1048576)
 
 # The page's program. main waits for the page (the save folder is read back
 # from IndexedDB first), which starts it with callMain.
@@ -51,7 +54,7 @@ target_link_libraries(lun-tavo PRIVATE lt_app)
 target_compile_definitions(lun-tavo PRIVATE LT_VERSION="${PROJECT_VERSION}")
 set_target_properties(lun-tavo PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${LT_WEB_SITE})
 target_link_options(lun-tavo PRIVATE ${LT_WEB_COMMON} -sENVIRONMENT=web -sASYNCIFY -sASYNCIFY_STACK_SIZE=65536
-  -sINVOKE_RUN=0 -sEXPORTED_RUNTIME_METHODS=FS,callMain -lidbfs.js
+  -sINVOKE_RUN=0 -sEXPORTED_RUNTIME_METHODS=FS,callMain,ccall -lidbfs.js
   "SHELL:--pre-js ${LT_WEB_PAGE}/pre.js" "SHELL:--preload-file ${LT_WEB_DATA}@/data/res.qv")
 set_property(TARGET lun-tavo APPEND PROPERTY LINK_DEPENDS ${LT_WEB_PAGE}/pre.js ${LT_WEB_DATA})
 add_custom_command(TARGET lun-tavo POST_BUILD

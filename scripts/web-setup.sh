@@ -16,7 +16,7 @@ WEB=$(cd "$WEB" && pwd)
 HERE=$(cd "$(dirname "$0")" && pwd)
 
 # ---- packages --------------------------------------------------------------
-PKGS="emscripten chromium chromium-driver python3-selenium dpkg-dev cmake make"
+PKGS="emscripten chromium chromium-driver python3-selenium python3-pil dpkg-dev cmake make"
 missing=""
 for p in $PKGS; do
   if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then

@@ -31,6 +31,16 @@ bool g_yielded = false;  // the browser had its turn in this frame step
 EM_JS(double, PageWidth, (), { return Module.ltPictureWidth ? Module.ltPictureWidth() : 0; });
 EM_JS(double, PageRatio, (), { return window.devicePixelRatio || 1; });
 
+// The page counts the frames shown and keeps when the latest steps ended:
+// it hides its loading note at the first, and its tests read the pace.
+EM_JS(void, PageFrameShown, (), {
+    Module.ltFrames = (Module.ltFrames || 0) + 1;
+    var t = Module.ltStepEnds || (Module.ltStepEnds = []);
+    t.push(performance.now());
+    if (t.length > 4000) t.splice(0, t.length - 2000);
+    if (Module.ltFrames === 1 && Module.ltFirstFrame) Module.ltFirstFrame();
+});
+
 // Full screen follows the browser's rule: it is granted only shortly after a
 // key press or a click, which is when Alt+Enter asks for it.
 EM_JS(void, PageFullscreen, (int on), {
@@ -120,6 +130,7 @@ void Present() {
         SDL_RenderPresent(p->renderer);
         SetTarget();
     }
+    PageFrameShown();
     if (!g_yielded) emscripten_sleep(0);
     g_yielded = false;
 }

@@ -46,6 +46,8 @@ function ltSync(done) {
   });
 }
 Module.ltSync = ltSync;
+// True when everything written so far is in IndexedDB (or was refused).
+Module.ltSyncIdle = function () { return !ltSyncing && !ltSyncAgain; };
 
 function ltInHome(path) {
   return typeof path === 'string' && (path === LT_HOME || path.indexOf(LT_HOME + '/') === 0);
