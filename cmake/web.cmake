@@ -57,8 +57,10 @@ target_link_options(lun-tavo PRIVATE ${LT_WEB_COMMON} -sENVIRONMENT=web -sASYNCI
   -sINVOKE_RUN=0 -sEXPORTED_RUNTIME_METHODS=FS,callMain,ccall -lidbfs.js
   "SHELL:--pre-js ${LT_WEB_PAGE}/pre.js" "SHELL:--preload-file ${LT_WEB_DATA}@/data/res.qv")
 set_property(TARGET lun-tavo APPEND PROPERTY LINK_DEPENDS ${LT_WEB_PAGE}/pre.js ${LT_WEB_DATA})
-add_custom_command(TARGET lun-tavo POST_BUILD
-  COMMAND ${CMAKE_COMMAND} -E copy ${LT_WEB_PAGE}/index.html ${LT_WEB_SITE}/index.html VERBATIM)
+add_custom_command(OUTPUT ${LT_WEB_SITE}/index.html
+  COMMAND ${CMAKE_COMMAND} -E copy ${LT_WEB_PAGE}/index.html ${LT_WEB_SITE}/index.html
+  DEPENDS ${LT_WEB_PAGE}/index.html VERBATIM)
+add_custom_target(lun-tavo-page DEPENDS ${LT_WEB_SITE}/index.html)
 
 # The node program: the headless options, real files (NODERAWFS), compiled
 # at once (node's fetch cannot read the .wasm file by its path).
@@ -69,4 +71,4 @@ set_target_properties(lun-tavo-node PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${LT_WEB
 target_link_options(lun-tavo-node PRIVATE ${LT_WEB_COMMON} -sENVIRONMENT=node -sNODERAWFS=1
   -sWASM_ASYNC_COMPILATION=0)
 
-add_custom_target(web ALL DEPENDS lun-tavo lun-tavo-node)
+add_custom_target(web ALL DEPENDS lun-tavo lun-tavo-page lun-tavo-node)

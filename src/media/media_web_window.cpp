@@ -31,14 +31,17 @@ bool g_yielded = false;  // the browser had its turn in this frame step
 EM_JS(double, PageWidth, (), { return Module.ltPictureWidth ? Module.ltPictureWidth() : 0; });
 EM_JS(double, PageRatio, (), { return window.devicePixelRatio || 1; });
 
-// The page counts the frames shown and keeps when the latest steps ended:
-// it hides its loading note at the first, and its tests read the pace.
+// The page counts the frames shown (it hides its loading note at the first)
+// and keeps when the latest frame steps started, each at the end of its one
+// yield: its tests read the pace from them.
 EM_JS(void, PageFrameShown, (), {
     Module.ltFrames = (Module.ltFrames || 0) + 1;
-    var t = Module.ltStepEnds || (Module.ltStepEnds = []);
+    if (Module.ltFrames == 1 && Module.ltFirstFrame) Module.ltFirstFrame();
+});
+EM_JS(void, PageStepStarted, (), {
+    var t = Module.ltStepStarts || (Module.ltStepStarts = []);
     t.push(performance.now());
     if (t.length > 4000) t.splice(0, t.length - 2000);
-    if (Module.ltFrames === 1 && Module.ltFirstFrame) Module.ltFirstFrame();
 });
 
 // Full screen follows the browser's rule: it is granted only shortly after a
@@ -72,9 +75,16 @@ void FitCanvas() {
 
 }  // namespace
 
+// The browser's timers wake a millisecond or more late, and later still on
+// a busy machine: the turn ends a little early and the rest is waited out
+// here, so that steps keep their 31 ms.
 void BrowserSleep(uint32_t ms) {
+    constexpr uint32_t kEarlyMs = 2;
     g_yielded = true;
-    emscripten_sleep(ms);
+    const double until = emscripten_get_now() + ms;
+    emscripten_sleep(ms > kEarlyMs ? ms - kEarlyMs : 0);
+    while (emscripten_get_now() < until) {}
+    PageStepStarted();
 }
 
 void SetTarget() {
@@ -131,7 +141,10 @@ void Present() {
         SetTarget();
     }
     PageFrameShown();
-    if (!g_yielded) emscripten_sleep(0);
+    if (!g_yielded) {
+        emscripten_sleep(0);
+        PageStepStarted();
+    }
     g_yielded = false;
 }
 

@@ -25,6 +25,7 @@ from selenium import webdriver
 from selenium.webdriver.chrome.options import Options
 from selenium.webdriver.chrome.service import Service
 from selenium.webdriver.common.action_chains import ActionChains
+from selenium.webdriver.common.keys import Keys
 
 SITE = None
 URL = None
@@ -142,15 +143,20 @@ class Page(unittest.TestCase):
         d = self.open()
         wait_for('the first frame', lambda: frames(d) > 0, 20)
         at_title(d)
-        start = len(d.execute_script('return Module.ltStepEnds'))
-        wait_for('150 title steps', lambda: len(d.execute_script('return Module.ltStepEnds')) > start + 150, 30)
-        ends = d.execute_script('return Module.ltStepEnds')[start:]
+        start = len(d.execute_script('return Module.ltStepStarts'))
+        wait_for('150 title steps', lambda: len(d.execute_script('return Module.ltStepStarts')) > start + 150, 30)
+        ends = d.execute_script('return Module.ltStepStarts')[start:]
         steps = [b - a for a, b in zip(ends, ends[1:])]
         kept = sum(1 for s in steps if 29 <= s <= 33) / len(steps)
         self.assertGreaterEqual(kept, 0.9, 'steps: %s' % [round(s, 1) for s in steps])
         self.assertFalse(menu_open(d))
         press(d, 'z')
         wait_for('the menu after Z', lambda: menu_open(d), 10)
+        # Up from Start goes round to Exit: the page says the game has ended.
+        press(d, Keys.UP)
+        press(d, 'z')
+        ended = wait_for('the exit page', lambda: d.find_elements('id', 'ended'), 15)
+        self.assertIn('has ended', ended[0].text)
 
     def test_the_key_printed_z_opens_the_menu_on_azerty(self):
         d = self.open()
@@ -159,6 +165,18 @@ class Page(unittest.TestCase):
         self.assertFalse(menu_open(d))
         key(d, 'KeyW', 'z', 90)
         wait_for('the menu after the key printed Z', lambda: menu_open(d), 10)
+
+    def test_a_store_the_browser_refuses_is_told_on_the_page(self):
+        d = self.open()
+        wait_for('the first frame', lambda: frames(d) > 0, 20)
+        # The browser aborts the write as it commits (a full disk, a refused quota).
+        d.execute_script('IDBFS.storeRemoteEntry = function (store, path, entry, done) {'
+                         '  store.transaction.abort(); };'
+                         'Module.FS.writeFile(arguments[0], "x");', SAVE + '/probe')
+        shown = wait_for('the message', lambda: d.find_element('id', 'message').is_displayed(), 10)
+        self.assertTrue(shown)
+        self.assertIn('did not let the game store', d.find_element('id', 'message').text)
+        self.assertTrue(d.execute_script('return Module.ltSyncIdle()'))
 
     def test_records_survive_a_restart_and_a_second_tab_is_refused(self):
         d = self.open()

@@ -11,6 +11,7 @@ var LT_HOME = '/home/web_user';
 
 Module.preRun = Module.preRun || [];
 Module.preRun.push(function () {
+  ltWatchAborts();
   FS.mount(IDBFS, {}, LT_HOME);
   addRunDependency('lt-records');
   FS.syncfs(true, function (err) {
@@ -20,7 +21,7 @@ Module.preRun.push(function () {
   ltWatchWrites();
 });
 
-var ltSyncing = false, ltSyncAgain = false, ltSyncWaiters = [];
+var ltSyncing = false, ltSyncAgain = false, ltSyncWaiters = [], ltSyncRun = 0;
 
 // Writes the folders back to IndexedDB; one write at a time, and one more
 // after it when anything changed meanwhile.
@@ -31,19 +32,47 @@ function ltSync(done) {
     return;
   }
   ltSyncing = true;
-  FS.syncfs(false, function (err) {
-    ltSyncing = false;
-    if (err) Module.ltStorageFailed('store', err);
-    else Module.ltStorageOk();
-    if (ltSyncAgain) {
-      ltSyncAgain = false;
-      ltSync();
-      return;
-    }
-    var waiters = ltSyncWaiters;
-    ltSyncWaiters = [];
-    waiters.forEach(function (f) { f(err); });
-  });
+  var run = ++ltSyncRun;
+  FS.syncfs(false, function (err) { ltSynced(run, err); });
+}
+
+// The end of write `run`, told once: by the file system's callback, or by
+// the transaction's abort, which the file system does not pass on (a full
+// disk or a refused quota aborts the transaction as it commits).
+function ltSynced(run, err) {
+  if (run !== ltSyncRun || !ltSyncing) return;
+  ltSyncing = false;
+  if (err) Module.ltStorageFailed('store', err);
+  else Module.ltStorageOk();
+  if (ltSyncAgain) {
+    ltSyncAgain = false;
+    ltSync();
+    return;
+  }
+  var waiters = ltSyncWaiters;
+  ltSyncWaiters = [];
+  waiters.forEach(function (f) { f(err); });
+}
+
+function ltWatchAborts() {
+  var getDB = IDBFS.getDB;
+  IDBFS.getDB = function (name, callback) {
+    getDB(name, function (err, db) {
+      if (db && !db.ltWatched) {
+        db.ltWatched = true;
+        var transaction = db.transaction;
+        db.transaction = function () {
+          var t = transaction.apply(db, arguments);
+          var run = ltSyncRun;
+          t.addEventListener('abort', function () {
+            ltSynced(run, t.error || new DOMException('the browser gave up the write', 'AbortError'));
+          });
+          return t;
+        };
+      }
+      callback(err, db);
+    });
+  };
 }
 Module.ltSync = ltSync;
 // True when everything written so far is in IndexedDB (or was refused).
