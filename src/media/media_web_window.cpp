@@ -27,9 +27,24 @@ namespace {
 
 bool g_yielded = false;  // the browser had its turn in this frame step
 
-// The page's layout of the picture, in CSS pixels (0 before the page has one).
+// The page's layout of the picture, in CSS pixels (0 before the page has one),
+// and the browser's window.
 EM_JS(double, PageWidth, (), { return Module.ltPictureWidth ? Module.ltPictureWidth() : 0; });
 EM_JS(double, PageRatio, (), { return window.devicePixelRatio || 1; });
+EM_JS(double, PageAreaWidth, (), { return window.innerWidth; });
+EM_JS(double, PageAreaHeight, (), { return window.innerHeight; });
+// The picture's size on the page: `w` x `h` CSS pixels, or (0) the page's
+// own rule, the largest 4:3 rectangle.
+EM_JS(void, PageFixPicture, (double w, double h), {
+    var s = Module.canvas.style;
+    if (w > 0) {
+        s.width = w + "px";
+        s.height = h + "px";
+    } else {
+        s.removeProperty("width");
+        s.removeProperty("height");
+    }
+});
 
 // The page counts the frames shown (it hides its loading note at the first)
 // and keeps when the latest frame steps started, each at the end of its one
@@ -55,22 +70,36 @@ EM_JS(void, PageFullscreen, (int on), {
     }
 });
 
-// The backing store for a picture shown `css` CSS pixels wide: the whole
-// multiple of 640 x 480 at or just above its size in device pixels.
-int BackingFactor(double css, double ratio, bool whole_multiples) {
+// The whole multiple of 640 x 480 at or just above a picture shown `css`
+// CSS pixels wide, in device pixels: its backing store.
+int BackingFactor(double css, double ratio) {
     const double device = css * ratio;
     if (device <= 0) return 1;
-    const int below = std::max(1, int(device / kScreenW));
-    if (whole_multiples) return below;
-    return int(std::ceil(device / kScreenW - 1e-9));
+    return std::max(1, int(std::ceil(device / kScreenW - 1e-9)));
 }
 
+// The canvas's size on the page and its backing store. Filling, the page
+// sizes it and the browser takes the backing store down to it; with whole
+// multiples only, it is the largest whole multiple that fits, pixel for
+// pixel (the picture itself when the window is smaller).
 void FitCanvas() {
     Platform* p = P();
-    const int k = std::max(1, BackingFactor(PageWidth(), PageRatio(), p->whole_multiples));
-    int w = 0, h = 0;
-    SDL_GetWindowSize(p->window, &w, &h);
-    if (w != kScreenW * k || h != kScreenH * k) SDL_SetWindowSize(p->window, kScreenW * k, kScreenH * k);
+    static double fixed_w = -1, fixed_h = -1;
+    const double ratio = PageRatio();
+    double w = 0, h = 0;
+    int k = 1;
+    if (p->whole_multiples) {
+        k = std::max(1, int(std::min(PageAreaWidth() * ratio / kScreenW, PageAreaHeight() * ratio / kScreenH)));
+        w = kScreenW * k / ratio;
+        h = kScreenH * k / ratio;
+    }
+    if (w != fixed_w || h != fixed_h) PageFixPicture(w, h);
+    fixed_w = w;
+    fixed_h = h;
+    if (!p->whole_multiples) k = BackingFactor(PageWidth(), ratio);
+    int cw = 0, ch = 0;
+    SDL_GetWindowSize(p->window, &cw, &ch);
+    if (cw != kScreenW * k || ch != kScreenH * k) SDL_SetWindowSize(p->window, kScreenW * k, kScreenH * k);
 }
 
 }  // namespace

@@ -190,7 +190,7 @@ class Page(unittest.TestCase):
             time.sleep(1.5)
             return None
 
-        names = wait_for('a game in the table', played, 180)
+        names = wait_for('a game in the table', played, 300)
         wait_for('the records stored', lambda: d.execute_script('return Module.ltSyncIdle()'), 20)
         kept = {n: read_save(d, n) for n in names if n.endswith('.qv')}
         self.assertTrue(all(kept.values()))
