@@ -152,7 +152,8 @@ bool RenameWithoutReplacing(const std::string& from, const std::string& to) {
         unlink(from.c_str());
         return true;
     }
-    if (errno != EPERM && errno != ENOSYS && errno != EOPNOTSUPP) return false;
+    // (The browser's file system refuses every link with EMLINK.)
+    if (errno != EPERM && errno != ENOSYS && errno != EOPNOTSUPP && errno != EMLINK) return false;
     // A file system without links (the browser's among them): a look, then a
     // plain rename. Only one copy of the game writes in a player's folder
     // there, so nothing can come between the two.
