@@ -281,8 +281,42 @@ TEST(PlayerFiles, MessagesQuoteValuesEscapedAndCutShort) {
          "\"\\xc2\\x9b31m\""},
         {std::string(1000000, 'x'), "\"" + std::string(40, 'x') + "\"..."},
         {std::string(39, 'x') + "\xc3\xa9", "\"" + std::string(39, 'x') + "\"..."},  // never half a letter
+        {"caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x8e\xae",
+         "\"caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x8e\xae\""},  // letters as they are
+        {"\x9b"
+         "31m\x85",
+         "\"\\x9b31m\\x85\""},                                             // C1 as raw bytes
+        {"\xc2\x85\xc2\x9f\xc2\xa0", "\"\\xc2\\x85\\xc2\\x9f\xc2\xa0\""},  // U+0085, U+009F; U+00A0 is no control
+        {"\xff\xc0\xaf\xed\xa0\x80\xf4\x90\x80\x80\xe2\x82",  // no character, overlong, surrogate, past U+10FFFF, cut
+                                                              // off
+         "\"\\xff\\xc0\\xaf\\xed\\xa0\\x80\\xf4\\x90\\x80\\x80\\xe2\\x82\""},
+        {"\x7f\\", "\"\\x7f\\x5c\""},
+        {std::string(100, '\x80'), "\"" +
+                                       [] {
+                                           std::string s;
+                                           for (int i = 0; i < 40; ++i) s += "\\x80";
+                                           return s;
+                                       }() +
+                                       "\"..."},  // a run of stray bytes is cut, not emptied
     };
     for (const auto& [value, quoted] : cases) EXPECT_EQ(Quoted(value), quoted);
+}
+
+// A folder a save cannot make is said once with its cause, however often the
+// game saves there; another folder that cannot be made says its own.
+TEST(PlayerFiles, EachFolderThatCannotBeMadeIsSaidOnceWithItsCause) {
+    const std::string dir = fixtures::TempDir("unmade");
+    fixtures::WriteFile(dir + "/file", "in the way");
+    testing::internal::CaptureStderr();
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(WritePlayerFile(dir + "/file/a/x", "x"), WriteResult::kFailed);
+        EXPECT_EQ(WritePlayerFile(dir + "/file/b/y", "y"), WriteResult::kFailed);
+    }
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 2) << err;
+    for (const char* name : {"/file/a/x\": cannot save (create folder: Not a directory)",
+                             "/file/b/y\": cannot save (create folder: Not a directory)"})
+        EXPECT_NE(err.find(name), std::string::npos) << err;
 }
 
 // Without a usable HOME (unset, or relative, which would put the player's
