@@ -40,9 +40,24 @@ void LetteringSamples(const std::vector<double>& mask, const std::vector<double>
                       std::vector<double>* letters, std::vector<double>* around);
 void MakeDirs(const std::string& path);
 
+// The player's folders of a program a test starts: HOME, XDG_CONFIG_HOME,
+// XDG_DATA_HOME and XDG_RUNTIME_DIR, each a fresh folder under `root`, so
+// that the game never reads the developer's settings, writes their records or
+// takes their game's lock.
+struct OwnFolders {
+    explicit OwnFolders(const std::string& root);
+    std::string root, home, config, data, runtime;
+    // NAME=VALUE for each of the four.
+    std::vector<std::string> Env() const;
+    // The names themselves.
+    static const std::vector<std::string>& Names();
+};
+
 // Runs a program with its arguments, no shell between (nothing in them is
 // parsed, so a path may hold any byte); returns its exit status (-1 when it
-// did not exit), with stdout and stderr captured.
+// did not exit), with stdout and stderr captured. The program gets folders of
+// its own (OwnFolders, removed when it ends) for each of the four names that
+// `env` does not give or unset itself.
 struct RunPlace {
     std::string dir;               // where it starts; empty: here
     std::vector<std::string> env;  // NAME=VALUE added to (or, with `only`, instead of) ours; NAME unsets
