@@ -131,6 +131,11 @@ std::string TempDir(const std::string& tag) {
     return buf.data();
 }
 
+void KeepTempDir(const std::string& dir) {
+    std::vector<std::string>& made = Made();
+    made.erase(std::remove(made.begin(), made.end(), dir), made.end());
+}
+
 void RemoveAll(const std::string& path) {
     namespace fs = std::filesystem;
     std::error_code ec;
@@ -162,17 +167,20 @@ OwnFolders::OwnFolders(const std::string& root_)
       home(root_ + "/home"),
       config(root_ + "/config"),
       data(root_ + "/data"),
-      runtime(root_ + "/runtime") {
-    for (const std::string* d : {&home, &config, &data, &runtime}) MakeDirs(*d);
+      runtime(root_ + "/runtime"),
+      cache(root_ + "/cache") {
+    for (const std::string* d : {&home, &config, &data, &runtime, &cache}) MakeDirs(*d);
     chmod(runtime.c_str(), 0700);  // as a session's runtime folder is
 }
 
 std::vector<std::string> OwnFolders::Env() const {
-    return {"HOME=" + home, "XDG_CONFIG_HOME=" + config, "XDG_DATA_HOME=" + data, "XDG_RUNTIME_DIR=" + runtime};
+    return {"HOME=" + home, "XDG_CONFIG_HOME=" + config, "XDG_DATA_HOME=" + data, "XDG_RUNTIME_DIR=" + runtime,
+            "XDG_CACHE_HOME=" + cache};
 }
 
 const std::vector<std::string>& OwnFolders::Names() {
-    static const std::vector<std::string> names = {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_RUNTIME_DIR"};
+    static const std::vector<std::string> names = {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_RUNTIME_DIR",
+                                                   "XDG_CACHE_HOME"};
     return names;
 }
 

@@ -134,8 +134,8 @@ public:
             return;
         }
         fcntl(pipe_fds[0], F_SETFD, FD_CLOEXEC);
-        xvfb_ =
-            Spawn({"Xvfb", "-displayfd", std::to_string(pipe_fds[1]), "-screen", "0", screen, "-nolisten", "tcp"}, {});
+        xvfb_ = Spawn({"Xvfb", "-displayfd", std::to_string(pipe_fds[1]), "-screen", "0", screen, "-nolisten", "tcp"},
+                      folders_.Env());
         close(pipe_fds[1]);
         const std::string number = ReadDisplayNumber(pipe_fds[0]);
         close(pipe_fds[0]);
@@ -156,7 +156,7 @@ public:
         // seconds: the server must not make a held key into a row of presses.
         XAutoRepeatOff(x_);
         if (window_manager) {
-            wm_ = Spawn({"openbox"}, {"DISPLAY=" + display_});
+            wm_ = Spawn({"openbox"}, Join({"DISPLAY=" + display_}, folders_.Env()));
             // A running manager names itself on the root window.
             const Atom check = XInternAtom(x_, "_NET_SUPPORTING_WM_CHECK", False);
             if (!WaitFor([&] { return RootProperty(check); }, kServerSeconds))
@@ -277,6 +277,8 @@ private:
         return !got.empty() && got.find_first_not_of("0123456789") == std::string::npos ? got : "";
     }
 
+    // The server's and the manager's own folders (the manager keeps a log there).
+    const OwnFolders folders_{TempDir("xserver")};
     std::string display_, problem_;
     pid_t xvfb_ = -1, wm_ = -1;
     ::Display* x_ = nullptr;
