@@ -32,11 +32,16 @@ chmod 700 "$runtime"
 settings='{"version": 1, "fullscreen": false, "scaling": "whole", "keys": {"z": "Space", "x": "B", "up": "W"}}'
 for d in "$config/lun-tavo" "$home/.config/lun-tavo"; do printf '%s\n' "$settings" > "$d/settings"; done
 for d in "$data/lun-tavo" "$home/.local/share/lun-tavo" "$runtime"; do : > "$d/lun-tavo.lock"; done
-# One process holds every lock, as the developer's running game would.
-flock -x "$data/lun-tavo/lun-tavo.lock" flock -x "$home/.local/share/lun-tavo/lun-tavo.lock" \
-  flock -x "$runtime/lun-tavo.lock" sleep 100000 &
+# One process holds every lock, as the developer's running game would: the
+# locks go with its open files, and it is the one process to end.
+(
+  exec 3>>"$data/lun-tavo/lun-tavo.lock" 4>>"$home/.local/share/lun-tavo/lun-tavo.lock" 5>>"$runtime/lun-tavo.lock"
+  flock -x 3 && flock -x 4 && flock -x 5 && exec sleep 100000
+) &
 holder=$!
-sleep 1
+for l in "$data/lun-tavo/lun-tavo.lock" "$home/.local/share/lun-tavo/lun-tavo.lock" "$runtime/lun-tavo.lock"; do
+  while flock -n -x "$l" true; do sleep 0.1; done
+done
 
 snapshot() { (cd "$root" && find . -printf '%p %y %s %m %T@\n' | sort && find . -type f -exec sha256sum {} + | sort); }
 before=$(snapshot)
