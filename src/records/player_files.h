@@ -115,6 +115,9 @@ void RemovePlayerFile(const std::string& path);
 // file), and "<target>.tmp", what older versions of the game left. Called
 // once at start; anything else in the folder is left as it is.
 void RemoveStaleTemporaries(const std::string& dir, bool (*ours)(const std::string& target));
+// Removes every temporary this process has open and not committed; run at
+// the process's end (exit, a fatal condition), so only a kill leaves one.
+void RemoveHeldTemporaries();
 // True for a temporary's name (TemporaryTarget) whose process has ended, or
 // that has this process's number but is not one this process holds (an
 // earlier process of that number left it).
@@ -154,8 +157,14 @@ std::string DataFolder();     // $XDG_DATA_HOME/lun-tavo, ~/.local/share/lun-tav
 std::string ConfigFolder();   // $XDG_CONFIG_HOME/lun-tavo, ~/.config/lun-tavo
 std::string RuntimeFolder();  // $XDG_RUNTIME_DIR, or "" when unset or relative
 
-// A value for a message: quoted, control bytes escaped, cut to `max` bytes
-// with "..." so that a hostile file cannot forge lines or flood the terminal.
+// A value for a message: quoted, control bytes escaped (core::Printable's
+// rules: C0 and C1 controls, backslashes and bytes that are no character),
+// cut to `max` bytes with "..." so that a hostile file cannot forge lines or
+// flood the terminal. Every message that names a value from a file, the
+// command line or the environment names it through here.
 std::string Quoted(const std::string& value, size_t max = 40);
+// The cut for a path given on the command line or found in the environment:
+// long enough for any real one to be read whole.
+constexpr size_t kQuotedPath = 240;
 
 }  // namespace records
