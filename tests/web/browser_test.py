@@ -178,7 +178,7 @@ class Page(unittest.TestCase):
         self.assertIn('did not let the game store', d.find_element('id', 'message').text)
         self.assertTrue(d.execute_script('return Module.ltSyncIdle()'))
 
-    def test_records_survive_a_restart_and_a_second_tab_is_refused(self):
+    def test_records_survive_a_restart_and_a_second_tab_is_refused_and_videos_say_why_not(self):
         d = self.open()
         at_title(d)
 
@@ -207,6 +207,15 @@ class Page(unittest.TestCase):
         d = self.open()
         wait_for('the game started again', lambda: frames(d) > 0, 20)
         self.assertEqual({n: read_save(d, n) for n in kept}, kept)
+
+        # The kept game's replay, saved as a video: the page says why it cannot be.
+        at_title(d)
+        for k in ('z', Keys.DOWN, 'z'):
+            press(d, k)
+            time.sleep(1)
+        press(d, 'v')
+        message = d.find_element('id', 'message')
+        wait_for('the video refused on the page', lambda: 'cannot run other programs' in message.text, 10)
 
 
 def main():
