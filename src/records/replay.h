@@ -27,7 +27,11 @@ extern GameRecord g_record;
 // terminating zero within the 20-byte field. A name read from a file is used
 // for a path only when it passes: no name ever reaches outside the save folder.
 bool IsReplayName(const char* name, size_t size = 20);
-// "r<name>.qv" in the save folder
+// A game's replay file, "r<name>.qv", and whether a file name is one (its
+// name passing IsReplayName).
+std::string ReplayFileName(const char* name);
+bool IsReplayFileName(const std::string& file);
+// ReplayFileName(name) in the save folder.
 std::string ReplayPath(const char* name);
 // The name one second after `name` (a start time as above), for a game that
 // would otherwise share its replay file with a kept entry.

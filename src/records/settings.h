@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "media/media.h"
+#include "records/input.h"
 
 namespace records {
 
@@ -39,8 +40,8 @@ inline constexpr std::array<SettingsUpgrade, 0> kSettingsUpgrades = {};
 struct Settings {
     int music_volume;  // 0 (silent) ... 10 (as the game sets it)
     int effect_volume;
-    std::string keys[6];  // in kButtons' order: key names, "" for the button's own
-    bool fullscreen;      // at start
+    std::string keys[kButtonCount];  // by Button: key names, "" for the button's own
+    bool fullscreen;                 // at start
     bool whole_multiples;
     bool pause_on_focus_loss;
 
@@ -49,16 +50,6 @@ struct Settings {
     bool operator==(const Settings&) const = default;
 };
 
-// The six buttons in their fixed order: the name in the file, the game's
-// scan code for the button, and the name of the key at its own place.
-struct ButtonRow {
-    const char* file_name;
-    int code;
-    const char* place;
-};
-inline constexpr ButtonRow kButtons[6] = {
-    {"down", media::kKeyDown, "Down"}, {"left", media::kKeyLeft, "Left"}, {"right", media::kKeyRight, "Right"},
-    {"up", media::kKeyUp, "Up"},       {"z", media::kKeyZ, "Z"},          {"x", media::kKeyX, "X"}};
 // The keys the game keeps for itself: the pause menu and the screenshot.
 // (Alt+Enter is a combination: Alt and Enter alone are free.)
 inline constexpr const char* kReservedKeys[] = {"Escape", "F12"};

@@ -67,15 +67,13 @@ void Backdrop(Canvas& b) {
 
 }  // namespace
 
-int DrawSettingsPictures(const std::string& root, const std::string& assets) {
+bool DrawSettingsPictures(Out& o, const std::string& assets) {
     Texts t;
-    if (!t.Load(assets + "/texts.txt")) return -1;
-    int written = 0;
-    mkdir((root + "/settings").c_str(), 0755);
+    if (!t.Load(assets + "/texts.txt")) return false;
     {
         Canvas b(kSettingsBack.w, kSettingsBack.h);
         Backdrop(b);
-        written += b.WriteJpeg(root + "/" + Rel(kSettingsBack)) ? 1 : 0;
+        o.Jpeg(b, kSettingsBack);
     }
     Canvas c(kSettings.w, kSettings.h);  // transparent: the text's soft edges keep their alpha
     c.GlowText(t["settings.heading"], kSettingsHeading.x + kSettingsHeading.w / 2.0, 36, 28, Hex(kMoon), Hex(kCyan),
@@ -94,15 +92,15 @@ int DrawSettingsPictures(const std::string& root, const std::string& assets) {
     Line(c, kSettingsHint, t["settings.hint"], kSilver, false, Canvas::kCentre);
     Line(c, kSettingsAskHint, t["settings.askhint"], kSilver, false, Canvas::kCentre);
     Line(c, kConfigHint, t["config.hint"], kSilver, false, Canvas::kCentre);
-    if (!KeyGlyphs(c)) return -1;
-    written += c.WritePng(root + "/" + Rel(kSettings)) ? 1 : 0;
+    if (!KeyGlyphs(c)) return false;
+    o.Png(c, kSettings);
 
     // The window's icon: the installed icon's 64-pixel picture.
-    const std::string scratch = root + "/settings/.icons";
+    const std::string scratch = o.root + "/settings/.icons";
     mkdir(scratch.c_str(), 0755);
-    if (DrawIcons(scratch, "icon") > 0 &&
-        rename((scratch + "/64x64/apps/icon.png").c_str(), (root + "/system/icon.png").c_str()) == 0)
-        ++written;
+    o.Check(DrawIcons(scratch, "icon") > 0 &&
+                rename((scratch + "/64x64/apps/icon.png").c_str(), o.Path(kWindowIcon).c_str()) == 0,
+            kWindowIcon);
     for (int size : {16, 24, 32, 48, 64, 128, 256, 512}) {
         const std::string folder = scratch + "/" + std::to_string(size) + "x" + std::to_string(size);
         unlink((folder + "/apps/icon.png").c_str());
@@ -110,7 +108,7 @@ int DrawSettingsPictures(const std::string& root, const std::string& assets) {
         rmdir(folder.c_str());
     }
     rmdir(scratch.c_str());
-    return written == 3 ? written : -1;
+    return !o.failed;
 }
 
 }  // namespace assetgen
