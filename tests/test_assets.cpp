@@ -484,7 +484,7 @@ TEST_F(Shipped, TheChosenSettingsRowReadsOnItsBar) {
     // The screen with each row chosen in turn (Down between the shots), as
     // the screen shows it and with the row's label alone over black.
     static uint32_t start = 0;
-    constexpr int kRows = core::sheets::kSettingsRows;
+    constexpr int kRows = records::kSettingsScreenLineCount;
     records::SetInputSource({[](int code) {
                                  const uint32_t t = engine::g_frame.steps - start;
                                  if (code == media::kKeyDown) return t > 4 && t % 4 == 1 && t < 4 * kRows;
@@ -502,7 +502,7 @@ TEST_F(Shipped, TheChosenSettingsRowReadsOnItsBar) {
     const int sheet = core::LoadSheet(core::sheets::kSettings);
     for (int r = 0; r < kRows; ++r) {
         const int label = core::Cut(core::sheets::kSettingsLabel.At(r, 0, core::sheets::kSettingsLine), sheet);
-        const menus::Place at = menus::SettingsLabelPlace(r);
+        const menus::Place at = menus::SettingsLabelPlace(r, kRows);
         Black();
         media::DrawImage(at.x, at.y, label);
         const std::vector<double> alone = Screen();
@@ -521,6 +521,19 @@ TEST_F(Shipped, TheChosenSettingsRowReadsOnItsBar) {
         std::filesystem::remove_all(dir);
     else
         printf("%s\n", dir.c_str());
+}
+
+// However many lines the settings table gives the screen, up to as many as
+// its picture holds labels for, they stand apart (a label's letters are 17
+// pixels high) and the bar under the last one ends above the notice's lines.
+TEST(SettingsLines, EveryCountThePictureHoldsFitsAboveTheNotice) {
+    for (int lines = 2; lines <= core::sheets::kSettingsLabelRoom; ++lines) {
+        const float last = menus::SettingsLabelPlace(lines - 1, lines).y;
+        EXPECT_LE(last + core::sheets::kSettingsLine + 2, menus::kSettingsNoticeTop) << lines << " lines";
+        for (int k = 1; k < lines; ++k)
+            EXPECT_GE(menus::SettingsLabelPlace(k, lines).y - menus::SettingsLabelPlace(k - 1, lines).y, 20)
+                << lines << " lines, line " << k;
+    }
 }
 
 TEST(KeyNames, LabelsAreSetInTheirOwnGlyphsOrNotAtAll) {

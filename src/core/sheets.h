@@ -87,18 +87,25 @@ constexpr Piece kListenStrip{0, 0, 256, 28};  // strip k at y + kListenStep k
 // ---- the settings screen (and the configuration screen's hint line) ----
 constexpr Sheet kSettingsBack{"data/res/settings/back.jpg", 640, 480};
 // Lines of lettering one under the other, each kSettingsLine high; below them
-// the glyphs key names are set in.
+// the glyphs key names are set in. The screen's lines come from the settings
+// table (records::kSettingsScreenLines): the sheet holds room for as many
+// labels and value words as the screen has room for lines.
 constexpr int kSettingsLine = 24;
-constexpr int kSettingsRows = 12;  // music, effects, the six keys, start, scaling, focus, back
-constexpr int kSettingsWords = 7;  // full screen, window, fill, whole multiples, on, off, default keys
+constexpr int kSettingsLabelRoom = 13;  // label k, and word k, at y + kSettingsLine k
 constexpr Piece kSettingsHeading{0, 0, 560, 48};
-constexpr Piece kSettingsLabel{0, 48, 360, kSettingsLine};   // row k at y + kSettingsLine k
-constexpr Piece kSettingsWord{384, 48, 360, kSettingsLine};  // word k at y + kSettingsLine k
+constexpr Piece kSettingsLabel{0, 48, 360, kSettingsLine};
+constexpr Piece kSettingsWord{384, 48, 360, kSettingsLine};
 constexpr Piece kSettingsAsk{0, 48 + kSettingsLine * 13, 560, kSettingsLine};
 constexpr Piece kSettingsTaken{0, 48 + kSettingsLine * 14, 560, kSettingsLine};
 constexpr Piece kSettingsHint{0, 48 + kSettingsLine * 15, 640, kSettingsLine};
 constexpr Piece kConfigHint{0, 48 + kSettingsLine * 16, 640, kSettingsLine};
 constexpr Piece kSettingsAskHint{0, 48 + kSettingsLine * 17, 640, kSettingsLine};
+// What the screen says about its file (records::SettingsNotice n, 1 ... 4):
+// two lines each, line k of notice n at y + kSettingsLine (2 (n - 1) + k).
+constexpr Piece kSettingsNotice{0, 48 + kSettingsLine * 18, 600, kSettingsLine};
+constexpr Piece SettingsNoticeLine(int notice, int k) {
+    return kSettingsNotice.At(2 * (notice - 1) + k, 0, kSettingsLine);
+}
 // The glyphs of key names: printable ASCII, then kKeyGlyphMore, each in a
 // cell of its own, kKeyGlyphRow to a row; a glyph's origin is (2, 18) in its
 // cell and the pen moves on by its advance (the face's own, in whole pixels).
@@ -125,7 +132,7 @@ constexpr unsigned char kKeyGlyphAdvance[kKeyGlyphCount] = {
     11, 20, 11, 13, 13, 13, 13, 16, 13, 14, 13, 12, 12, 11, 12, 16, 12, 15, 13, 20, 21, 15, 17, 12, 12, 19, 12,
 };
 constexpr int kKeyGlyphRow = 40;
-constexpr Piece kKeyGlyph{0, 48 + kSettingsLine * 20, 24, 24};  // glyph i at (24 (i % 40), y + 24 (i / 40))
+constexpr Piece kKeyGlyph{0, 48 + kSettingsLine * 26, 24, 24};  // glyph i at (24 (i % 40), y + 24 (i / 40))
 constexpr int kKeyGlyphOriginX = 2, kKeyGlyphBaseline = 18;
 constexpr Piece KeyGlyph(int i) {
     return kKeyGlyph.At(i % kKeyGlyphRow, kKeyGlyph.w, 0).At(i / kKeyGlyphRow, 0, kKeyGlyph.h);

@@ -5,12 +5,15 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <iterator>
 #include <string>
 
 #include "canvas.h"
 #include "core/sheets.h"
 #include "picture_kit.h"
 #include "pictures.h"
+#include "records/settings.h"
+#include "records/settings_notices.h"
 
 namespace assetgen {
 
@@ -57,6 +60,53 @@ bool KeyGlyphs(Canvas& c) {
     return same;
 }
 
+// A line's words, or false (named on stderr) when texts.txt has none.
+bool Say(Canvas& c, const Texts& t, const Piece& p, const std::string& key, unsigned colour, bool bold) {
+    if (!t.Has(key)) {
+        fprintf(stderr, "assetgen: assets/texts.txt has no %s for the settings screen\n", key.c_str());
+        return false;
+    }
+    Line(c, p, t[key], colour, bold, Canvas::kLeft);
+    return true;
+}
+
+// The lines the settings table gives the screen, each label in its row of
+// the label column, a switch's two words in the word column, and what the
+// screen says about its file.
+bool SettingsWords(Canvas& c, const Texts& t) {
+    static_assert(records::kSettingsScreenLineCount <= kSettingsLabelRoom, "the settings picture holds every label");
+    static_assert(records::kSettingsWordCount <= kSettingsLabelRoom, "the settings picture holds every word");
+    bool said = true;
+    for (int n = 0; n < records::kSettingsScreenLineCount; ++n) {
+        const records::SettingsScreenLine& line = records::kSettingsScreenLines[size_t(n)];
+        const bool back = line.row < 0;
+        // In moonlight: the screen dims every row's label but the chosen one's.
+        said = Say(c, t, kSettingsLabel.At(n, 0, kSettingsLine), records::SettingsLabelText(line), back ? kGold : kMoon,
+                   back) &&
+               said;
+        if (line.word < 0) continue;
+        for (int k = 0; k < 2; ++k)
+            said = Say(c, t, kSettingsWord.At(line.word + k, 0, kSettingsLine),
+                       std::string("settings.") + line.key + (k ? ".yes" : ".no"), kMoon, true) &&
+                   said;
+    }
+    said = Say(c, t, kSettingsWord.At(records::kSettingsWordCount - 1, 0, kSettingsLine), "settings.default_keys",
+               kMoon, true) &&
+           said;
+    for (int n = 1; n < int(std::size(records::kSettingsNoticeKeys)); ++n) {
+        const std::string key = records::kSettingsNoticeKeys[n], words = t.Has(key) ? t[key] : "";
+        const size_t bar = words.find('|');
+        if (bar == std::string::npos) {
+            fprintf(stderr, "assetgen: assets/texts.txt has no two lines for %s\n", key.c_str());
+            said = false;
+            continue;
+        }
+        Line(c, SettingsNoticeLine(n, 0), words.substr(0, bar), kMoon, true, Canvas::kLeft);
+        Line(c, SettingsNoticeLine(n, 1), words.substr(bar + 1), kMoon, true, Canvas::kLeft);
+    }
+    return said;
+}
+
 void Backdrop(Canvas& b) {
     b.VerticalGradient(0, 480, Hex(kNight), Hex(kDusk));
     // The rows, the prompts and the hint: calm sky under all of them.
@@ -78,15 +128,7 @@ bool DrawSettingsPictures(Out& o, const std::string& assets) {
     Canvas c(kSettings.w, kSettings.h);  // transparent: the text's soft edges keep their alpha
     c.GlowText(t["settings.heading"], kSettingsHeading.x + kSettingsHeading.w / 2.0, 36, 28, Hex(kMoon), Hex(kCyan),
                Canvas::kCentre);
-    for (int r = 0; r < kSettingsRows; ++r) {
-        const bool back = r == kSettingsRows - 1;
-        // In moonlight: the screen dims every row's label but the chosen one's.
-        Line(c, kSettingsLabel.At(r, 0, kSettingsLine), t["settings.row" + std::to_string(r)], back ? kGold : kMoon,
-             back, Canvas::kLeft);
-    }
-    for (int w = 0; w < kSettingsWords; ++w)
-        Line(c, kSettingsWord.At(w, 0, kSettingsLine), t["settings.word" + std::to_string(w)], kMoon, true,
-             Canvas::kLeft);
+    if (!SettingsWords(c, t)) return false;
     Line(c, kSettingsAsk, t["settings.ask"], kGold, true, Canvas::kLeft);
     Line(c, kSettingsTaken, t["settings.taken"], kRose, true, Canvas::kLeft);
     Line(c, kSettingsHint, t["settings.hint"], kSilver, false, Canvas::kCentre);
