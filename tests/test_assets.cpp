@@ -584,6 +584,40 @@ TEST_F(Shipped, KeyGlyphsStayWithinTheirAdvance) {
     }
 }
 
+// A key's name stands beside the value words (its own name, then "default
+// keys"), so its glyphs are the words' size: "default keys" set in the
+// glyphs, at their advances, covers what the word's picture covers.
+TEST_F(Shipped, KeyNamesAreSetAtTheSizeOfTheWordsBesideThem) {
+    using namespace core::sheets;
+    const media::Pixels px = Decoded(kSettings.path);
+    // The ink's extent (alpha over 96) of a piece pasted at (x, 0) into a
+    // strip of kSettingsLine rows: columns [left, right], rows [top, bottom].
+    struct Ink {
+        int left = 1 << 20, right = -1, top = 1 << 20, bottom = -1;
+        void Add(const media::Pixels& px, const Piece& p, int at) {
+            for (int y = 0; y < p.h; ++y)
+                for (int x = 0; x < p.w; ++x)
+                    if (px.rgba[(size_t(p.y + y) * size_t(px.w) + size_t(p.x + x)) * 4 + 3] > 96) {
+                        left = std::min(left, at + x), right = std::max(right, at + x);
+                        top = std::min(top, y), bottom = std::max(bottom, y);
+                    }
+        }
+    };
+    Ink word, glyphs;
+    word.Add(px, kSettingsWord.At(records::kSettingsWordCount - 1, 0, kSettingsLine), 0);
+    // The word's lettering starts 4 pixels into its piece, a glyph's origin 2 into its cell.
+    int pen = 4;
+    for (int g : menus::NameGlyphs("default keys")) {
+        glyphs.Add(px, KeyGlyph(g), pen - kKeyGlyphOriginX);
+        pen += kKeyGlyphAdvance[g];
+    }
+    ASSERT_GT(word.right, 0);
+    ASSERT_GT(glyphs.right, 0);
+    EXPECT_NEAR(glyphs.right - glyphs.left, word.right - word.left, 2) << "as wide";
+    EXPECT_NEAR(glyphs.top, word.top, 1) << "as high";
+    EXPECT_NEAR(glyphs.bottom, word.bottom, 1) << "as deep";
+}
+
 TEST_F(Shipped, TheScoreScreensDigitsAreWholeInTheirCells) {
     // Nothing of a digit outside its cell (the screens cut the cell), and
     // every digit fills its cell's height but for a pixel or two.

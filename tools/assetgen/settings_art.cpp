@@ -22,9 +22,13 @@ namespace {
 using namespace core::sheets;
 using namespace palette;
 
+// The size of every line's lettering, and of the glyphs key names are set in
+// beside the value words: a key's name reads as one of them.
+constexpr double kLetterSize = 17;
+
 void Line(Canvas& c, const Piece& p, const std::string& s, unsigned colour, bool bold, Canvas::Align align) {
     const double x = align == Canvas::kCentre ? p.x + p.w / 2.0 : align == Canvas::kRight ? p.x + p.w - 4 : p.x + 4;
-    c.Text(s, x, p.y + p.h - 6, 17, Hex(colour), align, bold);
+    c.Text(s, x, p.y + p.h - 6, kLetterSize, Hex(colour), align, bold);
 }
 
 std::string Utf8(char32_t c) {
@@ -50,7 +54,8 @@ bool KeyGlyphs(Canvas& c) {
         const char32_t code = i < 95 ? char32_t(32 + i) : kKeyGlyphMore[i - 95];
         const Piece g = KeyGlyph(i);
         const double advance =
-            c.Text(Utf8(code), g.x + kKeyGlyphOriginX, g.y + kKeyGlyphBaseline, 16, Hex(kMoon), Canvas::kLeft, true);
+            c.Text(Utf8(code), g.x + kKeyGlyphOriginX, g.y + kKeyGlyphBaseline, kLetterSize, Hex(kMoon),
+                   Canvas::kLeft, true);
         if (int(advance + 0.5) != kKeyGlyphAdvance[i]) {
             fprintf(stderr, "assetgen: key glyph U+%04X advances %g, the table says %d\n", unsigned(code), advance,
                     kKeyGlyphAdvance[i]);
