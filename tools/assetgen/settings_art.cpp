@@ -53,9 +53,8 @@ bool KeyGlyphs(Canvas& c) {
     for (int i = 0; i < kKeyGlyphCount; ++i) {
         const char32_t code = i < 95 ? char32_t(32 + i) : kKeyGlyphMore[i - 95];
         const Piece g = KeyGlyph(i);
-        const double advance =
-            c.Text(Utf8(code), g.x + kKeyGlyphOriginX, g.y + kKeyGlyphBaseline, kLetterSize, Hex(kMoon),
-                   Canvas::kLeft, true);
+        const double advance = c.Text(Utf8(code), g.x + kKeyGlyphOriginX, g.y + kKeyGlyphBaseline, kLetterSize,
+                                      Hex(kMoon), Canvas::kLeft, true);
         if (int(advance + 0.5) != kKeyGlyphAdvance[i]) {
             fprintf(stderr, "assetgen: key glyph U+%04X advances %g, the table says %d\n", unsigned(code), advance,
                     kKeyGlyphAdvance[i]);
