@@ -21,9 +21,9 @@ const uint32_t kSteps[] = {5,    40,   70,   400,   900,   1000,  1030,  1500,  
 // Recorded from the game as it stands; a deliberate change to what the game
 // shows updates this table.
 const uint64_t kHashes[] = {
-    0xb9e378cff281b35eull,  // 5
-    0xafb9bc220db64174ull,  // 40
-    0x02938545f2584c4eull,  // 70
+    0x213a9d138873a838ull,  // 5
+    0x53db7246b46e8fd1ull,  // 40
+    0x584793d4ee9c2f8bull,  // 70
     0x4ccc093584b66e2dull,  // 400
     0xf3621bb81d45a3ffull,  // 900
     0xee24ed818b880877ull,  // 1000

@@ -42,6 +42,7 @@ constexpr Piece kBall{1, 1, 153, 154};
 constexpr Piece kPellet{256, 1, 42, 42};
 constexpr Piece kSpark{320, 1, 30, 30};        // the graze mark, drawn in the spark's box
 constexpr Piece kPelletHeart{352, 1, 20, 20};  // the pellet's heart alone, for its second pass
+constexpr Piece kShard{320, 160, 64, 64};      // the hit's light, a soft round glow stretched over a shard
 constexpr Piece kHBeam{0, 155, 160, 160};
 constexpr Piece kVBeam{160, 155, 160, 160};
 constexpr Piece kBoss{0, 350, 96, 96};  // frame k at x + 96 k; 3 is the dash

@@ -106,10 +106,11 @@ void Fps(Out& o, const Texts& t) {
 
 // A calm backdrop the game draws its own lettering over (the score screens
 // and the pause menu over the system one, the settings over the config one):
-// stars only outside `lettering`, the moon in the corner.
-void Backdrop(Out& o, const Sheet& sheet, unsigned seed, unsigned top, unsigned bottom, const double lettering[4]) {
+// stars only outside the `lettering` boxes, the moon in the corner.
+void Backdrop(Out& o, const Sheet& sheet, unsigned seed, unsigned top, unsigned bottom,
+              std::initializer_list<std::array<double, 4>> lettering) {
     Canvas c(640, 480);
-    c.KeepStarsOut(lettering[0], lettering[1], lettering[2], lettering[3]);
+    for (const auto& [x0, y0, x1, y1] : lettering) c.KeepStarsOut(x0, y0, x1, y1);
     Sky(c, seed, top, bottom, 220);
     // The moon sits below the frame-rate display's corner.
     c.Glow(600, 80, 200, Hex(kSilver), 0.12);
@@ -193,6 +194,9 @@ void EnemySheet(Out& o) {
     // of them around the player and the shots near it.
     const double spark_x = kSpark.x + kSpark.w / 2.0, spark_y = kSpark.y + kSpark.h / 2.0;
     c.Glow(spark_x, spark_y, 7, kWhite, 0.5);
+    // The hit's light: a round glow fading to nothing at its square's edges,
+    // as the sky's own glows do; the game stretches it over each shard.
+    c.Glow(kShard.x + kShard.w / 2.0, kShard.y + kShard.h / 2.0, kShard.w / 2.0 - 1, kWhite, 1);
     // Beams: a band of rose light with a white core, 128 of 160 pixels thick.
     BeamBand(c, true);
     BeamBand(c, false);

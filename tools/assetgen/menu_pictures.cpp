@@ -137,10 +137,9 @@ void Title(Out& o, const Texts& t) {
     c.KeepStarsOut(20, 30, 620, 110);
     c.KeepStarsOut(170, 364, 470, 394);
     c.KeepStarsOut(80, 400, 560, 440);
-    for (int k = 0; k < 5; ++k) c.KeepStarsOut(210, 141 + 43 * k, 405, 171 + 43 * k);
-    // Faint stars only over the menu's box: it reads as the same sky, and the
-    // box's darkening leaves nothing bright behind the menu.
-    c.KeepBrightStarsOut(kMenuBox[0], kMenuBox[1], kMenuBox[2], kMenuBox[3]);
+    // The menu's box: its items and cursor fill it to within 20 pixels of
+    // its edges, so no star at all under it, however faint.
+    c.KeepStarsOut(kMenuBox[0], kMenuBox[1], kMenuBox[2], kMenuBox[3]);
     Sky(c, 11, kNight, kDusk, 320);
     // The cracked moon rises at the right, clear of the box; light falls at the sides.
     Moon(c, 548, 196, 58, 1);
@@ -224,8 +223,8 @@ void ScoreScreens(Out& o, const Texts& t) {
 }
 
 void Config(Out& o, const Texts& t) {
-    const double lettering[4] = {64, 30, 576, 250};
-    Backdrop(o, kConfigBack, 21, kNight, kViolet, lettering);
+    // The heading and the lines, and the hint to the settings at the foot.
+    Backdrop(o, kConfigBack, 21, kNight, kViolet, {{64, 30, 576, 250}, {190, 425, 450, 480}});
     Canvas c(kConfig.w, kConfig.h);
     c.GlowText(t["config.heading"], kConfigHeading.x + kConfigHeading.w / 2.0, kConfigHeading.y + 36, 34, Hex(kMoon),
                Hex(kCyan), Canvas::kCentre);

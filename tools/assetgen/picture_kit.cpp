@@ -13,7 +13,10 @@ namespace assetgen {
 using namespace palette;
 using namespace core::sheets;
 
+void KeepRateCornerClear(Canvas& c) { c.KeepStarsOut(500, 0, 640, 54); }
+
 void Sky(Canvas& c, unsigned seed, unsigned top, unsigned bottom, int stars) {
+    KeepRateCornerClear(c);
     c.VerticalGradient(0, c.h(), Hex(top), Hex(bottom));
     c.Stars(seed, stars, 0, c.h(), false);
 }

@@ -14,7 +14,11 @@ namespace assetgen {
 
 inline constexpr Colour kWhite = {1, 1, 1};
 
-// The night sky every full-screen picture starts from.
+// Keeps the stars of a full-screen picture out of the frame-rate display's
+// corner: its lettering runs from (520, 6) to (631, 34) on every screen, and
+// no star comes within 20 pixels of it.
+void KeepRateCornerClear(Canvas& c);
+// The night sky every full-screen picture starts from, its rate corner clear.
 void Sky(Canvas& c, unsigned seed, unsigned top, unsigned bottom, int stars);
 // Shards of falling light, for the story and the backgrounds.
 void Shards(Canvas& c, unsigned seed, int count, double y0, double height, bool wrap, double alpha);

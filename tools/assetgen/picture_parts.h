@@ -2,6 +2,8 @@
 // them; each writes its files through `o`.
 #pragma once
 
+#include <array>
+#include <initializer_list>
 #include <string>
 
 #include "canvas.h"
@@ -12,7 +14,7 @@ namespace assetgen {
 // game_pictures.cpp: what the game draws while it plays.
 void Fps(Out& o, const Texts& t);
 void Backdrop(Out& o, const core::sheets::Sheet& sheet, unsigned seed, unsigned top, unsigned bottom,
-              const double lettering[4]);
+              std::initializer_list<std::array<double, 4>> lettering);
 void Pause(Out& o, const Texts& t);
 void PlayerSheet(Out& o);
 void EnemySheet(Out& o);

@@ -63,8 +63,7 @@ bool DrawAllPictures(Out& o, const std::string& assets) {
         return false;
     }
     Fps(o, t);
-    const double lettering[4] = {64, 40, 576, 456};
-    Backdrop(o, kBackdrop, 1, kNight, kDeep, lettering);
+    Backdrop(o, kBackdrop, 1, kNight, kDeep, {{64, 40, 576, 456}});
     Pause(o, t);
     PlayerSheet(o);
     EnemySheet(o);

@@ -115,6 +115,7 @@ void Backdrop(Canvas& b) {
     b.VerticalGradient(0, 480, Hex(kNight), Hex(kDusk));
     // The rows, the prompts and the hint: calm sky under all of them.
     b.KeepStarsOut(28, 10, 630, 472);
+    KeepRateCornerClear(b);
     b.Stars(47, 90, 0, 480, false, 0.7);
     b.Crescent(24, 40, 14, Hex(kMoon), 0.5);  // clear of the rate display's corner
 }
