@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "media/media.h"
+#include "records/records.h"
 
 namespace app {
 
@@ -17,7 +17,7 @@ namespace app {
 constexpr int64_t kLatestClock = 253370764799;
 // A replay played by --replay never runs past this many frames: an hour of
 // game time. A cleared game is about 15,000.
-constexpr int64_t kReplayFrameCap = 3600 * 1000 / media::kFramePeriodMs;
+constexpr int64_t kReplayFrameCap = records::kReplayFrameBound;
 // The largest --video-scale: 2560 x 1920.
 constexpr int kMaxVideoScale = 4;
 

@@ -101,12 +101,6 @@ constexpr Piece kSettingsTaken{0, 48 + kSettingsLine * 14, 560, kSettingsLine};
 constexpr Piece kSettingsHint{0, 48 + kSettingsLine * 15, 640, kSettingsLine};
 constexpr Piece kConfigHint{0, 48 + kSettingsLine * 16, 640, kSettingsLine};
 constexpr Piece kSettingsAskHint{0, 48 + kSettingsLine * 17, 640, kSettingsLine};
-// What the screen says about its file (records::SettingsNotice n, 1 ... 4):
-// two lines each, line k of notice n at y + kSettingsLine (2 (n - 1) + k).
-constexpr Piece kSettingsNotice{0, 48 + kSettingsLine * 18, 600, kSettingsLine};
-constexpr Piece SettingsNoticeLine(int notice, int k) {
-    return kSettingsNotice.At(2 * (notice - 1) + k, 0, kSettingsLine);
-}
 // The glyphs of key names: printable ASCII, then kKeyGlyphMore, each in a
 // cell of its own, kKeyGlyphRow to a row; a glyph's origin is (2, 18) in its
 // cell and the pen moves on by its advance (the face's own, in whole pixels).
@@ -133,7 +127,7 @@ constexpr unsigned char kKeyGlyphAdvance[kKeyGlyphCount] = {
     12, 21, 12, 14, 14, 14, 14, 17, 14, 14, 14, 12, 12, 12, 13, 17, 13, 16, 14, 21, 23, 16, 18, 13, 12, 20, 13,
 };
 constexpr int kKeyGlyphRow = 40;
-constexpr Piece kKeyGlyph{0, 48 + kSettingsLine * 26, 26, 24};  // glyph i at (26 (i % 40), y + 24 (i / 40))
+constexpr Piece kKeyGlyph{0, 48 + kSettingsLine * 20, 26, 24};  // glyph i at (26 (i % 40), y + 24 (i / 40))
 constexpr int kKeyGlyphOriginX = 2, kKeyGlyphBaseline = 18;
 constexpr Piece KeyGlyph(int i) {
     return kKeyGlyph.At(i % kKeyGlyphRow, kKeyGlyph.w, 0).At(i / kKeyGlyphRow, 0, kKeyGlyph.h);

@@ -27,7 +27,7 @@ using records::kSettingsScreenLineCount;
 using records::kSettingsScreenLines;
 using records::SettingsScreenLine;
 static_assert(kSettingsScreenLineCount <= kSettingsLabelRoom, "a label in the picture for every line");
-static_assert(std::size(records::kSettingsNoticeKeys) == size_t(records::SettingsNotice::kNotSaved) + 1,
+static_assert(std::size(records::kSettingsNotices) == size_t(records::SettingsNotice::kNotSaved) + 1,
               "words for every notice");
 constexpr int kDefaultKeys = records::kSettingsWordCount - 1;
 
@@ -45,7 +45,6 @@ struct SettingsImages {
     int back = media::kNone, sheet = media::kNone, heading = media::kNone, ask = media::kNone, taken = media::kNone,
         hint = media::kNone, ask_hint = media::kNone;
     int label[kSettingsScreenLineCount] = {}, word[records::kSettingsWordCount] = {}, glyph[kKeyGlyphCount] = {};
-    int notice[std::size(records::kSettingsNoticeKeys)][2] = {};
     void Load() {
         media::SetColorKey(255, 0, 255);
         back = core::LoadSheet(kSettingsBack);
@@ -59,16 +58,12 @@ struct SettingsImages {
             label[r] = core::Cut(kSettingsLabel.At(r, 0, kSettingsLine), sheet);
         for (int w = 0; w < records::kSettingsWordCount; ++w)
             word[w] = core::Cut(kSettingsWord.At(w, 0, kSettingsLine), sheet);
-        for (int n = 0; n < int(std::size(notice)); ++n)
-            for (int k = 0; k < 2; ++k) notice[n][k] = n ? core::Cut(SettingsNoticeLine(n, k), sheet) : media::kNone;
         for (int g = 0; g < kKeyGlyphCount; ++g) glyph[g] = core::Cut(KeyGlyph(g), sheet);
     }
     void Release() {
         for (int* h : {&back, &heading, &ask, &taken, &hint, &ask_hint}) media::DeleteImage(*h);
         for (int& h : label) media::DeleteImage(h);
         for (int& h : word) media::DeleteImage(h);
-        for (auto& lines : notice)
-            for (int& h : lines) media::DeleteImage(h);
         for (int& h : glyph) media::DeleteImage(h);
         media::DeleteImage(sheet);
         *this = SettingsImages{};
@@ -175,10 +170,9 @@ struct Screen {
         }
         if (asking >= 0 && refused) media::DrawImage(40, 400, im.taken);
         if (asking < 0) {
-            // The notice's lettering starts where the rows' labels do.
-            const int n = int(records::g_settings.notice);
-            for (int k = 0; k < 2; ++k)
-                media::DrawImage(36, kSettingsNoticeTop + float(k * kSettingsLine), im.notice[n][k]);
+            const auto notice = records::SettingsNoticeLines();
+            im.Text(40, kSettingsNoticeTop, NameGlyphs(notice[0]));
+            im.Text(40, kSettingsNoticeTop + kSettingsLine, NameGlyphs(notice[1]));
         }
         media::DrawImage(0, 440, asking >= 0 ? im.ask_hint : im.hint);
     }

@@ -13,7 +13,6 @@
 #include "picture_kit.h"
 #include "pictures.h"
 #include "records/settings.h"
-#include "records/settings_notices.h"
 
 namespace assetgen {
 
@@ -75,8 +74,7 @@ bool Say(Canvas& c, const Texts& t, const Piece& p, const std::string& key, unsi
 }
 
 // The lines the settings table gives the screen, each label in its row of
-// the label column, a switch's two words in the word column, and what the
-// screen says about its file.
+// the label column, and a switch's two words in the word column.
 bool SettingsWords(Canvas& c, const Texts& t) {
     static_assert(records::kSettingsScreenLineCount <= kSettingsLabelRoom, "the settings picture holds every label");
     static_assert(records::kSettingsWordCount <= kSettingsLabelRoom, "the settings picture holds every word");
@@ -97,17 +95,6 @@ bool SettingsWords(Canvas& c, const Texts& t) {
     said = Say(c, t, kSettingsWord.At(records::kSettingsWordCount - 1, 0, kSettingsLine), "settings.default_keys",
                kMoon, true) &&
            said;
-    for (int n = 1; n < int(std::size(records::kSettingsNoticeKeys)); ++n) {
-        const std::string key = records::kSettingsNoticeKeys[n], words = t.Has(key) ? t[key] : "";
-        const size_t bar = words.find('|');
-        if (bar == std::string::npos) {
-            fprintf(stderr, "assetgen: assets/texts.txt has no two lines for %s\n", key.c_str());
-            said = false;
-            continue;
-        }
-        Line(c, SettingsNoticeLine(n, 0), words.substr(0, bar), kMoon, true, Canvas::kLeft);
-        Line(c, SettingsNoticeLine(n, 1), words.substr(bar + 1), kMoon, true, Canvas::kLeft);
-    }
     return said;
 }
 
