@@ -37,8 +37,8 @@ const uint64_t kHashes[] = {
     0xab121c572a9c0e68ull,  // 10000
     0x617279cb2ff09837ull,  // 11500
     0x210355288d34f2b1ull,  // 12700
-    0x88448915a5d536c2ull,  // 13500
-    0x8b46cc61ecfc3db6ull,  // 14100
+    0x6ea1f5aa55805e6aull,  // 13500
+    0xafcd24a361ca91b6ull,  // 14100
     0x7630c03622a8c09bull,  // 14562
 };
 

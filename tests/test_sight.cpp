@@ -289,23 +289,33 @@ TEST_F(Sight, EachCallOfTheCutInReadsForASecond) {
 // shows it (reached by keys from the start) over the picture it draws first.
 struct Lettered {
     const char* what;
-    const char* keys;
-    int frame;
+    const char* keys;  // or "replay": the recorded game, for its staff roll
+    std::vector<int> frames;
     const char* backdrop;
 };
 // Z at the title, then the menu's items by Down and Z; S on the configuration screen.
 const Lettered kLettered[] = {
-    {"the title's prompt", "", 120, core::sheets::kTitlePicture.path},
-    {"the title menu", "130 z\n131 -\n", 160, core::sheets::kTitlePicture.path},
-    {"the best nights", "130 z\n131 -\n145 down\n146 -\n150 z\n151 -\n", 200, core::sheets::kBackdrop.path},
-    {"the configuration", "130 z\n131 -\n145 down\n146 -\n147 down\n148 -\n150 z\n151 -\n", 200,
+    {"the title's prompt", "", {120}, core::sheets::kTitlePicture.path},
+    {"the title menu", "130 z\n131 -\n", {160}, core::sheets::kTitlePicture.path},
+    {"the best nights", "130 z\n131 -\n145 down\n146 -\n150 z\n151 -\n", {200}, core::sheets::kBackdrop.path},
+    {"the configuration",
+     "130 z\n131 -\n145 down\n146 -\n147 down\n148 -\n150 z\n151 -\n",
+     {200},
      core::sheets::kConfigBack.path},
-    {"the settings", "130 z\n131 -\n145 down\n146 -\n147 down\n148 -\n150 z\n151 -\n200 k:S\n201 -\n", 230,
+    {"the settings",
+     "130 z\n131 -\n145 down\n146 -\n147 down\n148 -\n150 z\n151 -\n200 k:S\n201 -\n",
+     {230},
      core::sheets::kSettingsBack.path},
-    {"the music room", "130 z\n131 -\n145 down\n146 -\n147 down\n148 -\n149 down\n150 -\n152 z\n153 -\n", 220,
+    {"the music room",
+     "130 z\n131 -\n145 down\n146 -\n147 down\n148 -\n149 down\n150 -\n152 z\n153 -\n",
+     {220},
      core::sheets::kListenBack.path},
-    {"the pause menu", "130 z\n131 -\n150 z\n151 -\n200 esc\n201 -\n", 240, core::sheets::kBackdrop.path},
-    {"the story", "130 z\n131 -\n150 z\n151 -\n200 z\n201 -\n250 z\n251 -\n", 390, core::sheets::kStoryPicture[0].path},
+    {"the pause menu", "130 z\n131 -\n150 z\n151 -\n200 esc\n201 -\n", {240}, core::sheets::kBackdrop.path},
+    {"the staff roll", "replay", {13200, 13500, 13800, 14100, 14300}, core::sheets::kEndingPicture.path},
+    {"the story",
+     "130 z\n131 -\n150 z\n151 -\n200 z\n201 -\n250 z\n251 -\n",
+     {390},
+     core::sheets::kStoryPicture[0].path},
 };
 
 // A star of a picture: a point brighter than everything 6 to 8 pixels
@@ -331,19 +341,39 @@ std::vector<std::pair<int, int>> Stars(const std::vector<double>& sky) {
 // lettering (whatever the screen draws brighter than the picture), the
 // frame-rate display's included: a point of light by a letter reads as part
 // of it.
+// The stars of a picture that lie within 20 pixels of what a screen shows
+// brighter than the picture (its lettering), one line each.
+std::string StarsByLettering(const std::string& what, const std::vector<std::pair<int, int>>& stars,
+                             const std::vector<double>& sky, const std::vector<double>& shown) {
+    std::string found;
+    for (const auto& [x, y] : stars) {
+        bool near = false;
+        for (int dy = -20; dy <= 20 && !near; ++dy)
+            for (int dx = -20; dx <= 20 && !near; ++dx) {
+                const int lx = x + dx, ly = y + dy;
+                if (lx < 0 || ly < 0 || lx >= 640 || ly >= 480 || dx * dx + dy * dy > 400) continue;
+                const size_t i = size_t(ly) * 640 + size_t(lx);
+                near = shown[i] - sky[i] > 0.2;
+            }
+        if (near) found += what + ": a star at " + std::to_string(x) + "," + std::to_string(y) + "\n";
+    }
+    return found;
+}
+
 TEST_F(Sight, NoStarWithinTwentyPixelsOfAnyLettering) {
     std::string report;
     for (const Lettered& screen : kLettered) {
-        const std::string input = dir_ + "/stars-input.txt", png = dir_ + "/stars.png";
-        fixtures::WriteFile(input, screen.keys);
-        ASSERT_EQ(
-            fixtures::Run({LT_GAME_EXE, "--headless", "--save-dir", dir_ + "/stars-sd", "--input", input, "--frames",
-                           std::to_string(screen.frame + 2), "--shot", std::to_string(screen.frame) + ":" + png}),
-            0)
-            << screen.what;
-        media::Pixels px;
-        ASSERT_TRUE(media::DecodeImage(fixtures::ReadFile(png), &px)) << screen.what;
-        const std::vector<double> shown = Lum(px.rgba);
+        std::vector<std::string> run = {LT_GAME_EXE, "--headless", "--save-dir", dir_ + "/stars-sd"};
+        if (std::string(screen.keys) == "replay") {
+            run.insert(run.end(), {"--replay", std::string(LT_SOURCE_DIR) + "/tests/data/full-game.qv"});
+        } else {
+            fixtures::WriteFile(dir_ + "/stars-input.txt", screen.keys);
+            run.insert(run.end(),
+                       {"--input", dir_ + "/stars-input.txt", "--frames", std::to_string(screen.frames.back() + 2)});
+        }
+        for (int f : screen.frames)
+            run.insert(run.end(), {"--shot", std::to_string(f) + ":" + dir_ + "/stars" + std::to_string(f) + ".png"});
+        ASSERT_EQ(fixtures::Run(run), 0) << screen.what;
         const int backdrop = media::LoadImage(screen.backdrop);
         ASSERT_NE(backdrop, media::kNone) << screen.backdrop;
         media::SetClip(0, 0, 640, 480);
@@ -354,18 +384,13 @@ TEST_F(Sight, NoStarWithinTwentyPixelsOfAnyLettering) {
         std::vector<uint8_t> rgba;
         ASSERT_TRUE(media::ReadScreen(&rgba));
         const std::vector<double> sky = Lum(rgba);
-        for (const auto& [x, y] : Stars(sky)) {
-            bool near = false;
-            for (int dy = -20; dy <= 20 && !near; ++dy)
-                for (int dx = -20; dx <= 20 && !near; ++dx) {
-                    const int lx = x + dx, ly = y + dy;
-                    if (lx < 0 || ly < 0 || lx >= 640 || ly >= 480 || dx * dx + dy * dy > 400) continue;
-                    const size_t i = size_t(ly) * 640 + size_t(lx);
-                    near = shown[i] - sky[i] > 0.2;
-                }
-            if (near)
-                report +=
-                    std::string(screen.what) + ": a star at " + std::to_string(x) + "," + std::to_string(y) + "\n";
+        const std::vector<std::pair<int, int>> stars = Stars(sky);
+        for (int f : screen.frames) {
+            media::Pixels px;
+            ASSERT_TRUE(media::DecodeImage(fixtures::ReadFile(dir_ + "/stars" + std::to_string(f) + ".png"), &px))
+                << screen.what << " at frame step " << f;
+            report += StarsByLettering(std::string(screen.what) + " (frame step " + std::to_string(f) + ")", stars, sky,
+                                       Lum(px.rgba));
         }
     }
     EXPECT_EQ(report, "");

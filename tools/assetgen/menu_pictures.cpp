@@ -301,6 +301,11 @@ void Story(Out& o, const std::string& assets) {
 void Ending(Out& o, const std::string& assets) {
     Canvas c(640, 480);
     c.VerticalGradient(0, 480, Hex(0x243A7A), Hex(0xFFB36B));
+    // The roll rises through the middle, centred: no star within 20 pixels
+    // of its column, nor of the frame-rate display.
+    const double column = (640 - kRollPart.w) / 2.0;
+    c.KeepStarsOut(column - 20, 0, column + kRollPart.w + 20, 480);
+    KeepRateCornerClear(c);
     c.Stars(60, 80, 0, 200, false, 0.5);
     c.Glow(320, 470, 320, Hex(kGold), 0.7);
     c.Disc(320, 480, 60, Hex(0xFFF1C8));
