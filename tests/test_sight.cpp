@@ -400,15 +400,15 @@ TEST_F(Sight, NoStarWithinTwentyPixelsOfAnyLettering) {
 
 // The game to its game-over hit (the last stage, the player left where it
 // starts until its second life is lost), the 24 screens from that hit on
-// shot into `dir`; with `burst` false the hit's light is drawn as nothing
-// (its picture's handle taken away), the game's course the same. The frames
-// from the first hit to the game-over hit, or 0 when there was none.
+// shot into `dir`; with `burst` false the hit's shards are taken out of the
+// game before each frame, the game's course the same (nothing touches a
+// shard). The frames from the first hit to the game-over hit, or 0 when
+// there was none.
 uint32_t PlayToTheGameOverHit(const std::string& dir, bool burst) {
     static uint32_t first, hit;
     static std::string to;
     static bool shown;
-    static int shard;
-    first = 0, hit = 0, to = dir, shown = burst, shard = stage::g_assets.shard;
+    first = 0, hit = 0, to = dir, shown = burst;
     // The same random draws, and the same calendar second at the same moment
     // of it should the game seed them from the clock.
     media::Sleep(1000 - media::Ticks() % 1000);
@@ -418,10 +418,9 @@ uint32_t PlayToTheGameOverHit(const std::string& dir, bool burst) {
     params.start_stage = 2;
     params.single_stage = true;
     params.before_frame = [](const stage::GameState& g) {
-        if (!shown && stage::g_assets.shard != media::kNone) {
-            shard = stage::g_assets.shard;
-            stage::g_assets.shard = media::kNone;
-        }
+        if (!shown)
+            std::erase_if(game::g_game.objects,
+                          [](const stage::LiveObject& o) { return o.behaviour == stage::Behaviour::kShard; });
         if (!first && g.lives.Get() == 1) first = g.clock;
         if (!hit && g.lives.Get() == 0 && g.player.invulnerable != 0) {
             hit = g.clock;
@@ -433,14 +432,14 @@ uint32_t PlayToTheGameOverHit(const std::string& dir, bool burst) {
     };
     game::GameScene(params);
     engine::g_system.return_to_title = false;
-    if (!shown) media::DeleteImage(shard);
     return hit ? hit - first : 0;
 }
 
 // The burst of light where the player is hit, at the game-over hit: in no
 // frame of it does the burst burn more than 2 % of the screen to white
 // (what is white with it and not without it; a beam's white core is the
-// beam's own).
+// beam's own). The hit's own frame draws its shards before they can be
+// taken out, so the frames from the next one on are measured.
 TEST_F(Sight, TheGameOverHitBurnsNoMoreThanTwoPercentOfTheScreenToWhite) {
     const std::string with = dir_ + "/hit", without = dir_ + "/unlit";
     fixtures::MakeDirs(with);
@@ -450,7 +449,7 @@ TEST_F(Sight, TheGameOverHitBurnsNoMoreThanTwoPercentOfTheScreenToWhite) {
     ASSERT_EQ(PlayToTheGameOverHit(without, false), between) << "not the same game";
     double worst = 0;
     int worst_at = -1;
-    for (int k = 0; k < 24; ++k) {
+    for (int k = 1; k < 24; ++k) {
         media::Pixels lit, unlit;
         const std::string name = "/" + std::to_string(k) + ".png";
         ASSERT_TRUE(media::DecodeImage(fixtures::ReadFile(with + name), &lit)) << k;
