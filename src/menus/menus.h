@@ -38,7 +38,6 @@ struct Place {
     float x, y;
 };
 constexpr int kSettingsNoticeTop = 392;
-int SettingsLinePitch(int lines);
 Place SettingsLabelPlace(int line, int lines);
 void MusicRoom();
 

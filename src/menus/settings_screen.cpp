@@ -272,11 +272,10 @@ struct Screen {
 
 }  // namespace
 
-int SettingsLinePitch(int lines) { return std::min(26, lines > 1 ? kSettingsPitchRoom / (lines - 1) : 26); }
-
 Place SettingsLabelPlace(int line, int lines) {
     // The way back, the last line, stands a little apart from the settings.
-    return {40, float(kTop + SettingsLinePitch(lines) * line + (line == lines - 1 ? 8 : 0))};
+    const int pitch = std::min(26, lines > 1 ? kSettingsPitchRoom / (lines - 1) : 26);
+    return {40, float(kTop + pitch * line + (line == lines - 1 ? 8 : 0))};
 }
 
 void SettingsScreen() {
