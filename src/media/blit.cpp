@@ -1,6 +1,7 @@
 #include "media/blit.h"
 
 #include <algorithm>
+#include <cstring>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -135,6 +136,79 @@ void BlendCopy(const uint32_t* src, int src_stride, uint32_t* dst, int dst_strid
             PremodulateRow(src + x, row, n, m);
             CombineRow(row, dst + x, n, additive);
         }
+}
+
+ScaleAxis SharpAxis(int src, int dst, int factor) {
+    ScaleAxis axis;
+    axis.first.resize(size_t(std::max(dst, 0)));
+    axis.second.resize(axis.first.size());
+    axis.weight.resize(axis.first.size());
+    const int64_t up = int64_t(src) * std::max(factor, 1);  // the blocks' size in all
+    const int64_t den = 2 * int64_t(dst);
+    for (int x = 0; x < dst; ++x) {
+        // The output pixel's centre in the enlarged picture's pixels, less a
+        // half: (2x + 1) up / 2 dst - 1/2, as a filter samples it.
+        const int64_t num = (2 * int64_t(x) + 1) * up - int64_t(dst);
+        int64_t at = num >= 0 ? num / den : -1;
+        int64_t frac = num >= 0 ? num % den : 0;
+        if (at < 0) at = 0, frac = 0;
+        const int64_t next = std::min(at + 1, up - 1);
+        int a = int(at * src / up), b = int(next * src / up);
+        int64_t weight = a == b ? 0 : (frac * 256 + den / 2) / den;  // to the nearest 256th
+        if (weight == 256) a = b, weight = 0;
+        if (weight == 0) b = a;
+        axis.first[size_t(x)] = a;
+        axis.second[size_t(x)] = b;
+        axis.weight[size_t(x)] = uint8_t(weight);
+    }
+    return axis;
+}
+
+namespace {
+
+inline uint32_t Mix(uint32_t p, uint32_t q, uint32_t w) {
+    const uint32_t v = 256 - w;
+    const uint32_t rb = ((p & 0xff00ff) * v + (q & 0xff00ff) * w + 0x800080) >> 8;
+    const uint32_t g = ((p & 0x00ff00) * v + (q & 0x00ff00) * w + 0x008000) >> 8;
+    return 0xff000000u | (rb & 0xff00ff) | (g & 0x00ff00);
+}
+
+void EnlargeRow(const uint32_t* src, const ScaleAxis& across, uint32_t* out) {
+    const size_t n = across.first.size();
+    const int* a = across.first.data();
+    const int* b = across.second.data();
+    const uint8_t* w = across.weight.data();
+    for (size_t x = 0; x < n; ++x) out[x] = w[x] ? Mix(src[a[x]], src[b[x]], w[x]) : (src[a[x]] | 0xff000000u);
+}
+
+}  // namespace
+
+void Enlarge(const uint32_t* src, int src_stride, const ScaleAxis& across, const ScaleAxis& down, uint32_t* dst,
+             int dst_stride, std::vector<uint32_t>* rows) {
+    const size_t w = across.first.size();
+    rows->resize(2 * w);
+    // Two source rows enlarged across, kept while the output rows use them.
+    uint32_t* slot[2] = {rows->data(), rows->data() + w};
+    int held[2] = {-1, -1};
+    auto row = [&](int y) -> const uint32_t* {
+        for (int k = 0; k < 2; ++k)
+            if (held[k] == y) return slot[k];
+        // The row above the wanted one is the one to keep: rows go down.
+        const int k = held[0] == y - 1 ? 1 : 0;
+        EnlargeRow(src + size_t(y) * size_t(src_stride), across, slot[k]);
+        held[k] = y;
+        return slot[k];
+    };
+    for (size_t y = 0; y < down.first.size(); ++y, dst += dst_stride) {
+        const uint32_t weight = down.weight[y];
+        const uint32_t* a = row(down.first[y]);
+        if (!weight) {
+            std::memcpy(dst, a, w * 4);
+            continue;
+        }
+        const uint32_t* b = row(down.second[y]);
+        for (size_t x = 0; x < w; ++x) dst[x] = Mix(a[x], b[x], weight);
+    }
 }
 
 }  // namespace media

@@ -48,7 +48,13 @@ void SetDrawColour(uint32_t rgb) {
 
 }  // namespace
 
-bool CanDraw() { return P()->renderer && !P()->drawing_disabled && !P()->clip_empty && !P()->hidden; }
+// True also tells Present that the back buffer may have changed.
+bool CanDraw() {
+    Platform* p = P();
+    if (!p->renderer || p->drawing_disabled || p->clip_empty || p->hidden) return false;
+    p->drawn = true;
+    return true;
+}
 
 // ---- images -------------------------------------------------------------------------
 
@@ -84,7 +90,7 @@ int LoadImage(const char* path) {
     auto img = std::make_unique<Image>();
     img->texture = std::shared_ptr<SDL_Texture>(t, SDL_DestroyTexture);
     img->rect = {0, 0, px.w, px.h};
-    if (p->headless) {
+    if (p->surface) {  // the game's own screen: headless, or a window scaled by our own code
         img->sheet = std::make_shared<Sheet>();
         img->sheet->pixels.resize(size_t(px.w) * size_t(px.h));
         std::memcpy(img->sheet->pixels.data(), px.rgba.data(), img->sheet->pixels.size() * 4);

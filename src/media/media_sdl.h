@@ -60,6 +60,26 @@ struct Platform {
     int upscaled_factor = 0;
     bool hidden = false;      // minimised or hidden: nothing is drawn
     bool focus_lost = false;  // until TakeFocusLoss
+    bool focused = true;      // false from a focus loss until the focus comes back
+
+    // Window mode where GL draws on the processor (no GL driver): the game
+    // draws on `surface` as headless, and Present enlarges it into the
+    // window's own surface (media_window.cpp).
+    bool own_scaling = false;
+    SDL_Surface* shown_on = nullptr;  // the window surface last drawn into
+    SDL_Rect shown_at = {0, 0, 0, 0};
+    bool shown_whole = false;
+    ScaleAxis across, down;
+    std::vector<uint32_t> shown;   // the picture last presented, or held back
+    bool picture_pending = false;  // `shown` differs from what the window shows
+    std::vector<uint32_t> scale_rows;
+    SDL_Surface* enlarged = nullptr;  // for a window surface of another pixel format
+    // Presenting only what is worth it: the window needs the picture again
+    // (shown, exposed, resized, the focus back), something was drawn since
+    // the last present (GL), frames since the last present.
+    bool present_due = true;
+    bool drawn = true;
+    uint32_t frames_unpresented = 0;
     int lock_fd = -1;
     std::string lock_path, start_error;
     std::function<void(const std::string& png)> keep_screenshot;
