@@ -8,16 +8,15 @@
 // the layer is in the other media_*.cpp files.
 #include "media/media_sdl.h"
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
 namespace media {
-
-Platform* P() {
-    static Platform* p = new Platform;  // lives until the process ends
-    return p;
-}
 
 // ---- start-up ---------------------------------------------------------------------
 
@@ -161,7 +160,24 @@ StartResult StartWindow(Platform* p, const Config& config) {
 
 }  // namespace
 
+namespace {
+
+// Large blocks (a piece of music read whole, its sound decoded, a picture)
+// are kept by the allocator once freed, for the next file to load into,
+// rather than handed back to the system and faulted in again page by page
+// at every stage's start.
+void KeepLargeBlocks() {
+#if defined(__GLIBC__)
+    constexpr int kLarge = 256 << 20;
+    mallopt(M_MMAP_THRESHOLD, kLarge);
+    mallopt(M_TRIM_THRESHOLD, kLarge);
+#endif
+}
+
+}  // namespace
+
 StartResult Start(const Config& config) {
+    KeepLargeBlocks();
     Platform* p = P();
     p->headless = config.headless;
     p->fullscreen = !config.windowed;

@@ -21,10 +21,22 @@ namespace media {
 
 struct Sheet;
 
+// One way a piece is drawn, and the piece premodulated for it from its
+// second draw on.
+struct PieceWay {
+    Modulation m;
+    uint64_t used = 0;  // the piece's draw count at its last use
+    std::vector<uint32_t> premodulated;
+};
+
 struct Image {
     std::shared_ptr<SDL_Texture> texture;  // shared by a sheet and its sub-images
     SDL_Rect rect;
-    std::shared_ptr<Sheet> sheet;  // headless only
+    std::shared_ptr<Sheet> sheet;  // the game's own screen only
+    // The piece premodulated for the ways it is drawn again and again (a
+    // spark's opacity at each age, the playback banner's pulse).
+    std::vector<PieceWay> ways;
+    uint64_t draws = 0;
 };
 
 // One way a picture is drawn (its brightness and opacity), and the picture
@@ -122,8 +134,12 @@ struct Platform {
     archive::Layer files;
 };
 
-// The platform state; lives until the process ends.
-Platform* P();
+// The platform state; lives until the process ends. Inline: every draw
+// and every key asks for it.
+inline Platform* P() {
+    static Platform* const p = new Platform;
+    return p;
+}
 
 // window (media_window.cpp)
 bool CheckDisplay();
