@@ -96,12 +96,11 @@ void Startup() {
     records::ApplySettings();
     if (g_options.scale >= 0) media::SetWholeMultiples(g_options.scale == 1);
     media::SetWindowIcon(core::sheets::kWindowIcon.path);
-    records::RemoveStaleTemporaries(records::SaveDir(), records::IsSaveFileName);
-    records::RemoveStaleTemporaries(records::SavePath("videos"), records::IsStaleVideoTemporary);
     records::LoadConfig();
     engine::LoadFpsImages();
     core::FillSineTable();
     records::LoadScoreTable();
+    records::TidySaveFolder();  // only once the table is read: it decides what a killed save left
     engine::LoadSystemAssets();
     ClearScreen();
     if (!media::PumpMessages()) engine::Shutdown(engine::ExitReason::kWindow);
@@ -116,12 +115,9 @@ constexpr uint32_t kReplayEndBound = 20000;
 // --replay FILE: the replay in the game scene, then one summary line.
 [[noreturn]] void PlayReplayFile() {
     const std::string& path = g_options.replay;
-    int32_t events = records::ReplayEventsFromSize(records::FileSize(path));
-    if (events < 0)
-        core::Fatal(path, records::FileExists(path) ? "not a replay file (its size fits no event count)" : "missing");
     auto start = std::chrono::steady_clock::now();
     uint32_t first = engine::g_frame.counter;
-    records::LoadReplay(path, events);
+    records::LoadReplayFile(path);
     engine::LoadPlaybackBanner(false);
     game::GameParams params;
     params.start_stage = g_options.start_stage;
