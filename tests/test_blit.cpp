@@ -106,22 +106,27 @@ TEST(Blit, CopiesAndBoxesMatchTheSoftwareRenderer) {
 // Through the game's drawing calls: positions off the screen and between
 // pixels, clips, sub-images, and enough repeats that the picture is kept
 // premodulated, against the same calls on the renderer.
-TEST(Blit, TheHeadlessScreenDrawsWhatTheRendererWould) {
+// The pixels where the two differ; `opaque_or_clear` makes every alpha of
+// the picture 0 or 255, which plain copies (no brightness, full opacity)
+// then also take the layer's own way.
+int DrawnUnlikeTheRenderer(bool opaque_or_clear) {
     media::Config config;
     config.headless = true;
-    ASSERT_EQ(media::Start(config), media::StartResult::kOk);
+    if (media::Start(config) != media::StartResult::kOk) return -1;
     media::SetColorKey(255, 0, 255);
     constexpr int kW = 203, kH = 150;
     fixtures::Picture pic(kW, kH, 0);
     std::vector<uint32_t> noise = Noise(size_t(kW) * kH, 3);
-    for (uint32_t& p : noise)
+    for (uint32_t& p : noise) {
         if ((p & 0xff) == 0xff) p &= ~1u;  // no magenta: it would be keyed out
+        if (opaque_or_clear) p = p >> 24 < 128 ? p & 0x00ffffff : p | 0xff000000;
+    }
     std::memcpy(pic.rgba.data(), noise.data(), pic.rgba.size());
     const std::string path = fixtures::TempDir("blit") + "/noise.png";
     fixtures::WritePicture(path, pic);
     const int sheet = media::LoadImage(path.c_str());
     const int part = media::SubImage(17, 9, 150, 101, sheet);
-    ASSERT_NE(part, media::kNone);
+    if (part == media::kNone) return -1;
 
     Reference ref(640, 480, std::vector<uint32_t>(640 * 480, 0xff000000));
     SDL_Texture* t = SDL_CreateTexture(ref.renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, kW, kH);
@@ -140,8 +145,10 @@ TEST(Blit, TheHeadlessScreenDrawsWhatTheRendererWould) {
         {100.5f, 100.5f, {120, 90, 300, 160}, true}, {-149.9f, 200, {0, 0, 640, 480}, false},
         {-203.5f, 10, {0, 0, 640, 480}, true},       {639.5f, -100.5f, {32, 16, 640, 464}, true},
     };
+    std::vector<Case> cases(std::begin(kCases), std::end(kCases));
+    cases.push_back({{255, 255, 255, 255}, false});  // plain
     int step = 0;
-    for (const Case& c : kCases)
+    for (const Case& c : cases)
         for (int repeat = 0; repeat < 3; ++repeat)
             for (const Draw& d : kDraws) {
                 const int image = d.whole ? sheet : part;
@@ -167,7 +174,7 @@ TEST(Blit, TheHeadlessScreenDrawsWhatTheRendererWould) {
                 ++step;
             }
     std::vector<uint8_t> got;
-    ASSERT_TRUE(media::ReadScreen(&got));
+    if (!media::ReadScreen(&got)) return -1;
     const std::vector<uint32_t> want = ref.Pixels();
     int wrong = 0;
     for (size_t i = 0; i < want.size(); ++i) {
@@ -175,9 +182,14 @@ TEST(Blit, TheHeadlessScreenDrawsWhatTheRendererWould) {
         const uint8_t* g = got.data() + 4 * i;
         if (g[0] != ((w >> 16) & 255) || g[1] != ((w >> 8) & 255) || g[2] != (w & 255)) ++wrong;
     }
-    EXPECT_EQ(wrong, 0);
     SDL_DestroyTexture(t);
     media::End();
+    return wrong;
+}
+
+TEST(Blit, TheHeadlessScreenDrawsWhatTheRendererWould) {
+    EXPECT_EQ(DrawnUnlikeTheRenderer(false), 0) << "a picture of every opacity";
+    EXPECT_EQ(DrawnUnlikeTheRenderer(true), 0) << "a picture opaque or clear";
 }
 
 // ---- the window's enlargement ----------------------------------------------------

@@ -215,6 +215,22 @@ const std::vector<uint32_t>* PieceWayOf(Image& img, const Modulation& m) {
     return &way->premodulated;
 }
 
+// Whether every pixel of the piece is opaque or clear (worked out once).
+bool OpaqueOrClear(Image& img) {
+    if (img.opaque_or_clear < 0) {
+        const Sheet& sheet = *img.sheet;
+        const SDL_Rect& r = img.rect;
+        bool two = r.x >= 0 && r.y >= 0 && r.x + r.w <= sheet.w && r.y + r.h <= sheet.h;
+        for (int y = 0; two && y < r.h; ++y)
+            for (int x = 0; two && x < r.w; ++x) {
+                const uint32_t a = sheet.pixels[size_t(r.y + y) * size_t(sheet.w) + size_t(r.x + x)] >> 24;
+                two = a == 0 || a == 255;
+            }
+        img.opaque_or_clear = two ? 1 : 0;
+    }
+    return img.opaque_or_clear == 1;
+}
+
 // The headless screen's copies that the software renderer would make in its
 // generic per-pixel loop (a brightness, an opacity or additive blending), made
 // by BlendCopy instead, to the same pixels and clipped as the renderer clips.
@@ -222,7 +238,10 @@ const std::vector<uint32_t>* PieceWayOf(Image& img, const Modulation& m) {
 bool FastCopy(Image& img, float x, float y) {
     Platform* p = P();
     const bool additive = p->blend == kBlendAdd;
-    const bool plain = !additive && p->param == 255 && (p->bright_r & p->bright_g & p->bright_b) == 255;
+    // A plain copy is the renderer's own unless every pixel of the piece is
+    // opaque or clear: then its blend is a copy or nothing, exactly ours.
+    const bool plain = !additive && p->param == 255 && (p->bright_r & p->bright_g & p->bright_b) == 255 &&
+                       !(img.sheet && OpaqueOrClear(img));
     const SDL_Rect& r = img.rect;
     Sheet* sheet = img.sheet.get();
     // Positions that are not numbers stay with the renderer, whatever it makes of them.

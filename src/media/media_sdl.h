@@ -37,6 +37,7 @@ struct Image {
     // spark's opacity at each age, the playback banner's pulse).
     std::vector<PieceWay> ways;
     uint64_t draws = 0;
+    int opaque_or_clear = -1;  // every pixel's alpha 0 or 255: 1, or not: 0; -1 until asked
 };
 
 // One way a picture is drawn (its brightness and opacity), and the picture
