@@ -175,16 +175,16 @@ inline uint32_t Mix(uint32_t p, uint32_t q, uint32_t w) {
 
 #if defined(__SSE2__)
 
-// Mix, four pixels at a time: pixels 0 and 1 in `lo`'s lanes, 2 and 3 in
-// `hi`'s, each channel (p (256 - w) + q w + 128) / 256, below 65536.
-inline __m128i Mix4(__m128i p, __m128i q, __m128i w_lo, __m128i w_hi) {
+// Mix, four pixels at a time, one weight for all: in 16-bit lanes, each
+// channel's p (256 - w) + q w + 128 stays below 65536.
+inline __m128i Mix4(__m128i p, __m128i q, __m128i w) {
     const __m128i zero = _mm_setzero_si128(), full = _mm_set1_epi16(256), half = _mm_set1_epi16(128);
-    auto mix = [&](__m128i a, __m128i b, __m128i w) {
-        const __m128i sum = _mm_add_epi16(_mm_mullo_epi16(a, _mm_sub_epi16(full, w)), _mm_mullo_epi16(b, w));
-        return _mm_srli_epi16(_mm_add_epi16(sum, half), 8);
+    const __m128i v = _mm_sub_epi16(full, w);
+    auto mix = [&](__m128i a, __m128i b) {
+        return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16(a, v), _mm_mullo_epi16(b, w)), half), 8);
     };
-    const __m128i lo = mix(_mm_unpacklo_epi8(p, zero), _mm_unpacklo_epi8(q, zero), w_lo);
-    const __m128i hi = mix(_mm_unpackhi_epi8(p, zero), _mm_unpackhi_epi8(q, zero), w_hi);
+    const __m128i lo = mix(_mm_unpacklo_epi8(p, zero), _mm_unpacklo_epi8(q, zero));
+    const __m128i hi = mix(_mm_unpackhi_epi8(p, zero), _mm_unpackhi_epi8(q, zero));
     return _mm_or_si128(_mm_packus_epi16(lo, hi), _mm_set1_epi32(int(0xff000000u)));
 }
 
@@ -194,7 +194,7 @@ void MixRows(const uint32_t* a, const uint32_t* b, uint32_t weight, uint32_t* ou
     for (; x + 4 <= n; x += 4)
         _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x),
                          Mix4(_mm_loadu_si128(reinterpret_cast<const __m128i*>(a + x)),
-                              _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + x)), w, w));
+                              _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + x)), w));
     for (; x < n; ++x) out[x] = Mix(a[x], b[x], weight);
 }
 
