@@ -134,13 +134,13 @@ SDL_Rect FitPicture(int w, int h, bool whole_multiples) {
 // picture smaller than the screen: far less to fill than the multiple
 // above), but twice at least: from the picture itself a step up by less than
 // two blurs every pixel edge.
+bool WholeMultiple(const SDL_Rect& dst) { return dst.w % kScreenW == 0 && dst.w == dst.h / kScreenH * kScreenW; }
+
 int SharpFactor(const SDL_Rect& dst) {
-    if (dst.w % kScreenW == 0 && dst.w == dst.h / kScreenH * kScreenW) return dst.w / kScreenW;
+    if (WholeMultiple(dst)) return dst.w / kScreenW;
     if (dst.w < kScreenW) return 1;
     return std::max(2, dst.w / kScreenW);
 }
-
-bool WholeMultiple(const SDL_Rect& dst) { return dst.w == SharpFactor(dst) * kScreenW; }
 
 // Without the focus a changed picture is presented every this many frames
 // (four a second): a game paused behind another window, or a screen that
