@@ -49,17 +49,33 @@ fi
 first_of() { [ "$1" = title ] && echo "${FIRST:-300}" || echo "${STAGE_FIRST:-500}"; }
 last_of() { [ "$1" = title ] && echo "${LAST:-700}" || echo "${STAGE_LAST:-1200}"; }
 
-# Takes the focus from the game's window once it shows: the root window gets it.
+# Takes the focus from the game's window once it shows: the window is given
+# the focus, then the root window takes it, and again whenever the window
+# has it back (a window being mapped may take it after the first time),
+# until it has stayed away for a second.
 unfocus() {
-  local window=""
-  for _ in $(seq 100); do
+  local window="" root focused calm=0
+  for _ in $(seq 400); do
     window=$(DISPLAY=$display xdotool search --onlyvisible --name '^Lun Tavo$' 2> /dev/null | head -n 1)
     [ -n "$window" ] && break
     sleep 0.05
   done
-  local root
+  [ -z "$window" ] && return
   root=$(DISPLAY=$display xwininfo -root | sed -n 's/.*Window id: \(0x[0-9a-f]*\).*/\1/p')
+  DISPLAY=$display xdotool windowfocus "$window" 2> /dev/null || true
+  sleep 0.2
   DISPLAY=$display xdotool windowfocus "$root" 2> /dev/null || true
+  for _ in $(seq 40); do
+    sleep 0.25
+    focused=$(DISPLAY=$display xdotool getwindowfocus 2> /dev/null || true)
+    if [ "$focused" = "$window" ]; then
+      calm=0
+      DISPLAY=$display xdotool windowfocus "$root" 2> /dev/null || true
+    else
+      calm=$((calm + 1))
+    fi
+    [ "$calm" -ge 4 ] && break
+  done
 }
 
 # Seconds of CPU (user + system, all threads) and of wall clock for one run.
