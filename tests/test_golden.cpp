@@ -50,6 +50,19 @@ uint64_t Hash(const std::vector<uint8_t>& bytes) {
 
 TEST(Golden, AFullGameReplaysToTheSameLineAndTheSameScreens) {
     const std::string dir = fixtures::TempDir("golden");
+    // The screens are what a failure needs looked at, whichever check failed:
+    // kept then, removed otherwise.
+    struct Keep {
+        const std::string& dir;
+        ~Keep() {
+            if (!::testing::Test::HasFailure()) {
+                fixtures::RemoveAll(dir);
+                return;
+            }
+            fixtures::KeepTempDir(dir);
+            printf("the screenshots are kept in %s\n", dir.c_str());
+        }
+    } keep{dir};
     std::vector<std::string> cmd = {LT_GAME_EXE, "--headless", "--replay",
                                     std::string(LT_SOURCE_DIR) + "/tests/data/full-game.qv"};
     for (uint32_t step : kSteps) {
@@ -75,7 +88,6 @@ TEST(Golden, AFullGameReplaysToTheSameLineAndTheSameScreens) {
         same = same && h == kHashes[i];
     }
     EXPECT_TRUE(same) << "screens differ; the table for what the game shows now:\n" << table;
-    fixtures::RemoveAll(dir);
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "engine/engine.h"
 #include "fixtures.h"
 #include "game_folder.h"
+#include "shot_radii.h"
 #include "game/game.h"
 #include "media/codec.h"
 #include "media/media.h"
@@ -57,9 +58,17 @@ double RingMedian(const std::vector<uint8_t>& rgba, float x, float y, double r0,
 struct Look {
     double heart, around_from, around_to;
 };
-constexpr Look kPointLook{1.5, 10, 14};  // the point's lit rim ends at 8.5
-constexpr Look kPelletLook{6, 15, 20};   // the pellet's dark rim ends at 14
-constexpr Look kBallLook{30, 52, 57};    // the ball's dark rim ends at 51
+// The heart: the middle of what the picture draws brightest; around: five
+// pixels wide, from one pixel past the picture's outer edge (rounded up), as
+// the generator draws it.
+constexpr Look Beyond(double heart, double edge) {
+    const double past = double(int(edge)) + (edge > int(edge) ? 1 : 0) + 1;
+    return {heart, past, past + 5};
+}
+namespace radii = assetgen::radii;
+constexpr Look kPointLook = Beyond(radii::kPointHeart / 2, radii::kPointRim);
+constexpr Look kPelletLook = Beyond(radii::kPelletCyan - radii::kPelletCyanWidth, radii::kPelletNight);
+constexpr Look kBallLook = Beyond(30, radii::kBallNight);  // deep in the gold's white glow
 
 double Seen(const std::vector<uint8_t>& rgba, float x, float y, const Look& look) {
     return Contrast(RingMedian(rgba, x, y, 0, look.heart), RingMedian(rgba, x, y, look.around_from, look.around_to));

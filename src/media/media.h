@@ -29,6 +29,9 @@ struct Config {
     // records' to write). Empty: neither.
     std::vector<std::string> lock_paths;
     std::function<void(const std::string& png)> keep_screenshot;
+    // Told the last of `lock_paths` when none could be made (the game runs
+    // on): the message is the caller's, who escapes the path.
+    std::function<void(const std::string& path)> lock_unavailable;
     // The window's class (X11) and app id (Wayland): the desktop entry's id,
     // so that docks and compositors match the window to it.
     const char* app_id = "org.luntavo.LunTavo";
@@ -187,7 +190,8 @@ int RawKeyOfLetter(char letter);
 uint32_t JoypadState();
 
 // Scripted input (headless): from frame step `frame` on, exactly these keys and
-// pad bits are held until the next entry.
+// pad bits are held until the next entry. A failure's words name neither the
+// path nor escape what they quote of the file: the caller's message does both.
 bool LoadInputScript(const std::string& path, std::string* error);
 void SetInputFrame(uint32_t frame_step);
 

@@ -8,6 +8,7 @@
 #include "core/sheets.h"
 #include "picture_kit.h"
 #include "picture_parts.h"
+#include "shot_radii.h"
 
 namespace assetgen {
 
@@ -144,9 +145,9 @@ void PlayerSheet(Out& o) {
         }
         // The point that can be hit: white in a dark ring in a lit rim, so it
         // stands out of its own glow and out of any sparks around it.
-        c.Disc(cx, cy, 8.5, Hex(kMoon));
-        c.Disc(cx, cy, 6.5, Hex(kNight));
-        c.Disc(cx, cy, 3, kWhite);
+        c.Disc(cx, cy, radii::kPointRim, Hex(kMoon));
+        c.Disc(cx, cy, radii::kPointDark, Hex(kNight));
+        c.Disc(cx, cy, radii::kPointHeart, kWhite);
     }
     const double ring_x = kRing.x + kRing.w / 2, ring_y = kRing.y + kRing.h / 2;
     c.Ring(ring_x, ring_y, 58, 2, Hex(kCyan), 0.9);
@@ -169,8 +170,8 @@ void EnemySheet(Out& o) {
     // The big ball: a shard of the moon's core, gold with a white heart.
     const double ball_x = kBall.x + kBall.w / 2.0, ball_y = kBall.y + kBall.h / 2.0;
     c.Glow(ball_x, ball_y, kBall.w / 2.0 - 4, Hex(kAmber), 0.9);
-    c.Disc(ball_x, ball_y, 51, Hex(kNight));
-    c.Disc(ball_x, ball_y, 46, Hex(kGold));
+    c.Disc(ball_x, ball_y, radii::kBallNight, Hex(kNight));
+    c.Disc(ball_x, ball_y, radii::kBallGold, Hex(kGold));
     c.Glow(ball_x, ball_y, 44, kWhite, 0.9);
     c.Ring(ball_x, ball_y, 44.5, 3, kWhite, 0.9);
     // The pellet: a white spark in a cyan rim, ringed in night. Its aura is
@@ -180,14 +181,14 @@ void EnemySheet(Out& o) {
     c.Glow(pellet_x, pellet_y, kPellet.w / 2.0 - 2, Hex(0x2A3C9C), 0.9);
     // The night ring is wide and the heart small, so that where pellets
     // crowd, the field around each is mostly their night, not their light.
-    c.Disc(pellet_x, pellet_y, 14, Hex(kNight));
-    c.Disc(pellet_x, pellet_y, 8.25, kWhite);
-    c.Ring(pellet_x, pellet_y, 7.5, 1.5, Hex(kCyan));
+    c.Disc(pellet_x, pellet_y, radii::kPelletNight, Hex(kNight));
+    c.Disc(pellet_x, pellet_y, radii::kPelletHeart, kWhite);
+    c.Ring(pellet_x, pellet_y, radii::kPelletCyan, radii::kPelletCyanWidth, Hex(kCyan));
     // The same heart alone: the game draws it again over every pellet once
     // all are down, so a pellet's night never covers its neighbour's heart.
     const double heart_x = kPelletHeart.x + kPelletHeart.w / 2.0, heart_y = kPelletHeart.y + kPelletHeart.h / 2.0;
-    c.Disc(heart_x, heart_y, 8.25, kWhite);
-    c.Ring(heart_x, heart_y, 7.5, 1.5, Hex(kCyan));
+    c.Disc(heart_x, heart_y, radii::kPelletHeart, kWhite);
+    c.Ring(heart_x, heart_y, radii::kPelletCyan, radii::kPelletCyanWidth, Hex(kCyan));
     // The graze mark: a small white point with a short soft fall-off; the game
     // tints it and adds it to the screen. Faint: a long graze heaps hundreds
     // of them around the player and the shots near it.
