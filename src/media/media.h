@@ -16,6 +16,9 @@ namespace media {
 constexpr int kNone = -1;
 constexpr int kScreenW = 640;
 constexpr int kScreenH = 480;
+// The game's frame: every frame step is paced to it, and a video shows one
+// presented screen for each.
+constexpr uint32_t kFramePeriodMs = 31;
 
 // ---- start-up and the frame ------------------------------------------------
 
@@ -250,7 +253,7 @@ using ScreenSink = std::function<void(const uint32_t* argb, int pitch)>;
 void SetScreenSink(ScreenSink sink);
 
 // A video of the headless screen and mix, one video frame per presented
-// screen (31 ms each, the game's own rate) and the mix as its sound track,
+// screen (kFramePeriodMs each, the game's own rate) and the mix as its sound track,
 // written by the encoder program through pipes. The container follows the
 // extension (VideoExtensions()). The file appears only when CloseVideo
 // succeeds: until then it is a temporary beside it, which every failure, a

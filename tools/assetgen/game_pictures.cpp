@@ -102,20 +102,21 @@ void Fps(Out& o, const Texts& t) {
     // A dark edge on every letter keeps even their soft rims off the ground.
     c.OutlinedText(t["fps.label"], 23, 52, 17, Hex(kCyan), Hex(kNight), Canvas::kCentre, true);
     c.OutlinedText(t["fps.suffix"], 71, 53, 18, Hex(kMoon), Hex(kNight), Canvas::kCentre, true);
-    o.Png(c, "fps/fps.png");
+    o.Png(c, kFps);
 }
 
 // A calm backdrop the game draws its own lettering over (the score screens
 // and the pause menu over the system one, the settings over the config one):
-// stars only outside `lettering`, the moon in the corner.
-void Backdrop(Out& o, const std::string& rel, unsigned seed, unsigned top, unsigned bottom, const double lettering[4]) {
+// stars only outside the `lettering` boxes, the moon in the corner.
+void Backdrop(Out& o, const Sheet& sheet, unsigned seed, unsigned top, unsigned bottom,
+              std::initializer_list<std::array<double, 4>> lettering) {
     Canvas c(640, 480);
-    c.KeepStarsOut(lettering[0], lettering[1], lettering[2], lettering[3]);
+    for (const auto& [x0, y0, x1, y1] : lettering) c.KeepStarsOut(x0, y0, x1, y1);
     Sky(c, seed, top, bottom, 220);
     // The moon sits below the frame-rate display's corner.
     c.Glow(600, 80, 200, Hex(kSilver), 0.12);
     c.Crescent(604, 80, 24, Hex(kMoon), 0.55);
-    o.Jpeg(c, rel);
+    o.Jpeg(c, sheet);
 }
 
 void Pause(Out& o, const Texts& t) {
@@ -128,7 +129,7 @@ void Pause(Out& o, const Texts& t) {
     for (int k = 0; k < 3; ++k)
         c.Text(t["pause.item" + std::to_string(k)], 20, kPauseItems.y + 28 + 58 * k, 20, Hex(kMoon));
     Cursor(c, kPauseCursor.x, kPauseCursor.y, kPauseCursor.w, kPauseCursor.h);
-    o.Png(c, "pause/pause.png");
+    o.Png(c, kPause);
 }
 
 void PlayerSheet(Out& o) {
@@ -160,7 +161,7 @@ void PlayerSheet(Out& o) {
         c.Glow(cx, cy, 26 + 2 * f, Hex(kCyan), 0.5);
         c.Crescent(cx - 2, cy, 16, Hex(kMoon));
     }
-    o.Png(c, "game/foone.png");
+    o.Png(c, kPlayerSheet);
 }
 
 void EnemySheet(Out& o) {
@@ -194,6 +195,9 @@ void EnemySheet(Out& o) {
     // of them around the player and the shots near it.
     const double spark_x = kSpark.x + kSpark.w / 2.0, spark_y = kSpark.y + kSpark.h / 2.0;
     c.Glow(spark_x, spark_y, 7, kWhite, 0.5);
+    // The hit's light: a round glow fading to nothing at its square's edges,
+    // as the sky's own glows do; the game stretches it over each shard.
+    c.Glow(kShard.x + kShard.w / 2.0, kShard.y + kShard.h / 2.0, kShard.w / 2.0 - 1, kWhite, 1);
     // Beams: a band of rose light with a white core, 128 of 160 pixels thick.
     BeamBand(c, true);
     BeamBand(c, false);
@@ -207,7 +211,7 @@ void EnemySheet(Out& o) {
     c.Glow(dash_x, dash_y, 28, Hex(kRose), 0.9);
     c.Disc(dash_x, dash_y, 12, Hex(kMoon));
     (void)cr;
-    o.Png(c, "game/enemy.png");
+    o.Png(c, kEnemy);
 }
 
 void BoundLines(Out& o) {
@@ -225,8 +229,8 @@ void BoundLines(Out& o) {
         cairo_paint(cr);
         cairo_pattern_destroy(p);
     }
-    o.Png(h, "game/lineh.png");
-    o.Png(v, "game/linev.png");
+    o.Png(h, kLineH);
+    o.Png(v, kLineV);
 }
 
 void Banners(Out& o, const Texts& t) {
@@ -237,7 +241,7 @@ void Banners(Out& o, const Texts& t) {
         c.Text(t["banner" + std::to_string(k)], kBannerRow.w / 2, kBannerRow.h * k + 24, 15, Hex(accents[k]),
                Canvas::kCentre, true);
     }
-    o.Png(c, "game/tips.png");
+    o.Png(c, kBanners);
 }
 
 // The HUD's number: every glyph stands in its own 31-pixel slot, so the
@@ -272,7 +276,7 @@ void ScoreGlyphs(Out& o) {
         cairo_fill(cr);
     }
     cairo_restore(cr);
-    o.Png(c, "game/score.png");
+    o.Png(c, kScoreGlyphs);
 }
 
 // A stage background: 640 x 1024, repeating seamlessly from bottom to top.
@@ -298,7 +302,7 @@ void StageBackground(Out& o, int stage) {
     }
     c.Stars(200 + unsigned(stage), 260, 0, 1024, true, 0.7);
     Shards(c, 300 + unsigned(stage), 18, 0, 1024, true, 0.25);
-    o.Jpeg(c, Rel(kStageBackground[stage]));
+    o.Jpeg(c, kStageBackground[stage]);
 }
 
 // The opening cut-in cross-fades picture 1 into 2 and 2 into 3 while the
@@ -325,7 +329,7 @@ void CutIn(Out& o, const Texts& t) {
         c.Crescent(x0 + 36, y0 + y - size * 0.35, size * 0.4, Hex(kGold));
         c.OutlinedText(t["catch" + std::to_string(k)], x0 + left, y0 + y, size, Hex(kGold), night, Canvas::kLeft, true);
     }
-    o.Png(c, "game/catch.png");
+    o.Png(c, kCaptions);
 }
 
 }  // namespace assetgen
