@@ -1,8 +1,6 @@
 // The practice screen's sheet: its heading, rows and value words, the end of
 // a run, and the hint lines that name the pad's buttons. It is drawn over the
 // settings screen's backdrop, so the lettering is in the same hand.
-#include <sys/stat.h>
-
 #include <string>
 
 #include "canvas.h"
@@ -24,10 +22,9 @@ void Line(Canvas& c, const Piece& p, const std::string& s, unsigned colour, bool
 
 }  // namespace
 
-int DrawPracticePictures(const std::string& root, const std::string& assets) {
+bool DrawPracticePictures(Out& o, const std::string& assets) {
     Texts t;
-    if (!t.Load(assets + "/texts.txt")) return -1;
-    mkdir((root + "/practice").c_str(), 0755);
+    if (!t.Load(assets + "/texts.txt")) return false;
     Canvas c(kPractice.w, kPractice.h);  // transparent: the text's soft edges keep their alpha
     c.GlowText(t["practice.heading"], kPracticeHeading.x + kPracticeHeading.w / 2.0, 36, 28, Hex(kMoon), Hex(kCyan),
                Canvas::kCentre);
@@ -47,7 +44,8 @@ int DrawPracticePictures(const std::string& root, const std::string& assets) {
                                    : kSilver,
              notice || k == kPracticeNotKept, Canvas::kCentre);
     }
-    return c.WritePng(root + "/" + Rel(kPractice)) ? 1 : -1;
+    o.Png(c, kPractice);
+    return !o.failed;
 }
 
 }  // namespace assetgen
