@@ -102,4 +102,71 @@ TEST(ReplayRecord, OtherGameDataIsToldInOneLineAndRefusedWhenStrict) {
     RemoveAll(rec.dir);
 }
 
+// ---- the replays screen's list, on the game's own data ----
+
+const std::string kFullGame = std::string(LT_SOURCE_DIR) + "/tests/data/full-game.qv";
+
+// Title (Z), Replays (Down, Z), then Right: the list from frame step 181.
+std::string ToTheList(const std::string& then) {
+    return "130 z\n131 -\n145 down\n146 -\n150 z\n151 -\n180 right\n181 -\n" + then;
+}
+
+struct ListRun {
+    int status = -1;
+    std::string state, err;
+};
+
+ListRun RunList(const std::string& dir, const std::string& keys, int frames) {
+    WriteFile(dir + "/in.txt", keys);
+    ListRun r;
+    r.status = fixtures::Run({LT_GAME_EXE, "--headless", "--data", LT_BUILD_DIR, "--save-dir", dir + "/sd", "--input",
+                              dir + "/in.txt", "--frames", std::to_string(frames), "--state", dir + "/state.json"},
+                             nullptr, &r.err);
+    r.state = ReadFile(dir + "/state.json");
+    return r;
+}
+
+// A replay a friend sent, copied into replays/: on the list with its
+// figures (kept in the index), and Z plays it.
+TEST(ReplayList, AReplayCopiedIntoTheFolderIsListedWithItsFiguresAndPlays) {
+    const std::string dir = TempDir("list-plays");
+    WriteFile(dir + "/sd/replays/from a friend.qv", ReadFile(kFullGame));
+    ListRun r = RunList(dir, ToTheList("200 z\n201 -\n"), 300);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(StateField(r.state, "scene"), "novel");  // the replay opens with the story
+    EXPECT_EQ(StateField(r.state, "playing_back"), "true");
+    const nlohmann::json index = Json(ReadFile(dir + "/sd/replays.idx"));
+    ASSERT_TRUE(index.is_object());
+    EXPECT_EQ(index["version"], 1);
+    ASSERT_EQ(index["replays"].size(), 1u);
+    EXPECT_EQ(index["replays"][0]["summary"], "frames=14565 score=6697 lives=2 stage=2 cleared=1");
+    EXPECT_EQ(index["replays"][0]["size"], ReadFile(kFullGame).size());
+    RemoveAll(dir);
+}
+
+// Delete asks first: X keeps the file, Z deletes it. The table's replay and
+// what is not a file of the player's are never deleted.
+TEST(ReplayList, DeletingTakesTheQuestionAndTouchesNothingElse) {
+    struct Case {
+        const char* what;
+        const char* keys;
+        bool kept;
+    };
+    const Case cases[] = {
+        {"asked, then kept", "200 k:Delete\n201 -\n210 x\n211 -\n", true},
+        {"asked, then deleted", "200 k:Delete\n201 -\n210 z\n211 -\n", false},
+        {"no question, no deletion", "200 z\n201 -\n", true},
+    };
+    for (const Case& c : cases) {
+        const std::string dir = TempDir("list-delete");
+        WriteFile(dir + "/sd/replays/mine.qv", ReadFile(kFullGame));
+        WriteFile(dir + "/sd/replays/notes.txt", "not a replay");
+        ListRun r = RunList(dir, ToTheList(c.keys), 240);
+        ASSERT_EQ(r.status, 0) << c.what << ": " << r.err;
+        EXPECT_EQ(!ReadFile(dir + "/sd/replays/mine.qv").empty(), c.kept) << c.what;
+        EXPECT_EQ(ReadFile(dir + "/sd/replays/notes.txt"), "not a replay") << c.what;
+        RemoveAll(dir);
+    }
+}
+
 }  // namespace

@@ -40,8 +40,8 @@ bool g_moving = false;
 bool g_kept = false;
 // Right while paused: one frame is run and shown, then the pause holds again.
 bool g_step = false;
-// What the next playback's record said, until it starts.
-bool g_next_other_data = false;
+// What the next playback starts with, until it starts.
+bool g_next_other_data = false, g_next_lamps = false;
 // Never destroyed: the program may end in the middle of a playback, after
 // the platform is gone.
 GlyphText& g_notice_text = *new GlyphText;
@@ -278,12 +278,21 @@ void StartViewer(bool keys) {
     v.shown = v.first;
     v.base_nodraw = media::DrawingDisabled();
     v.other_data = g_next_other_data;
-    g_next_other_data = false;
+    v.lamps = g_next_lamps;
+    g_next_other_data = g_next_lamps = false;
     if (v.other_data) g_notice_text.Load();
     g_moving = g_kept = g_step = false;
 }
 
 void ViewerNextOtherData(bool other_data) { g_next_other_data = other_data; }
+void ViewerNextLamps(bool on) { g_next_lamps = on; }
+
+void DrawInputLamps(int32_t mask) {
+    const int mode = media::BlendMode();
+    media::SetBrightness(255, 255, 255);
+    DrawLamps(mask);
+    media::SetBlend(mode, 200);
+}
 
 void EndViewer() {
     Viewer& v = g_viewer;
