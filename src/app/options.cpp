@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "app/app.h"
+#include "records/records.h"
 
 namespace app {
 
@@ -196,8 +197,8 @@ bool ParseOptions(int argc, char** argv, Options* o, std::string* error) {
         const int code = getopt_long(argc, argv, "", kOptions, nullptr);
         if (code == -1) break;
         if (code == '?' || code == ':') {
-            const char* arg = previous < argc ? argv[previous] : "";
-            *error = optopt ? std::string("option ") + arg + " needs a value" : std::string("unknown option ") + arg;
+            const std::string arg = records::Quoted(previous < argc ? argv[previous] : "", records::kQuotedPath);
+            *error = optopt ? "option " + arg + " needs a value" : "unknown option " + arg;
             return false;
         }
         if (!Take(code, optarg, o, error)) return false;
@@ -223,7 +224,7 @@ bool ParseOptions(int argc, char** argv, Options* o, std::string* error) {
         o->windowed = true;
     }
     if (optind < argc) {
-        *error = std::string("unexpected argument ") + argv[optind];
+        *error = "unexpected argument " + records::Quoted(argv[optind], records::kQuotedPath);
         return false;
     }
     if (o->strict && o->replay.empty()) {

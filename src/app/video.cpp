@@ -15,6 +15,7 @@
 #include "core/core.h"
 #include "engine/engine.h"
 #include "media/media.h"
+#include "records/records.h"
 
 namespace app {
 
@@ -91,7 +92,9 @@ void OnFrame(int64_t frames) {
         media::AbandonVideo();
         if (g_export.terminal) fputs("\r\033[K", stderr);
         // The window that asked for it stopped it: nothing to say.
-        if (!g_options.progress) fprintf(stderr, "lun-tavo: %s: stopped; nothing written\n", g_options.video.c_str());
+        if (!g_options.progress)
+            fprintf(stderr, "lun-tavo: %s: stopped; nothing written\n",
+                    records::Quoted(g_options.video, records::kQuotedPath).c_str());
         exit(1);
     }
     if (g_export.terminal || g_options.progress) Report(frames);
@@ -129,8 +132,9 @@ void FinishVideo(uint32_t frames) {
     const double length = frames * (engine::kFramePeriodMs / 1000.0);
     struct stat st;
     const double mb = stat(g_options.video.c_str(), &st) == 0 ? double(st.st_size) / 1e6 : 0;
-    printf("%s: %s long, %.1f MB, made in %.1f s, %.1f times faster than real time\n", g_options.video.c_str(),
-           MinutesSeconds(length).c_str(), mb, elapsed, elapsed > 0 ? length / elapsed : 0);
+    printf("%s: %s long, %.1f MB, made in %.1f s, %.1f times faster than real time\n",
+           records::Quoted(g_options.video, records::kQuotedPath).c_str(), MinutesSeconds(length).c_str(), mb, elapsed,
+           elapsed > 0 ? length / elapsed : 0);
 }
 
 }  // namespace app

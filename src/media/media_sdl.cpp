@@ -37,9 +37,8 @@ bool TakeLock(const Config& config) {
         case LockResult::kHeld: break;
         case LockResult::kBusy: return false;
         case LockResult::kUnavailable:
-            if (!config.lock_paths.empty())
-                fprintf(stderr, "lun-tavo: no lock file can be made (%s): another copy could run beside this one\n",
-                        config.lock_paths.back().c_str());
+            if (!config.lock_paths.empty() && config.lock_unavailable)
+                config.lock_unavailable(config.lock_paths.back());
             break;
     }
     return true;

@@ -131,8 +131,8 @@ void TakeSound(const float* lr, int frames) {
 
 void OnSignal(int) { g_interrupted = true; }
 
-// The encoder's command line. Its frames are numbered at 1000/31 per second,
-// exactly the game's 31 ms step; the picture is enlarged pixel for pixel.
+// The encoder's command line. Its frames are numbered at 1000/kFramePeriodMs
+// per second, exactly the game's step; the picture is enlarged pixel for pixel.
 std::vector<std::string> EncoderArgs(const Format& f, int scale) {
     const std::string size = std::to_string(kScreenW) + "x" + std::to_string(kScreenH);
     // Raw inputs need no probing, and must not get it: while the encoder
@@ -142,7 +142,7 @@ std::vector<std::string> EncoderArgs(const Format& f, int scale) {
     std::vector<std::string> a = {
         "ffmpeg", "-nostdin", "-hide_banner", "-loglevel", "error", "-nostats",
         "-probesize", "32", "-analyzeduration", "0", "-f", "rawvideo", "-pix_fmt", "bgra", "-s", size,
-        "-framerate", "1000/31", "-thread_queue_size", "64", "-i", "pipe:3",
+        "-framerate", "1000/" + std::to_string(kFramePeriodMs), "-thread_queue_size", "64", "-i", "pipe:3",
         "-probesize", "32", "-analyzeduration", "0", "-f", "f32le", "-ar", std::to_string(kMixRate), "-ac", "2",
         "-thread_queue_size", "1024", "-i", "pipe:4"};
     // clang-format on

@@ -37,7 +37,8 @@ bool ReplayVideo::Start(const char* name) {
     const std::string dir = VideoFolder();
     char cwd[PATH_MAX];
     if (dir.empty() || !getcwd(cwd, sizeof cwd)) {
-        fprintf(stderr, "lun-tavo: %s: the videos folder cannot be made\n", records::SavePath("videos").c_str());
+        fprintf(stderr, "lun-tavo: %s: the videos folder cannot be made\n",
+                records::Quoted(records::SavePath("videos"), records::kQuotedPath).c_str());
         state_ = State::kFailed;
         shown_ = kOutcomeFrames;
         return false;
