@@ -102,6 +102,39 @@ TEST(ReplayRecord, OtherGameDataIsToldInOneLineAndRefusedWhenStrict) {
     RemoveAll(rec.dir);
 }
 
+// The player's input display: off, the game's picture is as it always was;
+// on, the buttons held light in the top left corner and nothing else moves.
+TEST(InputDisplay, TheSettingLightsTheButtonsHeldOverTheGameAndOffChangesNoPicture) {
+    const std::string dir = MakeGameFolder("input-display");
+    WriteFile(dir + "/data/res/game/stg0.txt", "2 30\n0 s 500 -125 0 100 e\n");
+    const std::string keys = std::string(kToGame) + "215 up\n260 -\n";
+    // The screen on a game frame with Up held; the PNG's path.
+    auto shot = [&](const std::string& name, const char* settings) {
+        const std::string png = dir + "/" + name + ".png";
+        std::vector<std::string> options = {"--frames", "240", "--shot", "230:" + png};
+        if (settings) {
+            WriteFile(dir + "/settings", settings);
+            options.insert(options.end(), {"--settings", dir + "/settings"});
+        }
+        const GameRun r = RunGame(dir, keys, options);
+        EXPECT_EQ(r.status, 0) << r.err;
+        return png;
+    };
+    const std::string plain = shot("plain", nullptr);
+    const std::string off = shot("off", "{\"version\": 1, \"input_display\": false}");
+    const std::string on = shot("on", "{\"version\": 1, \"input_display\": true}");
+    ASSERT_FALSE(ReadFile(plain).empty());
+    EXPECT_EQ(ReadFile(off), ReadFile(plain));
+    // Up (held) lit, Down below it not; away from the corner the same picture.
+    const uint32_t lit = ShotPixel(on, 34, 18), unlit = ShotPixel(on, 34, 50);
+    EXPECT_NE(lit, unlit);
+    EXPECT_NE(lit, ShotPixel(plain, 34, 18));
+    EXPECT_NE(unlit, ShotPixel(plain, 34, 50));
+    for (auto [x, y] : {std::pair{320, 240}, std::pair{600, 40}, std::pair{120, 100}, std::pair{300, 460}})
+        EXPECT_EQ(ShotPixel(on, x, y), ShotPixel(plain, x, y)) << x << "," << y;
+    RemoveAll(dir);
+}
+
 // ---- the replays screen's list, on the game's own data ----
 
 const std::string kFullGame = std::string(LT_SOURCE_DIR) + "/tests/data/full-game.qv";

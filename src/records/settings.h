@@ -45,6 +45,7 @@ struct Settings {
     bool fullscreen;                 // at start
     bool whole_multiples;
     bool pause_on_focus_loss;
+    bool input_display;  // the buttons held, as lamps, over a game being played
 
     static constexpr int kVersion = 1 + int(kSettingsUpgrades.size());
     Settings();  // every row's default
@@ -101,6 +102,7 @@ inline constexpr std::array kSettingRows = {
     FlagSetting("fullscreen", &Settings::fullscreen, true, "false", "true"),
     FlagSetting("scaling", &Settings::whole_multiples, false, "\"fill\"", "\"whole\""),
     FlagSetting("pause_on_focus_loss", &Settings::pause_on_focus_loss, true, "false", "true"),
+    FlagSetting("input_display", &Settings::input_display, false, "false", "true"),
 };
 
 // The settings screen's lines, made from the table: a number (a bar of its
