@@ -139,6 +139,34 @@ TEST(InputDisplay, TheSettingLightsTheButtonsHeldOverTheGameAndOffChangesNoPictu
 
 const std::string kFullGame = std::string(LT_SOURCE_DIR) + "/tests/data/full-game.qv";
 
+// The viewer says it too, in one line at the foot of the picture, over the
+// replay's own picture: elsewhere the screen is the plain playback's.
+TEST(ReplayRecord, TheViewerSaysOtherGameDataInOneLineOnScreen) {
+    const std::string dir = TempDir("other-data-screen");
+    WriteFile(dir + "/game.qv", ReadFile(kFullGame));
+    // Ended on the frame after the shot, in the middle of the replay: all it
+    // held is let go (nothing is said but the notice).
+    auto shot = [&](const std::string& name, int lines) {
+        const std::string png = dir + "/" + name + ".png";
+        std::string err;
+        EXPECT_EQ(fixtures::Run({LT_GAME_EXE, "--headless", "--data", LT_BUILD_DIR, "--save-dir", dir + "/sd",
+                                 "--replay", dir + "/game.qv", "--frames", "301", "--shot", "300:" + png},
+                                nullptr, &err),
+                  0);
+        EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), lines) << err;
+        return png;
+    };
+    const std::string plain = shot("plain", 0);
+    WriteFile(dir + "/game.json", "{\"version\": 1, \"kind\": \"game\", \"data\": \"0123456789abcdef\"}");
+    const std::string told = shot("told", 1);
+    int differ = 0;
+    for (int x = 40; x < 600; x += 4) differ += ShotPixel(told, x, 433) != ShotPixel(plain, x, 433);
+    EXPECT_GT(differ, 100) << "no line at the foot";
+    for (auto [x, y] : {std::pair{320, 240}, std::pair{100, 100}, std::pair{500, 300}, std::pair{320, 400}})
+        EXPECT_EQ(ShotPixel(told, x, y), ShotPixel(plain, x, y)) << x << "," << y;
+    RemoveAll(dir);
+}
+
 // Title (Z), Replays (Down, Z), then Right: the list from frame step 181.
 std::string ToTheList(const std::string& then) {
     return "130 z\n131 -\n145 down\n146 -\n150 z\n151 -\n180 right\n181 -\n" + then;

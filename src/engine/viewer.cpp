@@ -1,6 +1,7 @@
 #include "engine/viewer.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "engine/frame_step.h"
 #include "engine/glyph_text.h"
@@ -45,6 +46,8 @@ bool g_next_other_data = false, g_next_lamps = false;
 // Never destroyed: the program may end in the middle of a playback, after
 // the platform is gone.
 GlyphText& g_notice_text = *new GlyphText;
+// Releases the notice's glyphs when the program ends during the playback.
+std::optional<ExitHook>& g_notice_hook = *new std::optional<ExitHook>;
 
 void SetDrawing(bool drawing) {
     Viewer& v = g_viewer;
@@ -185,7 +188,7 @@ void DrawLamps(int32_t mask) {
 // One line at the foot of the picture while the replay plays: its record
 // names other game data, so what shows may not be the game it recorded.
 void DrawOtherDataNotice() {
-    static const std::string kNotice = "Made with other game data: this may not be the game it recorded.";
+    static const std::string kNotice = "Made with other game data: it may show another game.";
     if (!g_notice_text.loaded()) return;
     const int w = GlyphText::Width(kNotice);
     const int x = (media::kScreenW - w) / 2;
@@ -280,7 +283,10 @@ void StartViewer(bool keys) {
     v.other_data = g_next_other_data;
     v.lamps = g_next_lamps;
     g_next_other_data = g_next_lamps = false;
-    if (v.other_data) g_notice_text.Load();
+    if (v.other_data) {
+        g_notice_text.Load();
+        g_notice_hook.emplace([] { g_notice_text.Release(); });
+    }
     g_moving = g_kept = g_step = false;
 }
 
@@ -301,6 +307,7 @@ void EndViewer() {
     Silence(false);
     media::SetDrawingDisabled(v.base_nodraw);
     v = Viewer{};
+    g_notice_hook.reset();
     g_notice_text.Release();
     g_moving = false;
 }
