@@ -13,6 +13,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -233,6 +234,39 @@ TEST_P(WindowReplays, ACopiedReplayIsListedWithItsFiguresPlaysAndHoldsItsPicture
                 ++changed_away;
     EXPECT_EQ(changed_away, 0) << "the held picture changed";
     End(game);
+    RemoveAll(dir);
+}
+
+// `lun-tavo FILE.qv`, as a file manager runs it: the replay plays in a
+// window at once (no logo, no menus); a file that is no replay says so in
+// one line and ends with status 1.
+TEST(WindowReplayFile, AReplayFileGivenOnItsOwnPlaysInAWindowAndANonReplayIsRefused) {
+    if (!Have("Xvfb") || !Have("xdotool")) GTEST_SKIP() << "Xvfb or xdotool missing";
+    Display x(false);
+    ASSERT_TRUE(x.ok());
+    const std::string dir = TempDir("window-open");
+    const std::vector<std::string> env = {"DISPLAY=" + x.name(),
+                                          "SDL_AUDIODRIVER=dummy",
+                                          "XDG_DATA_HOME=" + dir + "/xdg",
+                                          "XDG_CONFIG_HOME=" + dir + "/config",
+                                          "XDG_RUNTIME_DIR=" + dir + "/run",
+                                          "HOME=" + dir};
+    WriteFile(dir + "/a friend's game.qv", ReadFile(std::string(LT_SOURCE_DIR) + "/tests/data/full-game.qv"));
+    const pid_t game =
+        Spawn({LT_GAME_EXE, "--data", LT_BUILD_DIR, "--state", dir + "/state.json", dir + "/a friend's game.qv"}, env);
+    const auto state = [&] { return ReadFile(dir + "/state.json"); };
+    EXPECT_TRUE(WaitFor([&] { return StateField(state(), "playing_back") == "true"; })) << state();
+    EXPECT_NE(StateField(state(), "scene"), "logo");
+    const std::string windows = x.Tool({"search", "--onlyvisible", "--name", "^Lun Tavo$"});
+    EXPECT_FALSE(windows.empty());
+    End(game);
+
+    WriteFile(dir + "/notes.qv", "not a replay");
+    std::string err;
+    EXPECT_EQ(fixtures::Run({LT_GAME_EXE, "--data", LT_BUILD_DIR, dir + "/notes.qv"}, nullptr, &err, {"", env}), 1);
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+    EXPECT_NE(err.find("notes.qv"), std::string::npos) << err;
+    EXPECT_EQ(ReadFile(dir + "/notes.qv"), "not a replay");
     RemoveAll(dir);
 }
 
