@@ -377,6 +377,7 @@ TEST(Settings, TheSettingsScreenChangesEverySettingAndSavesOnLeaving) {
     press("k:Space");  // whole multiples
     press("k:S");      // focus
     press("left");     // off
+    press("k:S");      // the buttons held
     press("k:S");      // practice speed, in quarters
     press("left");     // 3/4
     press("left");     // 1/2
@@ -436,7 +437,7 @@ TEST(Settings, TheScreenSaysWhenTheSettingsAreKeptOrCannotBeSaved) {
         media::Pixels px;
         if (!media::DecodeImage(ReadFile(png), &px) || px.w != 640) return -1;
         int bright = 0;
-        for (int y = 392; y < 440; ++y)
+        for (int y = 398; y < 440; ++y)  // the notice's lines, from menus::kSettingsNoticeTop
             for (int x = 40; x < 600; ++x) bright += px.rgba[(size_t(y) * 640 + size_t(x)) * 4 + 2] > 0xC0;
         return bright;
     };

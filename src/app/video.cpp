@@ -120,6 +120,7 @@ void StartVideo() {
     std::string error;
     if (!media::OpenVideo(g_options.video, settings, &error)) core::Fatal(g_options.video, error);
     if (g_export.terminal || g_options.progress) StartCounting();
+    engine::ViewerNextLamps(g_options.video_inputs);
 }
 
 void FinishVideo(uint32_t frames) {

@@ -98,7 +98,7 @@ constexpr Sheet kSettingsBack{"data/res/settings/back.jpg", 640, 480};
 // table (records::kSettingsScreenLines): the sheet holds room for as many
 // labels and value words as the screen has room for lines.
 constexpr int kSettingsLine = 24;
-constexpr int kSettingsLabelRoom = 15;  // label k, and word k, at y + kSettingsLine k
+constexpr int kSettingsLabelRoom = 16;  // label k, and word k, at y + kSettingsLine k
 constexpr Piece kSettingsHeading{0, 0, 560, 48};
 constexpr Piece kSettingsLabel{0, 48, 360, kSettingsLine};
 constexpr Piece kSettingsWord{384, 48, 360, kSettingsLine};

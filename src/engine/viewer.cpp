@@ -1,6 +1,7 @@
 #include "engine/viewer.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "core/pictures.h"
 #include "engine/frame_step.h"
@@ -74,11 +75,13 @@ bool g_moving = false;
 bool g_kept = false;
 // Right while paused: one frame is run and shown, then the pause holds again.
 bool g_step = false;
-// What the next playback's record said, until it starts.
-bool g_next_other_data = false;
+// What the next playback starts with, until it starts.
+bool g_next_other_data = false, g_next_lamps = false;
 // Never destroyed: the program may end in the middle of a playback, after
 // the platform is gone.
 GlyphText& g_notice_text = *new GlyphText;
+// Releases the notice's glyphs when the program ends during the playback.
+std::optional<ExitHook>& g_notice_hook = *new std::optional<ExitHook>;
 
 void SetDrawing(bool drawing) {
     Viewer& v = g_viewer;
@@ -240,7 +243,7 @@ void DrawLamps(int32_t mask) {
 // One line at the foot of the picture while the replay plays: its record
 // names other game data, so what shows may not be the game it recorded.
 void DrawOtherDataNotice() {
-    static const std::string kNotice = "Made with other game data: this may not be the game it recorded.";
+    static const std::string kNotice = "Made with other game data: it may show another game.";
     if (!g_notice_text.loaded()) return;
     const int w = GlyphText::Width(kNotice);
     const int x = (media::kScreenW - w) / 2;
@@ -344,8 +347,12 @@ void StartViewer(bool keys) {
     v.shown = v.first;
     v.base_nodraw = media::DrawingDisabled();
     v.other_data = g_next_other_data;
-    g_next_other_data = false;
-    if (v.other_data) g_notice_text.Load();
+    v.lamps = g_next_lamps;
+    g_next_other_data = g_next_lamps = false;
+    if (v.other_data) {
+        g_notice_text.Load();
+        g_notice_hook.emplace([] { g_notice_text.Release(); });
+    }
     g_moving = g_kept = g_step = false;
     media::SetColorKey(255, 0, 255);
     static bool hooked = false;
@@ -357,6 +364,14 @@ void StartViewer(bool keys) {
 }
 
 void ViewerNextOtherData(bool other_data) { g_next_other_data = other_data; }
+void ViewerNextLamps(bool on) { g_next_lamps = on; }
+
+void DrawInputLamps(int32_t mask) {
+    const int mode = media::BlendMode();
+    media::SetBrightness(255, 255, 255);
+    DrawLamps(mask);
+    media::SetBlend(mode, 200);
+}
 
 void EndViewer() {
     Viewer& v = g_viewer;
@@ -366,6 +381,7 @@ void EndViewer() {
     media::SetDrawingDisabled(v.base_nodraw);
     ReleasePadHint();
     v = Viewer{};
+    g_notice_hook.reset();
     g_notice_text.Release();
     g_moving = false;
 }

@@ -79,6 +79,11 @@ void StartViewer(bool keys);
 // The next playback's record names other game data: its viewer says so in
 // one line while it plays.
 void ViewerNextOtherData(bool other_data);
+// The next playback starts with the input display on (an exported video's).
+void ViewerNextLamps(bool on);
+// The input display over a game being played: the buttons held in `mask`
+// (records::Button bits) as lamps in the top left corner.
+void DrawInputLamps(int32_t mask);
 void EndViewer();
 // The scene made the move (or starts over from the counter it set): the
 // frames up to `target` run unseen.

@@ -132,6 +132,14 @@ FrameEnd GameFrame(GameState& g, uint8_t held) {
     CutInStep(g);
     engine::g_frame.banner_held = g.cutin.running;
     HudStep(g);
+    // The player's input display goes over the HUD, so with it off no
+    // picture of the game changes; a replay's viewer draws its own.
+    if (records::g_settings.settings.input_display && !records::g_input.playing_back) {
+        int32_t held = 0;
+        for (int b = 0; b < records::kButtonCount; ++b)
+            if (records::Held(records::Button(b))) held |= 1 << b;
+        engine::DrawInputLamps(held);
+    }
     return AfterFrame(g);
 }
 

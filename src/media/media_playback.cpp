@@ -9,7 +9,8 @@ namespace media {
 void KeepPicture() {
     Platform* p = P();
     if (!p->renderer) return;
-    if (p->headless) {
+    // Headless, and a window that draws on its own screen, draw on a surface.
+    if (p->headless || p->own_scaling) {
         SDL_RenderFlush(p->renderer);  // the surface holds every draw made so far
         const size_t words = size_t(p->surface->pitch / 4) * size_t(p->surface->h);
         p->kept_pixels.resize(words);
@@ -37,7 +38,7 @@ void KeepPicture() {
 void ShowKeptPicture() {
     Platform* p = P();
     if (!p->renderer) return;
-    if (p->headless) {
+    if (p->headless || p->own_scaling) {
         const size_t words = size_t(p->surface->pitch / 4) * size_t(p->surface->h);
         if (p->kept_pixels.size() != words) return;
         SDL_RenderFlush(p->renderer);

@@ -44,7 +44,7 @@ void SettingsScreen();
 struct Place {
     float x, y;
 };
-constexpr int kSettingsNoticeTop = 392;
+constexpr int kSettingsNoticeTop = 398;
 Place SettingsLabelPlace(int line, int lines);
 void MusicRoom();
 // Practice: choose a stage to play alone, the speed and the retry, and play.

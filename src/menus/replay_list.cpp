@@ -89,6 +89,7 @@ void ReplayList::MeasureOne() {
         }
         const std::string summary = game::MeasureLoadedReplay(game::PracticeReplayParams(r.path));
         EndPlayback();
+        engine::SetScene(engine::Scene());  // the report says this screen again, nothing playing
         if (ParseSummary(summary, &r.figures)) IndexFigures(r.size, r.digest, r.figures);
         return;
     }

@@ -36,7 +36,7 @@ private:
     void Watch(const records::ListedReplay& r);
     std::vector<records::ListedReplay> rows_;
     engine::GlyphText text_;
-    int index_ = 0, top_ = 0;
+    int index_ = 0;
     bool asking_ = false;  // the delete question stands
     bool told_ = false;    // "cannot be deleted" on the hint line
     int delete_key_ = 0;

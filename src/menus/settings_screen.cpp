@@ -38,7 +38,7 @@ constexpr int kAskFrames = 10000 / int(engine::kFramePeriodMs);
 constexpr float kValueX = 360, kWordX = kValueX - 4;
 // What the lines' steps may take together: the way back 8 pixels apart, and
 // the chosen line's bar (2 pixels around its label) ending above the notice.
-constexpr int kTop = 72, kSettingsPitchRoom = kSettingsNoticeTop - kTop - 8 - kSettingsLine - 2;
+constexpr int kTop = 64, kSettingsPitchRoom = kSettingsNoticeTop - kTop - 8 - kSettingsLine - 2;
 static_assert(kSettingsPitchRoom / (kSettingsLabelRoom - 1) >= 20, "every line the picture holds fits the screen");
 
 // The line that asks for the pad's buttons, as the configuration screen does.

@@ -117,7 +117,15 @@ void ReadIndex() {
     if (x.read) return;
     x.read = true;
     std::string text;
-    if (ReadPlayerFile(IndexPath(), kIndexCap, &text, false) != ReadResult::kRead) return;
+    if (ReadPlayerFile(IndexPath(), kIndexCap, &text, false) == ReadResult::kRead) TakeReplayIndex(text);
+}
+
+}  // namespace
+
+void TakeReplayIndex(const std::string& text) {
+    Index& x = g_index;
+    x = Index{};
+    x.read = true;
     const nlohmann::json j = nlohmann::json::parse(text, nullptr, false);
     if (!j.is_object() || !j.contains("version") || !j["version"].is_number_integer()) return;
     if (j["version"].get<int64_t>() > kIndexVersion) {
@@ -135,8 +143,6 @@ void ReadIndex() {
         x.summaries[{e["size"].get<int64_t>(), digest}] = e["summary"].get<std::string>();
     }
 }
-
-}  // namespace
 
 bool IndexedFigures(int64_t size, uint64_t digest, ReplayFigures* f) {
     ReadIndex();

@@ -94,6 +94,9 @@ void IndexFigures(int64_t size, uint64_t digest, const ReplayFigures& f);
 void SaveReplayIndex();
 // Forgets the index in memory (the next use reads it again): for tests.
 void ForgetReplayIndex();
+// Takes an index's text as the one in memory (what is not an entry of it is
+// left out): the file's reader, and the fuzz target's.
+void TakeReplayIndex(const std::string& text);
 
 // Loads a listed replay for playback; false (nothing loaded) when it is no
 // longer what the list found.

@@ -46,6 +46,7 @@ struct Settings {
     bool fullscreen;                 // at start
     bool whole_multiples;
     bool pause_on_focus_loss;
+    bool input_display;     // the buttons held, as lamps, over a game being played
     int practice_quarters;  // practice plays at 2/4, 3/4 or 4/4 of the speed
     bool practice_retry;    // a practice stage starts again by itself when a life is lost
 
@@ -104,6 +105,7 @@ inline constexpr std::array kSettingRows = {
     FlagSetting("fullscreen", &Settings::fullscreen, true, "false", "true"),
     FlagSetting("scaling", &Settings::whole_multiples, false, "\"fill\"", "\"whole\""),
     FlagSetting("pause_on_focus_loss", &Settings::pause_on_focus_loss, true, "false", "true"),
+    FlagSetting("input_display", &Settings::input_display, false, "false", "true"),
     NumberSetting("practice_speed", &Settings::practice_quarters, 4, 2, 4),
     FlagSetting("practice_retry", &Settings::practice_retry, false, "false", "true"),
 };
