@@ -5,8 +5,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <map>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "core/pictures.h"
 #include "core/sounds.h"
@@ -299,6 +303,139 @@ TEST_F(Shipped, ThePauseHeadingStandsOverTheMiddleOfItsPanel) {
     for (int h : {heading, items, sheet}) media::DeleteImage(h);
 }
 
+// The points of `sky` that stand out as stars (brighter than the sky a few
+// pixels around them) under or right beside what `ink` holds (a screen's
+// lettering drawn over black), one line each.
+std::string StarsUnderTheInk(const std::vector<double>& ink, const std::vector<double>& sky) {
+    std::string found;
+    for (int y = 4; y < 476; ++y)
+        for (int x = 4; x < 636; ++x) {
+            bool inked = false;
+            for (int dy = -2; dy <= 2 && !inked; ++dy)
+                for (int dx = -2; dx <= 2 && !inked; ++dx) inked = ink[size_t(y + dy) * 640 + size_t(x + dx)] > 0.05;
+            if (!inked) continue;
+            double around = 1;
+            for (int dy = -4; dy <= 4; ++dy)
+                for (int dx = -4; dx <= 4; ++dx) around = std::min(around, sky[size_t(y + dy) * 640 + size_t(x + dx)]);
+            if (sky[size_t(y) * 640 + size_t(x)] - around > 0.03)
+                found += "a star at " + std::to_string(x) + "," + std::to_string(y) + "\n";
+        }
+    return found;
+}
+
+std::vector<double> Sky(const char* picture) {
+    const int backdrop = media::LoadImage(picture);
+    EXPECT_NE(backdrop, media::kNone) << picture;
+    Black();
+    media::DrawImage(0, 0, backdrop);
+    media::DeleteImage(backdrop);
+    return Screen();
+}
+
+// Keys held at given frame steps, for a screen run here.
+std::vector<std::pair<uint32_t, int>> g_held;
+bool HeldNow(int code) {
+    return std::find(g_held.begin(), g_held.end(), std::make_pair(engine::g_frame.steps, code)) != g_held.end();
+}
+
+// The score screens as the game draws them (no backdrop is loaded here, so
+// their lettering stands over black, and as nothing clears the screen each
+// shot also holds what the frames before it drew), over the picture the game
+// shows them on: the results for every place, the replays screen with its
+// cursor on every row. Every score and the chosen replay's name hold the
+// widest digit in every place a digit can take.
+TEST_F(Shipped, NoStarUnderTheScoreScreensLettering) {
+    const std::string dir = fixtures::TempDir("score-stars");
+    const std::string previous = records::SaveDir();
+    records::SetSaveDir(dir);
+    constexpr int32_t kWidest = 888888888;
+    uint8_t table[5 * 28] = {};
+    for (int i = 0; i < records::kTableSize; ++i) {
+        uint8_t* e = table + 28 * i;
+        for (int b = 0; b < 4; ++b) e[b] = uint8_t(uint32_t(kWidest) >> (8 * b));
+        // Entry 0's name is all eights; the others end in their own digit.
+        std::memcpy(e + 4, "8888_88_88_88_88_88", 19);
+        if (i > 0) e[4 + 18] = uint8_t('0' + i);
+    }
+    ASSERT_NE(records::WriteSaveFile(records::TablePath(), table, sizeof table), records::WriteResult::kFailed);
+    records::LoadScoreTable();
+    ASSERT_EQ(records::TableEntryAt(0).score, kWidest);
+    records::SetInputSource({HeldNow, [] { return uint32_t(0); }});
+    const std::vector<double> sky = Sky(core::sheets::kBackdrop.path);
+    std::string report;
+    auto shot = [&](const std::string& name) {
+        media::Pixels px;
+        EXPECT_TRUE(media::DecodeImage(fixtures::ReadFile(dir + "/" + name), &px)) << name;
+        std::vector<double> ink(640 * 480);
+        for (size_t i = 0; i < ink.size() && 4 * i < px.rgba.size(); ++i) ink[i] = Luminance(&px.rgba[4 * i]);
+        return ink;
+    };
+    for (int place = 0; place < records::kTableSize; ++place) {
+        Black();
+        const uint32_t s = engine::g_frame.steps;
+        engine::g_automation.shots = {{s + 1, dir + "/results.png"}};
+        g_held = {{s + 2, media::kKeyZ}};
+        menus::ResultsScreen(place, kWidest);
+        const std::string line = StarsUnderTheInk(shot("results.png"), sky);
+        if (!line.empty()) report += "the results for place " + std::to_string(place + 1) + ": " + line;
+    }
+    // The replays screen: a shot, then Down, five times; X leaves.
+    Black();
+    const uint32_t s = engine::g_frame.steps;
+    g_held.clear();
+    engine::g_automation.shots.clear();
+    for (uint32_t row = 0; row < 5; ++row) {
+        engine::g_automation.shots.push_back({s + 2 + 8 * row, dir + "/replays" + std::to_string(row) + ".png"});
+        g_held.push_back({s + 4 + 8 * row, media::kKeyDown});
+    }
+    g_held.push_back({s + 44, media::kKeyX});
+    g_held.push_back({s + 45, media::kKeyX});
+    menus::ReplayScreen();
+    engine::g_automation.shots.clear();
+    std::vector<std::vector<double>> rows;
+    for (int row = 0; row < 5; ++row) {
+        rows.push_back(shot("replays" + std::to_string(row) + ".png"));
+        const std::string line = StarsUnderTheInk(rows.back(), sky);
+        if (!line.empty()) report += "the replays with row " + std::to_string(row + 1) + " chosen: " + line;
+        if (row > 0) {
+            EXPECT_NE(rows[size_t(row)], rows[size_t(row) - 1]) << "the cursor did not move to row " << row + 1;
+        }
+    }
+    // While a video is saved, after it and when it failed, a line of its own
+    // takes the help line's place: found here in the shot, where the help's
+    // letters stand below the chosen replay's name.
+    using namespace core::sheets;
+    const int sheet = core::LoadSheet(kScoreScreen);
+    auto ink_box = [](const std::vector<double>& ink, int y0, int* left, int* top) {
+        *left = 640, *top = 480;
+        for (int y = y0; y < 480; ++y)
+            for (int x = 0; x < 640; ++x)
+                if (ink[size_t(y) * 640 + size_t(x)] > 0.05) *left = std::min(*left, x), *top = std::min(*top, y);
+    };
+    const int help = core::Cut(kScoreHelp, sheet);
+    Black();
+    media::DrawImage(0, 0, help);
+    media::DeleteImage(help);
+    int help_left, help_top, shown_left, shown_top;
+    ink_box(Screen(), 0, &help_left, &help_top);
+    ink_box(rows[0], 350 + kScoreDigit.h + 2, &shown_left, &shown_top);
+    ASSERT_LT(shown_top, 480) << "no help line below the name";
+    for (int k = 0; k < 3; ++k) {
+        const int line = core::Cut(kScoreVideo.At(k, 0, kScoreVideo.h), sheet);
+        Black();
+        media::DrawImage(float(shown_left - help_left), float(shown_top - help_top), line);
+        media::DeleteImage(line);
+        const std::string stars = StarsUnderTheInk(Screen(), sky);
+        if (!stars.empty()) report += "the video's line " + std::to_string(k + 1) + ": " + stars;
+    }
+    media::DeleteImage(sheet);
+    EXPECT_EQ(report, "");
+    records::SetInputSource({media::KeyHeld, media::JoypadState});
+    fixtures::RemoveAll(dir + "/sd.qv");
+    records::LoadScoreTable();
+    records::SetSaveDir(previous);
+}
+
 TEST_F(Shipped, NoStarUnderTheLetteringTheScreensDrawOverTheirBackdrops) {
     using namespace core::sheets;
     struct Placed {
@@ -308,32 +445,14 @@ TEST_F(Shipped, NoStarUnderTheLetteringTheScreensDrawOverTheirBackdrops) {
         float x, y;
     };
     std::vector<Placed> placed = {
-        {"data/res/system/back.jpg", kScoreScreen, kScoreTitle, 132.5f, 50},
-        {"data/res/system/back.jpg", kScoreScreen, kScoreBanner, 130.5f, 380},
-        {"data/res/system/back.jpg", kScoreScreen, kScoreCurrent, 180, 330},
-        {"data/res/system/back.jpg", kScoreScreen, kScoreHelp, 71, 400},
-        {"data/res/system/back.jpg", kScoreScreen, kScoreVideo.At(0, 0, kScoreVideo.h), 71, 400},
-        {"data/res/system/back.jpg", kScoreScreen, kScoreVideo.At(1, 0, kScoreVideo.h), 71, 400},
-        {"data/res/system/back.jpg", kScoreScreen, kScoreVideo.At(2, 0, kScoreVideo.h), 71, 400},
         {"data/res/system/back.jpg", kPause, kPauseHeading, 125.5f, 90},
         {"data/res/system/back.jpg", kPause, kPauseItems, 278, 245},
         {"data/res/config/back.jpg", kConfig, kConfigHeading, 204, 40},
         {"data/res/title/title.jpg", kTitleMenu, kTitlePanel, 245, 130},
         {"data/res/title/title.jpg", kTitleMenu, kTitlePrompt, 80, 400},
     };
-    for (int i = 0; i < 5; ++i) {
-        placed.push_back(
-            {"data/res/system/back.jpg", kScoreScreen, kScoreLabel.At(i, kScoreLabel.w, 0), 180, float(140 + 35 * i)});
+    for (int i = 0; i < 5; ++i)
         placed.push_back({"data/res/title/title.jpg", kTitleMenu, kTitleCursor, 215, float(142 + 43 * i)});
-    }
-    // The widest digit in every place a score (the five rows, then the
-    // game's own) or a replay's name puts one.
-    const Piece eight = kScoreDigit.At(8, kScoreDigitStep, 0);
-    for (int j = 0; j < 19; ++j) {
-        for (float y : {140.0f, 175.0f, 210.0f, 245.0f, 280.0f, 330.0f})
-            if (j < 9) placed.push_back({"data/res/system/back.jpg", kScoreScreen, eight, float(280 + 20 * j), y});
-        placed.push_back({"data/res/system/back.jpg", kScoreScreen, eight, float(130 + 20 * j), 350});
-    }
     // The settings' lines: the question (either button), the note, the way out.
     const float line_y[4] = {128, 128, 156, 214};
     for (int k = 0; k < 4; ++k)
