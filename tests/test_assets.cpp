@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <string>
 #include <utility>
@@ -436,7 +437,102 @@ TEST_F(Shipped, NoStarUnderTheScoreScreensLettering) {
     records::SetSaveDir(previous);
 }
 
-TEST_F(Shipped, NoStarUnderTheLetteringTheScreensDrawOverTheirBackdrops) {
+// A pad button (4 + k) held at given frame steps, beside the keys above.
+std::vector<std::pair<uint32_t, int>> g_pad;
+uint32_t PadNow() {
+    uint32_t bits = 0;
+    for (const auto& [step, bit] : g_pad)
+        if (step == engine::g_frame.steps) bits |= 1u << bit;
+    return bits;
+}
+
+// The menus as the game runs them, each shot at its moments over the picture
+// it is shown on: the title's prompt and its menu with the cursor on every
+// item, the configuration's first and second question, the pause menu with
+// its cursor on every item. The title and the configuration draw their own
+// picture, so their lettering is whatever differs from it; the pause menu's
+// backdrop is not loaded here, so its lettering stands over black.
+TEST_F(Shipped, NoStarUnderTheMenusLettering) {
+    using namespace core::sheets;
+    const std::string dir = fixtures::TempDir("menu-stars");
+    const std::string previous = records::SaveDir();
+    records::SetSaveDir(dir);
+    records::SetInputSource({HeldNow, PadNow});
+    struct Run {
+        const char* what;
+        const char* picture;
+        bool over_black;
+        std::function<void()> screen;
+        std::vector<uint32_t> shots;                      // frame steps after the start
+        std::vector<std::pair<uint32_t, int>> keys, pad;  // the same
+    };
+    const std::vector<Run> runs = {
+        {"the title",
+         kTitlePicture.path,
+         false,
+         [] { menus::TitleScreen(); },
+         {20, 30, 90, 100, 110, 120, 130, 140},
+         {{45, media::kKeyZ},
+          {94, media::kKeyDown},
+          {104, media::kKeyDown},
+          {114, media::kKeyDown},
+          {124, media::kKeyDown},
+          {134, media::kKeyDown},
+          {144, media::kKeyZ}},
+         {}},
+        {"the pause menu",
+         kBackdrop.path,
+         true,
+         [] { engine::PauseMenu(); },
+         {5, 15, 25},
+         {{10, media::kKeyDown},
+          {20, media::kKeyDown},
+          {30, media::kKeyUp},
+          {31, media::kKeyUp},
+          {40, media::kKeyX},
+          {41, media::kKeyX}},
+         {}},
+    };
+    std::string report;
+    for (const Run& run : runs) {
+        const std::vector<double> sky = Sky(run.picture);
+        Black();
+        const uint32_t s = engine::g_frame.steps;
+        engine::g_automation.shots.clear();
+        for (uint32_t f : run.shots)
+            engine::g_automation.shots.push_back({s + f, dir + "/" + std::to_string(f) + ".png"});
+        g_held.clear(), g_pad.clear();
+        for (const auto& [f, code] : run.keys) g_held.push_back({s + f, code});
+        for (const auto& [f, bit] : run.pad) g_pad.push_back({s + f, bit});
+        run.screen();
+        engine::g_system.return_to_title = false;
+        engine::g_automation.shots.clear();
+        std::vector<double> before;
+        for (uint32_t f : run.shots) {
+            media::Pixels px;
+            ASSERT_TRUE(media::DecodeImage(fixtures::ReadFile(dir + "/" + std::to_string(f) + ".png"), &px))
+                << run.what << " at " << f;
+            std::vector<double> ink(640 * 480);
+            for (size_t i = 0; i < ink.size(); ++i) {
+                const double shown = Luminance(&px.rgba[4 * i]);
+                // Over the picture, whatever is drawn brighter than it, even
+                // faintly (a darkened panel is not lettering).
+                ink[i] = run.over_black ? shown : 5 * std::max(0.0, shown - sky[i]);
+            }
+            EXPECT_NE(ink, before) << run.what << ": nothing changed by " << f;
+            const std::string stars = StarsUnderTheInk(ink, sky);
+            if (!stars.empty()) report += std::string(run.what) + " at " + std::to_string(f) + ": " + stars;
+            before = ink;
+        }
+    }
+    EXPECT_EQ(report, "");
+    records::SetInputSource({media::KeyHeld, media::JoypadState});
+    records::SetSaveDir(previous);
+}
+
+// The configuration reads the platform's keys and pad itself, which a test
+// here cannot hold: its heading and lines are laid where it draws them.
+TEST_F(Shipped, NoStarUnderTheConfigurationsLettering) {
     using namespace core::sheets;
     struct Placed {
         const char* backdrop;
@@ -445,14 +541,8 @@ TEST_F(Shipped, NoStarUnderTheLetteringTheScreensDrawOverTheirBackdrops) {
         float x, y;
     };
     std::vector<Placed> placed = {
-        {"data/res/system/back.jpg", kPause, kPauseHeading, 125.5f, 90},
-        {"data/res/system/back.jpg", kPause, kPauseItems, 278, 245},
         {"data/res/config/back.jpg", kConfig, kConfigHeading, 204, 40},
-        {"data/res/title/title.jpg", kTitleMenu, kTitlePanel, 245, 130},
-        {"data/res/title/title.jpg", kTitleMenu, kTitlePrompt, 80, 400},
     };
-    for (int i = 0; i < 5; ++i)
-        placed.push_back({"data/res/title/title.jpg", kTitleMenu, kTitleCursor, 215, float(142 + 43 * i)});
     // The settings' lines: the question (either button), the note, the way out.
     const float line_y[4] = {128, 128, 156, 214};
     for (int k = 0; k < 4; ++k)
