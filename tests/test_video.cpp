@@ -3,9 +3,11 @@
 // the game, each frame the screenshot of its step, the mixer's sound; and
 // every failure one line with nothing left behind.
 #include <dirent.h>
+#include <sys/stat.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
@@ -17,6 +19,7 @@
 #include "loudness.h"
 #include "media/codec.h"
 #include "media/media.h"
+#include "menus/replay_video.h"
 #include "records/records.h"
 
 namespace {
@@ -188,44 +191,174 @@ TEST(Video, EnlargedPixelForPixel) {
     fixtures::RemoveAll(dir);
 }
 
-// Each failure: status 1, one line naming the file and the cause, and the
-// folder as it was (no video, no temporary).
-TEST(Video, EachFailureIsOneLineAndLeavesNothing) {
+// A fake encoder: a shell script named ffmpeg in a folder of its own, put
+// first on the PATH. Its fds 3 and 4 are the frames and the sound, 5 the file.
+std::string FakeEncoder(const std::string& dir, const std::string& body) {
+    fixtures::MakeDirs(dir);
+    fixtures::WriteFile(dir + "/ffmpeg", "#!/bin/sh\n" + body + "\n");
+    chmod((dir + "/ffmpeg").c_str(), 0755);
+    return "PATH=" + dir + ":" + getenv("PATH");
+}
+
+// A program's full path, found before a case takes the PATH away.
+std::string Where(const std::string& program) {
+    std::string path;
+    fixtures::Run({"sh", "-c", "command -v " + program}, &path);
+    return path.substr(0, path.find('\n'));
+}
+
+// Runs the export (with `env` added to its environment) under a shell that
+// can signal it once its temporary exists, and kills it outright after a
+// minute: an export that hangs fails here with status 137 instead of
+// holding the suite.
+int RunExport(const std::string& watch, const std::string& signal, const Args& args, std::string* err,
+              const std::vector<std::string>& env, const std::string& limit = "") {
+    const char* script =
+        "dir=$1; sig=$2; lim=$3; shift 3; [ -n \"$lim\" ] && ulimit -f \"$lim\"; trap '' XFSZ; "
+        "\"$@\" & pid=$!; "
+        "if [ -n \"$sig\" ]; then n=0; while ! ls -a \"$dir\" | grep -q 'tmp$' && [ $n -lt 600 ]; do "
+        "sleep 0.05; n=$((n+1)); done; sleep 0.5; pkill -\"$sig\" -P $pid; fi; wait $pid";
+    static const std::string timeout = Where("timeout"), env_program = Where("env");
+    return fixtures::Run(
+        Join(Join({"sh", "-c", script, "sh", watch, signal, limit, timeout, "-s", "KILL", "60", env_program}, env),
+             Game(args)),
+        nullptr, err);
+}
+
+// Every way an export can end without a video: status 1, one line naming
+// the file and the cause, the folder as it was (no video, no temporary),
+// and no wait without an end.
+TEST(Video, EachEndingWithoutAVideoIsOneLineAndLeavesNothing) {
     if (!HaveEncoder()) GTEST_SKIP() << kNoEncoder;
     const std::string dir = TempDir("video-fail");
-    fixtures::MakeDirs(dir + "/out/taken.webm");
+    const std::string out = dir + "/out", fd5 = dir + "/proc/self/fd/5";
+    fixtures::MakeDirs(out + "/taken.webm");
+    fixtures::MakeDirs(fd5);
+    fixtures::WriteFile(out + "/kept.webm", "the player's own file");
     fixtures::WriteFile(dir + "/damaged.qv", std::string(100, 'x'));
+    ASSERT_EQ(mkfifo((out + "/pipe.webm").c_str(), 0644), 0);
+    ASSERT_EQ(symlink((dir + "/nowhere.webm").c_str(), (out + "/dangling.webm").c_str()), 0);
+    ASSERT_EQ(symlink((out + "/kept.webm").c_str(), (out + "/link.webm").c_str()), 0);
     std::string replay_err;
     fixtures::Run(Game({"--headless", "--replay", dir + "/damaged.qv"}), nullptr, &replay_err);
+    const std::string dead = FakeEncoder(dir + "/dead", "echo 'Unknown encoder libvpx-vp9' >&2; exit 1");
+    const std::string quits = FakeEncoder(dir + "/quits", "head -c 3000000 <&3 >/dev/null; exit 1");
+    const std::string stalls = FakeEncoder(dir + "/stalls", "exec sleep 600");
+    const std::string chatty =
+        FakeEncoder(dir + "/chatty", "cat <&3 >/dev/null & cat <&4 >/dev/null & while :; do echo chatter; done >&2");
+    const std::string names_fd5 = FakeEncoder(
+        dir + "/fd5", "cat <&3 >/dev/null & cat <&4 >/dev/null; wait; echo '/proc/self/fd/5: Invalid data' >&2");
+    const std::string empty = FakeEncoder(dir + "/empty", "cat <&3 >/dev/null & cat <&4 >/dev/null; wait");
     struct Case {
         const char* what;
-        std::string env, replay, video, says;
+        std::vector<std::string> env;
+        std::string video, says;
+        Args more = {};
+        std::string signal = "", file_limit = "", replay = "";
     };
+    const std::string game = out + "/game.webm";
     const Case cases[] = {
-        {"unknown type", "", ShortReplay(), dir + "/out/game.avi", "unknown video type (the name must end in .webm"},
-        {"a folder", "", ShortReplay(), dir + "/out/taken.webm", "taken.webm: is a folder"},
-        {"no such folder", "", ShortReplay(), dir + "/out/none/game.webm", "cannot be written (No such file"},
-        {"no encoder", "PATH=/nonexistent", ShortReplay(), dir + "/out/game.webm",
-         "no video encoder: the ffmpeg program is not installed"},
-        {"full disk", "LUN_TAVO_TEST_FULL_DISK=1", ShortReplay(), dir + "/out/game.mp4", "No space left on device"},
-        {"full disk at the end", "LUN_TAVO_TEST_FULL_DISK=1", ShortReplay(), dir + "/out/game.webm",
-         "No space left on device"},
-        {"damaged replay", "", dir + "/damaged.qv", dir + "/out/game.webm", replay_err},
+        {"unknown type", {}, out + "/game.avi", "unknown video type (the name must end in .webm"},
+        {"a folder", {}, out + "/taken.webm", "taken.webm: is a folder", {"--overwrite"}},
+        {"no such folder", {}, out + "/none/game.webm", "cannot be written (No such file"},
+        {"a file there", {}, out + "/kept.webm", "already exists (--overwrite replaces it)"},
+        {"a FIFO there", {}, out + "/pipe.webm", "not a regular file", {"--overwrite"}},
+        {"a dangling link there", {}, out + "/dangling.webm", "is a link", {"--overwrite"}},
+        {"a link to a file there", {}, out + "/link.webm", "is a link", {"--overwrite"}},
+        {"no encoder", {"PATH=/nonexistent"}, game, "no video encoder: the ffmpeg program is not installed"},
+        {"a dead encoder", {dead}, game, "the video encoder failed: Unknown encoder libvpx-vp9"},
+        {"an encoder that quits midway", {quits}, game, "the video encoder ended early"},
+        {"a stalled encoder", {stalls}, game, "the video encoder stopped taking frames"},
+        {"a stalled encoder and SIGTERM", {stalls}, game, "stopped; nothing written", {}, "TERM"},
+        {"a chatty encoder", {chatty}, game, "the video encoder failed: chatter"},
+        {"a message naming the encoder's fd",
+         {names_fd5},
+         fd5 + "/game.webm",
+         "the video encoder failed: " + fd5 + "/game.webm: Invalid data"},
+        {"an encoder that writes nothing", {empty}, game, "the video encoder wrote nothing"},
+        {"a file size limit", {}, out + "/game.mp4", "File too large", {}, "", "2000"},
+        {"SIGHUP", {}, game, "stopped; nothing written", {}, "HUP"},
+        {"SIGINT", {}, game, "stopped; nothing written", {}, "INT"},
+        {"a range that holds no frame", {}, game, "no frame to write", {"--video-from", "100000"}},
+        {"damaged replay", {}, game, replay_err, {}, "", "", dir + "/damaged.qv"},
     };
+    const std::vector<std::string> before = Entries(out);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        std::string out, err;
-        fixtures::RunPlace place;
-        if (!c.env.empty()) place.env = {c.env};
-        EXPECT_EQ(fixtures::Run(Game({"--replay", c.replay, "--video", c.video}), &out, &err, place), 1);
+        std::string err;
+        const std::string watch = c.video.substr(0, c.video.rfind('/'));
+        const Args args = Join({"--replay", c.replay.empty() ? ShortReplay() : c.replay, "--video", c.video}, c.more);
+        EXPECT_EQ(RunExport(watch, c.signal, args, &err, c.env, c.file_limit), 1) << err;
         EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
         EXPECT_NE(err.find(c.says), std::string::npos) << err;
-        EXPECT_EQ(Entries(dir + "/out"), std::vector<std::string>{"taken.webm"});
+        EXPECT_EQ(Entries(out), before);
+        EXPECT_EQ(Entries(fd5), std::vector<std::string>{});
     }
+    EXPECT_EQ(ReadFile(out + "/kept.webm"), "the player's own file");
+    EXPECT_NE(access((dir + "/nowhere.webm").c_str(), F_OK), 0);
     std::string err;
-    EXPECT_EQ(fixtures::Run(Game({"--video", dir + "/out/x.webm"}), nullptr, &err), 2);
+    EXPECT_EQ(fixtures::Run(Game({"--video", out + "/x.webm"}), nullptr, &err), 2);
     EXPECT_NE(err.find("--video needs --replay FILE"), std::string::npos);
-    EXPECT_EQ(fixtures::Run(Game({"--replay", "x", "--video", "y.webm", "--video-scale", "5"}), nullptr, &err), 2);
+    for (const Args& bad : {Args{"--video-scale", "5"}, Args{"--video-quality", "best"}, Args{"--video-to", "-1"},
+                            Args{"--video-from", "50", "--video-to", "50"}}) {
+        EXPECT_EQ(fixtures::Run(Game(Join({"--replay", "x", "--video", "y.webm"}, bad)), nullptr, &err), 2) << bad[0];
+    }
+    EXPECT_EQ(fixtures::Run(Game({"--replay", "x", "--overwrite"}), nullptr, &err), 2);
+    EXPECT_NE(err.find("need --video FILE"), std::string::npos) << err;
+    fixtures::RemoveAll(dir);
+}
+
+// --overwrite replaces a regular file, and the export reads no records: a
+// damaged score table in the save folder does not stop it.
+TEST(Video, OverwriteReplacesAFileAndNoTableIsRead) {
+    if (!HaveEncoder()) GTEST_SKIP() << kNoEncoder;
+    const std::string dir = TempDir("video-over");
+    fixtures::WriteFile(dir + "/v.webm", "old");
+    fixtures::MakeDirs(dir + "/sd");
+    fixtures::WriteFile(dir + "/sd/sd.qv", "xx");
+    std::string err;
+    ASSERT_EQ(fixtures::Run(Game({"--save-dir", dir + "/sd", "--replay", ShortReplay(), "--video", dir + "/v.webm",
+                                  "--overwrite", "--video-to", "40"}),
+                            nullptr, &err),
+              0)
+        << err;
+    EXPECT_GT(ReadFile(dir + "/v.webm").size(), size_t(1000));
+    EXPECT_EQ(ReadFile(dir + "/sd/sd.qv"), "xx");
+    EXPECT_EQ(Entries(dir + "/sd"), std::vector<std::string>{"sd.qv"});
+    fixtures::RemoveAll(dir);
+}
+
+// A killed export leaves its temporary; the next start with that save
+// folder removes it, and keeps a live export's and anything not ours.
+TEST(Video, AKilledExportsTemporaryGoesAtTheNextStart) {
+    if (!HaveEncoder()) GTEST_SKIP() << kNoEncoder;
+    const std::string dir = TempDir("video-kill");
+    const std::string videos = dir + "/sd/videos";
+    fixtures::MakeDirs(videos);
+    std::string err;
+    EXPECT_NE(RunExport(videos, "KILL", {"--replay", ShortReplay(), "--video", videos + "/k.webm"}, &err, {}), 0);
+    std::vector<std::string> left = Entries(videos);
+    ASSERT_EQ(left.size(), 1u);
+    EXPECT_EQ(left[0].substr(0, 8), ".k.webm.");
+    const std::string live = ".l.webm." + std::to_string(getpid()) + "-0.tmp";
+    fixtures::WriteFile(videos + "/" + live, "");
+    fixtures::WriteFile(videos + "/notes.tmp", "");
+    ASSERT_EQ(fixtures::Run(Game({"--headless", "--save-dir", dir + "/sd", "--frames", "2"})), 0);
+    left = Entries(videos);
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (std::vector<std::string>{live, "notes.tmp"}));
+    fixtures::RemoveAll(dir);
+}
+
+// The reason the replays screen shows for a missing encoder says how to mend it.
+TEST(Video, TheScreenSaysToInstallTheEncoderWhenItIsMissing) {
+    std::string err;
+    fixtures::RunPlace place;
+    place.env = {"PATH=/nonexistent"};
+    const std::string dir = TempDir("video-mend");
+    EXPECT_EQ(fixtures::Run(Game({"--replay", ShortReplay(), "--video", dir + "/v.webm"}), nullptr, &err, place), 1);
+    EXPECT_NE(menus::VideoMend(err).find("Install ffmpeg"), std::string::npos) << err;
+    EXPECT_EQ(menus::VideoMend("some other cause"), "");
     fixtures::RemoveAll(dir);
 }
 

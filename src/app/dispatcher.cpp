@@ -96,12 +96,18 @@ void Startup() {
     records::ApplySettings();
     if (g_options.scale >= 0) media::SetWholeMultiples(g_options.scale == 1);
     media::SetWindowIcon(core::sheets::kWindowIcon.path);
-    records::RemoveStaleTemporaries(records::SaveDir(), records::IsSaveFileName);
-    records::RemoveStaleTemporaries(records::SavePath("videos"), records::IsStaleVideoTemporary);
-    records::LoadConfig();
-    engine::LoadFpsImages();
+    // An export and its copies use no save folder: nothing but the replay
+    // and the game data can stop them, and they touch no one's records.
+    if (!g_options.no_records) {
+        records::RemoveStaleTemporaries(records::SaveDir(), records::IsSaveFileName);
+        records::RemoveStaleTemporaries(records::SavePath("videos"), records::IsStaleVideoTemporary);
+        records::LoadConfig();
+    }
+    // A video leaves out the frame-rate plate and the replay banner unless asked.
+    const bool plain_video = !g_options.video.empty() && !g_options.video_overlays;
+    if (!plain_video) engine::LoadFpsImages();
     core::FillSineTable();
-    records::LoadScoreTable();
+    if (!g_options.no_records) records::LoadScoreTable();
     engine::LoadSystemAssets();
     ClearScreen();
     if (!media::PumpMessages()) engine::Shutdown(engine::ExitReason::kWindow);
@@ -122,7 +128,7 @@ constexpr uint32_t kReplayEndBound = 20000;
     auto start = std::chrono::steady_clock::now();
     uint32_t first = engine::g_frame.counter;
     records::LoadReplay(path, events);
-    engine::LoadPlaybackBanner(false);
+    if (g_options.video.empty() || g_options.video_overlays) engine::LoadPlaybackBanner(false);
     game::GameParams params;
     params.start_stage = g_options.start_stage;
     params.single_stage = g_options.single_stage;
@@ -147,8 +153,9 @@ constexpr uint32_t kReplayEndBound = 20000;
     engine::ReleasePlaybackBanner();
     records::EndPlayback();
     uint32_t frames = engine::g_frame.counter - first;
+    if (!g_options.video.empty()) EndVideoProgress();
     PrintSummary(frames, outcome);
-    if (!g_options.video.empty()) FinishVideo(frames);
+    if (!g_options.video.empty()) FinishVideo();
     if (g_options.timedemo) {
         double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         printf("fps=%.1f\n", seconds > 0 ? frames / seconds : 0.0);

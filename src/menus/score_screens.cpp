@@ -99,7 +99,8 @@ bool VideoKeyPressed() {
 void VideoHint(const ScoreImages& im, const ReplayVideo& video) {
     using State = ReplayVideo::State;
     switch (video.state()) {
-        case State::kIdle: media::DrawImage(71, 400, im.help); return;
+        case State::kIdle:
+        case State::kChoosing: media::DrawImage(71, 400, im.help); return;
         case State::kSaved: media::DrawImage(71, 400, im.video[1]); return;
         case State::kFailed: media::DrawImage(71, 400, im.video[2]); return;
         case State::kRunning: break;
@@ -148,27 +149,41 @@ void ReplayScreen() {
         Backdrop();
         video.Poll();
         const bool saving = video.state() == ReplayVideo::State::kRunning;
-        if (VideoKeyPressed() && !saving && TableEntryAt(menu.index).name[0] &&
-            video.Start(TableEntryAt(menu.index).name))
-            engine::PlayOk();
-        int r = RunMenuCursor(menu);
-        // X stops a video being saved; otherwise it leaves.
-        if (r == kMenuCancel && saving)
-            video.Cancel();
-        else if (r == kMenuCancel)
-            break;
-        if (r == kMenuConfirm && TableEntryAt(menu.index).name[0]) {
-            WatchEntry(menu.index, false);
-            engine::FadeOutMusic();
+        const bool v = VideoKeyPressed();
+        if (video.state() == ReplayVideo::State::kChoosing) {
+            // The video's panel takes the keys until it starts or is closed.
+            video.RunPanel(v);
+            if (video.state() == ReplayVideo::State::kRunning) engine::PlayOk();
+        } else {
+            if (v && !saving && TableEntryAt(menu.index).name[0]) {
+                video.Dismiss();
+                video.Choose(TableEntryAt(menu.index).name);
+            }
+            int r = video.state() == ReplayVideo::State::kChoosing ? kMenuNothing : RunMenuCursor(menu);
+            if (r != kMenuNothing) video.Dismiss();
+            // X stops a video being saved; otherwise it leaves.
+            if (r == kMenuCancel && saving)
+                video.Cancel();
+            else if (r == kMenuCancel)
+                break;
+            if (r == kMenuConfirm && TableEntryAt(menu.index).name[0]) {
+                WatchEntry(menu.index, false);
+                engine::FadeOutMusic();
+            }
         }
         media::DrawImage(132.5f, 50, im.title);
         VideoHint(im, video);
+        if (video.state() == ReplayVideo::State::kChoosing) {
+            video.Draw();
+            continue;
+        }
         media::DrawImage(160, float(140 + 35 * menu.index), im.cursor);
         Rows(im, false, 0);
         const TableEntry selected = TableEntryAt(menu.index);
         const char* name = selected.name;
         for (int j = 0; j < 19; ++j)
             if (name[j] >= '0' && name[j] <= '9') media::DrawImage(float(130 + 20 * j), 350, im.digit[name[j] - '0']);
+        video.Draw();
     }
     im.Release();
 }

@@ -182,6 +182,10 @@ bool IsStaleVideoTemporary(const std::string& name) {
     return kill(pid_t(pid), 0) != 0 && errno == ESRCH;
 }
 
+std::string VideoTemporaryName(const std::string& dir, const std::string& name, int n) {
+    return dir + "/." + name + "." + std::to_string(getpid()) + "-" + std::to_string(n) + ".tmp";
+}
+
 void KeepScreenshot(const std::string& folder, const std::string& png) {
     const media::DateTime t = media::LocalTime();
     char name[64];

@@ -46,6 +46,9 @@ void RemoveStaleTemporaries(const std::string& dir, bool (*ours)(const std::stri
 // process has ended: a killed export's leftover. An export still under way,
 // in another copy of the game or a --video run, keeps its file.
 bool IsStaleVideoTemporary(const std::string& name);
+// The name of a video export's temporary beside `name` in `dir`, attempt `n`
+// of this process: the one IsStaleVideoTemporary knows again.
+std::string VideoTemporaryName(const std::string& dir, const std::string& name, int n);
 // Creates every missing folder on the way to `dir`; false with errno set.
 bool MakeFolders(const std::string& dir);
 // A rename or a delete is only durable once the folder itself is flushed.
