@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <cstdlib>
 
 #include "core/core.h"
@@ -85,19 +86,61 @@ double Psnr(const std::string& rgb, const std::vector<uint8_t>& rgba) {
     return mse == 0 ? 99 : 10 * std::log10(255.0 * 255.0 / mse);
 }
 
-// The sound the game's own mixer makes for the replay, caught by the sound
-// sink as the headless program would hand it to the encoder.
-soundgen::Audio MixerSound(const std::string& replay) {
-    soundgen::Audio a;
+// The replay played in this process as the headless program plays it: the
+// sound its mixer makes, caught by the sound sink as the program hands it to
+// the encoder, and the screens of some steps as the screen sink gets them
+// (RGBA bytes), with neither the replay banner nor the frame-rate plate.
+struct InProcess {
+    soundgen::Audio sound;
+    std::map<int, std::vector<uint8_t>> screens;
+};
+InProcess PlayInProcess(const std::string& replay, const std::vector<int>& steps) {
+    InProcess run;
     EXPECT_TRUE(fixtures::StartHeadlessOnBuild("video-mix", true));
+    media::SetDrawingDisabled(false);
     engine::LoadSystemAssets();  // the story turns its pages with the system sounds
-    media::SetMixSink([&a](const float* lr, int frames) { a.lr.insert(a.lr.end(), lr, lr + 2 * frames); });
+    media::SetMixSink(
+        [&](const float* lr, int frames) { run.sound.lr.insert(run.sound.lr.end(), lr, lr + 2 * frames); });
+    int step = 0;
+    media::SetScreenSink([&](const uint32_t* argb, int pitch) {
+        if (std::count(steps.begin(), steps.end(), step)) {
+            std::vector<uint8_t>& rgba = run.screens[step];
+            for (int y = 0; y < 480; ++y)
+                for (int x = 0; x < 640; ++x) {
+                    const uint32_t p = argb[y * (pitch / 4) + x];
+                    rgba.insert(rgba.end(), {uint8_t(p >> 16), uint8_t(p >> 8), uint8_t(p), 255});
+                }
+        }
+        step++;
+    });
     records::LoadReplay(replay, records::ReplayEventsFromSize(records::FileSize(replay)));
     game::GameScene({});
     records::EndPlayback();
     media::SetMixSink({});
+    media::SetScreenSink({});
     media::End();
-    return a;
+    return run;
+}
+
+// Frame `n` of a video, as RGB bytes at 640 x 480 (a larger one taken a
+// pixel from each block).
+std::string DecodedFrame(const std::string& video, int n) {
+    std::string rgb;
+    EXPECT_EQ(fixtures::Run({"ffmpeg", "-v", "error", "-i", video, "-vf",
+                             "select=eq(n\\," + std::to_string(n) + "),scale=640:480:flags=neighbor", "-sws_flags",
+                             "bicubic+accurate_rnd+full_chroma_int", "-vsync", "0", "-frames:v", "1", "-f", "rawvideo",
+                             "-pix_fmt", "rgb24", "-"},
+                            &rgb),
+              0);
+    EXPECT_EQ(rgb.size(), size_t(640) * 480 * 3) << n;
+    return rgb;
+}
+
+std::string Probe(const std::string& video, const std::string& entries) {
+    std::string probe;
+    fixtures::Run({"ffprobe", "-v", "error", "-count_frames", "-show_entries", entries, "-of", "default=nw=1", video},
+                  &probe);
+    return probe;
 }
 
 soundgen::Audio DecodedSound(const std::string& video) {
@@ -111,12 +154,14 @@ soundgen::Audio DecodedSound(const std::string& video) {
     return a;
 }
 
+// The default video leaves the banner and the plate out, so its frames are
+// the in-process screens; with --video-overlays they are the --shot screens.
 TEST(Video, AShortGameReadsBackFrameForFrameAndSoundForSound) {
     if (!HaveEncoder()) GTEST_SKIP() << kNoEncoder;
     const std::string replay = ShortReplay();
     ASSERT_FALSE(replay.empty());
     const std::string dir = TempDir("video-read");
-    const int steps[3] = {100, 300, 650};
+    const std::vector<int> steps = {100, 300, 650};
     std::string summary;
     Args shots = {"--headless", "--replay", replay};
     for (int s : steps)
@@ -124,12 +169,16 @@ TEST(Video, AShortGameReadsBackFrameForFrameAndSoundForSound) {
     ASSERT_EQ(fixtures::Run(Game(shots), &summary), 0);
     const int frames = Frames(summary);
     ASSERT_GT(frames, 650);
-    const double mixer = soundgen::Measure(MixerSound(replay)).integrated;
+    const InProcess run = PlayInProcess(replay, steps);
+    const double mixer = soundgen::Measure(run.sound).integrated;
     for (const char* ext : {".webm", ".mp4"}) {
         SCOPED_TRACE(ext);
+        const bool overlays = std::string(ext) == ".mp4";
         const std::string video = dir + "/short" + ext;
         std::string out, err;
-        ASSERT_EQ(fixtures::Run(Game({"--replay", replay, "--video", video}), &out, &err), 0) << err;
+        Args args = {"--replay", replay, "--video", video};
+        if (overlays) args.push_back("--video-overlays");
+        ASSERT_EQ(fixtures::Run(Game(args), &out, &err), 0) << err;
         EXPECT_EQ(err, "") << "no progress when stderr is not a terminal";
         // The replay's own line, then the closing line naming the file.
         EXPECT_EQ(out.substr(0, summary.size()), summary);
@@ -149,20 +198,21 @@ TEST(Video, AShortGameReadsBackFrameForFrameAndSoundForSound) {
         EXPECT_EQ(fixtures::Run({"ffmpeg", "-v", "error", "-i", video, "-f", "null", "-"}, nullptr, &decode_err), 0);
         EXPECT_EQ(decode_err, "") << "decoding it whole finds no error";
         for (int s : steps) {
-            std::string rgb;
-            ASSERT_EQ(
-                fixtures::Run({"ffmpeg", "-v", "error", "-i", video, "-vf", "select=eq(n\\," + std::to_string(s) + ")",
-                               "-sws_flags", "bicubic+accurate_rnd+full_chroma_int", "-vsync", "0", "-frames:v", "1",
-                               "-f", "rawvideo", "-pix_fmt", "rgb24", "-"},
-                              &rgb),
-                0);
-            ASSERT_EQ(rgb.size(), size_t(640) * 480 * 3) << s;
             media::Pixels shot;
             ASSERT_TRUE(media::DecodeImage(ReadFile(dir + "/" + std::to_string(s) + ".png"), &shot));
-            EXPECT_GT(Psnr(rgb, shot.rgba), 35.0) << "frame " << s;
+            const std::vector<uint8_t>& screen = overlays ? shot.rgba : run.screens.at(s);
+            EXPECT_GT(Psnr(DecodedFrame(video, s), screen), 35.0) << "frame " << s;
         }
         EXPECT_NEAR(soundgen::Measure(DecodedSound(video)).integrated, mixer, 0.5);
     }
+    // A part of the game without sound: frames 300 to 650 of the replay.
+    const std::string part = dir + "/part.webm";
+    ASSERT_EQ(fixtures::Run(Game(
+                  {"--replay", replay, "--video", part, "--video-from", "300", "--video-to", "651", "--video-silent"})),
+              0);
+    EXPECT_EQ(Probe(part, "stream=codec_type,nb_read_frames"), "codec_type=video\nnb_read_frames=351\n");
+    EXPECT_GT(Psnr(DecodedFrame(part, 0), run.screens.at(300)), 35.0);
+    EXPECT_GT(Psnr(DecodedFrame(part, 350), run.screens.at(650)), 35.0);
     fixtures::RemoveAll(dir);
 }
 
@@ -171,23 +221,14 @@ TEST(Video, EnlargedPixelForPixel) {
     const std::string dir = TempDir("video-scale");
     ASSERT_EQ(fixtures::Run(Game({"--headless", "--replay", ShortReplay(), "--shot", "300:" + dir + "/s.png"})), 0);
     const std::string video = dir + "/big.webm";
-    ASSERT_EQ(fixtures::Run(Game({"--replay", ShortReplay(), "--video", video, "--video-scale", "2"})), 0);
-    std::string probe;
-    fixtures::Run({"ffprobe", "-v", "error", "-select_streams", "v:0", "-show_entries", "stream=width,height", "-of",
-                   "csv=p=0", video},
-                  &probe);
-    EXPECT_EQ(probe, "1280,960\n");
-    // Each 2 x 2 block is one game pixel: taking one of each gives the screen.
-    std::string rgb;
     ASSERT_EQ(
-        fixtures::Run({"ffmpeg", "-v", "error", "-i", video, "-vf", "select=eq(n\\,300),scale=640:480:flags=neighbor",
-                       "-vsync", "0", "-frames:v", "1", "-f", "rawvideo", "-pix_fmt", "rgb24", "-"},
-                      &rgb),
+        fixtures::Run(Game({"--replay", ShortReplay(), "--video", video, "--video-scale", "2", "--video-overlays"})),
         0);
+    EXPECT_EQ(Probe(video, "stream=width,height"), "width=1280\nheight=960\n");
+    // Each 2 x 2 block is one game pixel: taking one of each gives the screen.
     media::Pixels shot;
     ASSERT_TRUE(media::DecodeImage(ReadFile(dir + "/s.png"), &shot));
-    ASSERT_EQ(rgb.size(), size_t(640) * 480 * 3);
-    EXPECT_GT(Psnr(rgb, shot.rgba), 35.0);
+    EXPECT_GT(Psnr(DecodedFrame(video, 300), shot.rgba), 35.0);
     fixtures::RemoveAll(dir);
 }
 
@@ -379,6 +420,11 @@ TEST(Video, ProgressOnATerminalAndAStopLeavesNothing) {
     EXPECT_NE(out.find(" of "), std::string::npos) << out;
     EXPECT_NE(out.find("x real time"), std::string::npos) << out;
     EXPECT_NE(out.find(" left"), std::string::npos) << out;
+    // It reaches 100 % and is cleared before the replay's own line.
+    EXPECT_NE(out.find("100%  frame "), std::string::npos) << out;
+    const size_t summary = out.find("frames=");
+    ASSERT_NE(summary, std::string::npos) << out;
+    EXPECT_EQ(out.rfind("\r\033[K", summary) + 4, summary) << out;
     // Stopped a moment after its first frames: the temporary goes with it.
     std::string err;
     const char* stop =

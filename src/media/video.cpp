@@ -233,8 +233,8 @@ void TakeFrame(const uint32_t* argb, int pitch) {
 int64_t SampleOfScreen(int64_t screen) { return screen * 31 * kMixRate / 1000; }
 
 void TakeSound(const float* lr, int frames) {
-    if (g_video->failed) return;
     const VideoSettings& s = g_video->settings;
+    if (g_video->failed || s.silent) return;
     const int64_t at = g_video->samples, first = SampleOfScreen(s.first);
     const int64_t end = s.end < 0 ? INT64_MAX : SampleOfScreen(s.end);
     g_video->samples += frames;
