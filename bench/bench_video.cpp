@@ -7,9 +7,11 @@
 // process, as PSNR over R, G and B (the worst and the median, the worst
 // frame, and how many fall under 35 dB).
 //
-// Pin it to two cores to measure what a player's machine does:
+// Pin it to two cores to measure what a player's machine does (and note
+// the machine's load: cpu_seconds is the game's and the encoder's time):
 //   taskset -c 0,1 build/bench_video --benchmark_filter=Webm640
 #include <benchmark/benchmark.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -86,9 +88,15 @@ Sharpness Measure(const std::string& video, int scale) {
 void Export(benchmark::State& state, const std::string& ext, int scale) {
     const std::string dir = fixtures::TempDir("bench-video");
     const std::string out = dir + "/full" + ext;
-    double seconds = 0;
+    double seconds = 0, cpu = 0;
     std::string summary;
+    auto children_cpu = [] {
+        rusage r{};
+        getrusage(RUSAGE_CHILDREN, &r);
+        return double(r.ru_utime.tv_sec + r.ru_stime.tv_sec) + double(r.ru_utime.tv_usec + r.ru_stime.tv_usec) / 1e6;
+    };
     for (auto _ : state) {
+        const double cpu_before = children_cpu();
         const auto start = std::chrono::steady_clock::now();
         if (fixtures::Run({LT_GAME_EXE, "--replay", kReplay, "--video", out, "--overwrite", "--video-scale",
                            std::to_string(scale)},
@@ -97,12 +105,16 @@ void Export(benchmark::State& state, const std::string& ext, int scale) {
             return;
         }
         seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        cpu = children_cpu() - cpu_before;
     }
     const size_t at = summary.find("frames=");
     const double frames = at == std::string::npos ? 0 : atof(summary.c_str() + at + 7);
     struct stat st {};
     stat(out.c_str(), &st);
     state.counters["seconds"] = seconds;
+    // The game and the encoder together: on a shared machine the wall clock
+    // waits for other work, the processor time much less.
+    state.counters["cpu_seconds"] = cpu;
     state.counters["frames_per_s"] = frames / seconds;
     state.counters["x_real_time"] = frames / seconds / kRealTimeFps;
     state.counters["MB"] = double(st.st_size) / 1e6;

@@ -3,11 +3,13 @@
 // the game, each frame the screenshot of its step, the mixer's sound; and
 // every failure one line with nothing left behind.
 #include <dirent.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <map>
 #include <cstdlib>
@@ -436,6 +438,67 @@ TEST(Video, ProgressOnATerminalAndAStopLeavesNothing) {
               1);
     EXPECT_NE(err.find("stopped; nothing written"), std::string::npos) << err;
     EXPECT_EQ(Entries(dir), std::vector<std::string>{"t.webm"});
+    fixtures::RemoveAll(dir);
+}
+
+// The replays screen's choices are options the program takes: the part,
+// the size and the sound come out as chosen.
+TEST(Video, TheScreensChoicesAreTheCommandLinesOptions) {
+    if (!HaveEncoder()) GTEST_SKIP() << kNoEncoder;
+    const std::string dir = TempDir("video-choices");
+    menus::VideoChoices c;
+    c.type = 1;
+    c.scale = 2;
+    c.quality = 0;
+    c.sound = false;
+    c.from_seconds = 5;
+    c.to_seconds = 10;
+    const std::string video = dir + "/v" + menus::VideoType(c);
+    std::string err;
+    ASSERT_EQ(
+        fixtures::Run(Game(Join({"--replay", ShortReplay(), "--video", video}, menus::VideoOptions(c))), nullptr, &err),
+        0)
+        << err;
+    // 5 s is frame 161, 10 s frame 322.
+    EXPECT_EQ(Probe(video, "stream=codec_name,codec_type,width,height,nb_read_frames"),
+              "codec_name=h264\ncodec_type=video\nwidth=1280\nheight=960\nnb_read_frames=161\n");
+    fixtures::RemoveAll(dir);
+}
+
+// A copy of this test program that ignores SIGTERM and sleeps: what a copy
+// stuck past its stop request looks like to the window.
+const bool kStubbornCopy = [] {
+    const char* pid_file = getenv("LT_STUBBORN_COPY");
+    if (!pid_file) return false;
+    signal(SIGTERM, SIG_IGN);
+    fixtures::WriteFile(pid_file, std::to_string(getpid()));
+    sleep(60);
+    _exit(0);
+}();
+
+// X on the replays screen stops the export's copy without waiting for it;
+// one that does not end is killed a few seconds later and reaped.
+TEST(Video, StoppingACopyNeverWaitsForIt) {
+    const std::string dir = TempDir("video-stubborn");
+    const std::string pid_file = dir + "/pid";
+    setenv("LT_STUBBORN_COPY", pid_file.c_str(), 1);
+    const int copy = media::StartCopy({});
+    unsetenv("LT_STUBBORN_COPY");
+    ASSERT_NE(copy, media::kNone);
+    const auto start = std::chrono::steady_clock::now();
+    auto waited = [&] { return std::chrono::steady_clock::now() - start; };
+    while (ReadFile(pid_file).empty() && waited() < std::chrono::seconds(20)) usleep(20 * 1000);
+    const pid_t pid = atoi(ReadFile(pid_file).c_str());
+    ASSERT_GT(pid, 0);
+    const auto asked = std::chrono::steady_clock::now();
+    media::StopCopy(copy);
+    EXPECT_LT(std::chrono::steady_clock::now() - asked, std::chrono::seconds(1)) << "StopCopy waited for the copy";
+    EXPECT_EQ(kill(pid, 0), 0) << "the copy ignores SIGTERM, so it is still there";
+    while (kill(pid, 0) == 0 && waited() < std::chrono::seconds(30)) {
+        media::TidyCopies();
+        usleep(50 * 1000);
+    }
+    EXPECT_NE(kill(pid, 0), 0) << "the stubborn copy was never killed and reaped";
     fixtures::RemoveAll(dir);
 }
 

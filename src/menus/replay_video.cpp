@@ -122,10 +122,14 @@ ReplayVideo::ReplayVideo() {
     for (int g = 0; g < 95; ++g) glyphs_.push_back(core::Cut(KeyGlyph(g), sheet_));
 }
 
-ReplayVideo::~ReplayVideo() {
+ReplayVideo::~ReplayVideo() { Release(); }
+
+void ReplayVideo::Release() {
     Cancel();
     for (int g : glyphs_) media::DeleteImage(g);
     media::DeleteImage(sheet_);
+    glyphs_.clear();
+    sheet_ = media::kNone;
 }
 
 void ReplayVideo::Choose(const char* name) {
@@ -221,6 +225,7 @@ void ReplayVideo::Dismiss() {
 
 // Printable ASCII in the glyphs of the settings sheet; anything else as "?".
 void ReplayVideo::Text(float x, float y, const std::string& text, int brightness) const {
+    if (glyphs_.empty()) return;
     media::SetBrightness(brightness, brightness, brightness);
     media::SetBlend(media::kBlendAlpha, 255);
     for (unsigned char c : text) {
@@ -262,10 +267,12 @@ void ReplayVideo::Draw() const {
             Text(kTextLeft, float(136 + 28 * kPanelRows + 4), "Left / Right: change    V or Z: save    X: back", 200);
             return;
         }
-        case State::kSaved: Lines(428, "Saved as " + path_); return;
+        case State::kSaved: Lines(428, path_); return;
         case State::kFailed: {
+            std::string said = reason_;
+            if (!said.empty() && said[0] >= 'a' && said[0] <= 'z') said[0] = char(said[0] - 'a' + 'A');
             const std::string mend = VideoMend(reason_);
-            Lines(428, mend.empty() ? reason_ : reason_ + ". " + mend);
+            Lines(428, mend.empty() ? said : said + ". " + mend);
             return;
         }
         default: return;

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/engine.h"
+
 namespace menus {
 
 // What the panel offers, as the command line takes it.
@@ -59,6 +61,7 @@ public:
     const std::string& reason() const { return reason_; }
 
 private:
+    void Release();
     void Text(float x, float y, const std::string& text, int brightness = 255) const;
     void Lines(float y, const std::string& text, int brightness = 255) const;
     State state_ = State::kIdle;
@@ -73,6 +76,8 @@ private:
     int shown_ = 0;
     int sheet_ = -1;
     std::vector<int> glyphs_;
+    // The copy stopped and the glyphs released when the process ends here.
+    engine::ExitHook hook_{[this] { Release(); }};
 };
 
 }  // namespace menus

@@ -99,8 +99,8 @@ bool VideoKeyPressed() {
 void VideoHint(const ScoreImages& im, const ReplayVideo& video) {
     using State = ReplayVideo::State;
     switch (video.state()) {
-        case State::kIdle:
-        case State::kChoosing: media::DrawImage(71, 400, im.help); return;
+        case State::kIdle: media::DrawImage(71, 400, im.help); return;
+        case State::kChoosing: return;  // the panel has its own hint
         case State::kSaved: media::DrawImage(71, 400, im.video[1]); return;
         case State::kFailed: media::DrawImage(71, 400, im.video[2]); return;
         case State::kRunning: break;
