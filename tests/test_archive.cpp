@@ -89,6 +89,34 @@ TEST_F(ArchiveLayer, ShorterDirectoryWinsAndTheMemoIsReused) {
     EXPECT_EQ(layer_.ArchiveCount(), 1);
 }
 
+// The game's data is the game folder's own: an archive beside the game
+// folder or any folder above it never stands in for it, nor serves a path
+// that leads outside; folders inside it are searched as ever.
+TEST_F(ArchiveLayer, OnlyFoldersInsideTheGameFolderAreSearched) {
+    // dir_/game is the game folder; archives planted above it would each
+    // hold the whole game under the path's upper part.
+    const Node planted = Dir("", {Dir("game", {Dir("data", {Dir("res", {File("x.txt", "planted")})})}),
+                                  Dir("data", {Dir("res", {File("x.txt", "planted")})}),
+                                  Dir("res", {File("x.txt", "planted")}), File("x.txt", "planted")});
+    const std::string above = dir_.substr(0, dir_.rfind('/'));
+    WriteArchive(dir_ + "/game.qv", planted);  // named after the game folder itself
+    WriteArchive(dir_ + ".qv", planted);       // after the folder above it
+    WriteArchive(above + "/" + dir_.substr(dir_.rfind('/') + 1) + ".qv", planted);
+    fixtures::WriteFile("game/data/res/x.txt", "the game's own");
+    fixtures::WriteFile("outside/x.txt", "beside the game");
+    ASSERT_EQ(chdir("game"), 0);
+    EXPECT_EQ(ReadAll("data/res/x.txt"), "the game's own");
+    EXPECT_EQ(ReadAll("../outside/x.txt"), "beside the game");  // outside: a plain file only
+    EXPECT_EQ(ReadAll((dir_ + "/game/data/res/x.txt").c_str()), "the game's own");
+    EXPECT_EQ(layer_.ArchiveCount(), 0);
+    WriteArchive("data/res.qv", Dir("", {File("x.txt", "archived")}));
+    EXPECT_EQ(ReadAll("data/res/x.txt"), "archived");
+    // The memo does not reach out either: with the game folder the archive's
+    // own folder, the archive beside it is outside.
+    ASSERT_EQ(chdir("data/res"), 0);
+    EXPECT_EQ(ReadAll("x.txt"), "the game's own");
+}
+
 TEST_F(ArchiveLayer, LetterCaseIsIgnoredEverywhere) {
     WriteArchive("data/res.qv", Dir("", {Dir("Game", {File("Back0.JPG", "picture")})}));
     EXPECT_EQ(ReadAll("data/res/game/back0.jpg"), "picture");

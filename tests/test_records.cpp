@@ -1,12 +1,15 @@
 // The score table, replays and the configuration, written and read back
 // through the end of a game as records settles it (the results screen that
 // follows is the menus' and tested with them).
+#include <dirent.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstring>
 #include <map>
+#include <set>
 
 #include "core/core.h"
 #include "fixtures.h"
@@ -60,6 +63,27 @@ protected:
 };
 uint32_t Records::step_ = 0;
 
+// A file system that fails one kind of step for the paths holding `part`, as
+// a full disk would, for as long as it lives.
+class FailingStep {
+public:
+    FailingStep(FileStep step, const std::string& part, int cause = ENOSPC) {
+        step_ = step, part_ = part, cause_ = cause;
+        g_player_files.fault = Fail;
+    }
+    ~FailingStep() { g_player_files.fault = nullptr; }
+
+private:
+    static bool Fail(FileStep step, const std::string& path) {
+        if (step != step_ || path.find(part_) == std::string::npos) return false;
+        errno = cause_;
+        return true;
+    }
+    static inline FileStep step_;
+    static inline std::string part_;
+    static inline int cause_;
+};
+
 TEST_F(Records, FilesHaveTheirSizes) {
     Game(0, 0);  // no events
     EXPECT_EQ(FileSize(ReplayPath("2009_01_01_00_00_00")), 80);
@@ -100,30 +124,35 @@ TEST_F(Records, TableOrderTiesAndScoresTooLow) {
 TEST_F(Records, TheDroppedReplayStaysWhenTheNewTableCannotBeWritten) {
     for (int s = 0; s < 5; ++s) Game(10 + s, s);
     ASSERT_TRUE(FileExists(ReplayPath("2009_01_01_00_00_00")));
-    mkdir("data/sd/sd.qv.tmp", 0755);  // the table cannot be written now
-    testing::internal::CaptureStderr();
-    Game(100, 9);
-    testing::internal::GetCapturedStderr();
-    EXPECT_TRUE(FileExists(ReplayPath("2009_01_01_00_00_00")));
-    // The game's own replay, named by no table, is ours and goes.
-    EXPECT_FALSE(FileExists(ReplayPath("2009_01_01_00_00_09")));
-    rmdir("data/sd/sd.qv.tmp");
+    const std::string replay = fixtures::ReadFile(ReplayPath("2009_01_01_00_00_00"));
+    for (FileStep step : {FileStep::kCreate, FileStep::kWrite, FileStep::kFlush, FileStep::kRename}) {
+        FailingStep fail(step, "/.sd.qv.");  // the table cannot be written now
+        testing::internal::CaptureStderr();
+        Game(100, 9);
+        testing::internal::GetCapturedStderr();
+        // The dropped replay is back in its place, byte for byte; the game's
+        // own, named by no table, is ours and goes.
+        EXPECT_EQ(fixtures::ReadFile(ReplayPath("2009_01_01_00_00_00")), replay) << int(step);
+        EXPECT_FALSE(FileExists(ReplayPath("2009_01_01_00_00_09"))) << int(step);
+        EXPECT_EQ(Name(4), "2009_01_01_00_00_00");
+    }
 }
 
 TEST_F(Records, AGameWhoseReplayCannotBeWrittenIsNotEntered) {
     Game(10, 0);
     std::string table = fixtures::ReadFile(TablePath());
-    // The replay's temporary name is taken by a folder: its write fails, as on
-    // a full disk.
-    mkdir("data/sd/r2009_01_01_00_00_05.qv.tmp", 0755);
+    // The replay's write fails, as on a full disk.
+    FailingStep fail(FileStep::kWrite, "/.r2009_01_01_00_00_05.qv.");
     testing::internal::CaptureStderr();
     Game(100, 5);
     std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("r2009_01_01_00_00_05.qv: cannot save (write: No space left on device)"), std::string::npos)
+        << err;
     EXPECT_NE(err.find("not entered"), std::string::npos) << err;
     EXPECT_EQ(Name(0), "2009_01_01_00_00_00");
     EXPECT_EQ(TableEntryAt(1).name[0], '\0');
     EXPECT_EQ(fixtures::ReadFile(TablePath()), table);
-    rmdir("data/sd/r2009_01_01_00_00_05.qv.tmp");
+    EXPECT_FALSE(FileExists(ReplayPath("2009_01_01_00_00_05")));
 }
 
 TEST_F(Records, AGameStartedInAKeptEntrysSecondNeverOverwritesItsReplay) {
@@ -144,18 +173,19 @@ TEST_F(Records, AGameStartedInAKeptEntrysSecondNeverOverwritesItsReplay) {
 
 // A name shared only with the entry that drops out is not taken either: the
 // table on disk names that replay until the new table is written, and that
-// write may fail (a full disk, here a folder in the temporary's place).
+// write may fail (a full disk).
 TEST_F(Records, ANewGameNeverWritesOverAReplayTheTableOnDiskNames) {
     for (int s = 0; s < 5; ++s) Game(10 + s, s, s + 1);
     ASSERT_EQ(Name(4), "2009_01_01_00_00_00");
     std::map<std::string, std::string> named;
     for (int i = 0; i < kTableSize; ++i) named[Name(i)] = fixtures::ReadFile(ReplayPath(TableEntryAt(i).name));
     const std::string table = fixtures::ReadFile(TablePath());
-    mkdir("data/sd/sd.qv.tmp", 0755);
-    testing::internal::CaptureStderr();
-    Game(100, 0, 9);  // starts in the fifth entry's second
-    testing::internal::GetCapturedStderr();
-    rmdir("data/sd/sd.qv.tmp");
+    {
+        FailingStep fail(FileStep::kRename, "/.sd.qv.");
+        testing::internal::CaptureStderr();
+        Game(100, 0, 9);  // starts in the fifth entry's second
+        testing::internal::GetCapturedStderr();
+    }
     ASSERT_EQ(fixtures::ReadFile(TablePath()), table);
     for (auto& [name, bytes] : named) EXPECT_EQ(fixtures::ReadFile(ReplayPath(name.c_str())), bytes) << name;
     // The game took the next free second; once the table is written, the
@@ -164,6 +194,79 @@ TEST_F(Records, ANewGameNeverWritesOverAReplayTheTableOnDiskNames) {
     EXPECT_EQ(Name(0), "2009_01_01_00_00_05");
     EXPECT_EQ(FileSize(ReplayPath("2009_01_01_00_00_05")), 80 + 9 * 8);
     EXPECT_FALSE(FileExists(ReplayPath("2009_01_01_00_00_00")));
+}
+
+// A table save stopped at any step, by a kill or by the step failing (a full
+// disk, an I/O error), leaves the save folder so that the next start settles
+// it: every replay the table names is in place and whole, no replay of ours
+// is left that no entry names, no temporary of ours stays, and the player's
+// own files are untouched. The save runs in a child, stopped at step k, for
+// every k until a save runs through.
+// Stops the save at its step number `at`: a kill, or the step failing.
+struct StopAt {
+    static inline int at = 0, steps = 0;
+    static inline bool kill = false;
+    static bool Hook(FileStep, const std::string&) {
+        if (steps++ != at) return false;
+        if (kill) _exit(9);
+        errno = EIO;
+        return true;
+    }
+};
+
+std::vector<std::string> FolderNames(const std::string& dir) {
+    std::vector<std::string> names;
+    if (DIR* d = opendir(dir.c_str())) {
+        while (dirent* e = readdir(d))
+            if (std::string(e->d_name) != "." && std::string(e->d_name) != "..") names.push_back(e->d_name);
+        closedir(d);
+    }
+    return names;
+}
+
+TEST_F(Records, ATableSaveStoppedAtAnyStepLeavesNothingNobodyWillRemove) {
+    for (int s = 0; s < 5; ++s) Game(10 + s, s, s + 1);  // full: the next game drops the fifth
+    fixtures::WriteFile(ReplayPath("2009_01_01_00_00_40"), "a friend's replay");
+    const std::string pristine = dir_ + "/pristine";
+    ASSERT_EQ(fixtures::Run({"cp", "-a", "data/sd", pristine}), 0);
+    int runs = 0;
+    for (bool kill : {true, false}) {
+        bool through = false;
+        for (int at = 0; !through; ++at) {
+            StopAt::at = at, StopAt::steps = 0, StopAt::kill = kill;
+            const pid_t child = fork();
+            if (child == 0) {
+                g_player_files.fault = StopAt::Hook;
+                testing::internal::CaptureStderr();
+                Game(100, 20, 3);
+                _exit(StopAt::steps > at ? 1 : 0);
+            }
+            int status = 0;
+            ASSERT_EQ(waitpid(child, &status, 0), child);
+            ASSERT_TRUE(WIFEXITED(status));
+            through = WEXITSTATUS(status) == 0;
+            ++runs;
+            const std::string how = (kill ? "killed before step " : "failed at step ") + std::to_string(at);
+            // The next start.
+            LoadScoreTable();
+            TidySaveFolder();
+            const bool entered = Name(0) == "2009_01_01_00_00_20";
+            EXPECT_EQ(Name(4), entered ? "2009_01_01_00_00_01" : "2009_01_01_00_00_00") << how;
+            if (through) { EXPECT_TRUE(entered) << how; }
+            std::set<std::string> named = {"sd.qv", "r2009_01_01_00_00_40.qv"};
+            for (int i = 0; i < kTableSize; ++i) {
+                named.insert("r" + Name(i) + ".qv");
+                EXPECT_EQ(ReplayEventsFromSize(FileSize(ReplayPath(TableEntryAt(i).name))), TableEntryAt(i).events)
+                    << how << ": " << Name(i);
+            }
+            for (const std::string& f : FolderNames("data/sd")) EXPECT_TRUE(named.count(f)) << how << ": " << f;
+            EXPECT_EQ(fixtures::ReadFile(ReplayPath("2009_01_01_00_00_40")), "a friend's replay") << how;
+            fixtures::RemoveAll("data/sd");
+            ASSERT_EQ(fixtures::Run({"cp", "-a", pristine, "data/sd"}), 0);
+            LoadScoreTable();
+        }
+    }
+    EXPECT_GT(runs, 20);
 }
 
 // A table entry's name becomes a file name: anything but a name the game
@@ -197,21 +300,28 @@ TEST_F(Records, ATableNameThatIsNotAReplayNameIsADamagedTable) {
 }
 
 // A folder flush that fails after the table's rename: the new table is what
-// the next start reads, so the game is entered and stays entered; the dropped
-// entry's replay stays until a table is durable, and the next game keeps the
-// entry too.
+// the next start reads, so the game is entered and stays entered.
 TEST_F(Records, AFailedFolderFlushAfterTheRenameIsSavedNotYetDurable) {
     for (int s = 0; s < 5; ++s) Game(10 + s, s);
-    g_player_files.flush_folder = [](const std::string&) { return false; };
-    testing::internal::CaptureStderr();
-    Game(100, 9);
-    const std::string err = testing::internal::GetCapturedStderr();
-    g_player_files.flush_folder = SyncFolder;
+    std::string err;
+    {
+        FailingStep fail(FileStep::kFlushFolder, "data/sd", EIO);
+        testing::internal::CaptureStderr();
+        Game(100, 9);
+        err = testing::internal::GetCapturedStderr();
+    }
     EXPECT_NE(err.find("saved, but its folder could not be flushed"), std::string::npos) << err;
     EXPECT_EQ(err.find("not entered"), std::string::npos) << err;
     EXPECT_EQ(Name(0), "2009_01_01_00_00_09");
-    EXPECT_TRUE(FileExists(ReplayPath("2009_01_01_00_00_00")));
-    Game(50, 10);  // a later game writes a table that still holds it
+    EXPECT_EQ(FileSize(ReplayPath("2009_01_01_00_00_09")), 80);
+    // The dropped replay waits aside for the next start: the table that start
+    // reads decides (here the new one, which does not name it).
+    EXPECT_FALSE(FileExists(ReplayPath("2009_01_01_00_00_00")));
+    LoadScoreTable();
+    TidySaveFolder();
+    EXPECT_EQ(Name(0), "2009_01_01_00_00_09");
+    EXPECT_FALSE(FileExists(ReplayPath("2009_01_01_00_00_00")));
+    Game(50, 10);
     LoadScoreTable();
     EXPECT_EQ(Name(0), "2009_01_01_00_00_09");
     EXPECT_EQ(Name(1), "2009_01_01_00_00_10");
@@ -251,24 +361,57 @@ TEST_F(Records, AReplayNoEntryNamesIsThePlayersAndNeverWrittenOver) {
     EXPECT_EQ(fixtures::ReadFile(ReplayPath("2009_01_01_00_00_03")), "a friend's replay");
 }
 
-// Writes through links: whatever stands at a temporary's name (a link to a
-// file outside, a leftover of a killed save) is replaced, never written
-// through; the file outside keeps its bytes.
-TEST_F(Records, WritesNeverFollowALinkAtTheTemporarysName) {
+// Whatever stands at a temporary's name (a link to a file outside, another
+// copy's temporary, an older version's leftover) is passed over: never
+// written through, never removed. The file outside keeps its bytes.
+TEST_F(Records, WritesPassOverWhateverStandsAtATemporarysName) {
     const std::string outside = dir_ + "/outside";
-    const std::string tmps[] = {"data/sd/sd.qv.tmp", "data/sd/cfg.qv.tmp", "data/sd/r2009_01_01_00_00_00.qv.tmp"};
+    fixtures::WriteFile(outside, "the player's own file");
     fixtures::MakeDirs("data/sd");
-    for (const std::string& tmp : tmps) {
-        fixtures::WriteFile(outside, "the player's own file");
-        ASSERT_EQ(symlink(outside.c_str(), tmp.c_str()), 0) << tmp;
+    std::vector<std::string> planted;
+    for (const char* target : {"sd.qv", "cfg.qv", "r2009_01_01_00_00_00.qv"}) {
+        planted.push_back(SavePath(target) + ".tmp");
+        for (int n = 0; n < 3; ++n) planted.push_back(TemporaryPath(SavePath(target), n));
     }
+    for (const std::string& tmp : planted) ASSERT_EQ(symlink(outside.c_str(), tmp.c_str()), 0) << tmp;
     Game(10, 0);
     SaveConfig(6, 4);
     EXPECT_EQ(fixtures::ReadFile(outside), "the player's own file");
-    for (const std::string& tmp : tmps) EXPECT_FALSE(FileExists(tmp)) << tmp;
+    struct stat st;
+    for (const std::string& tmp : planted) EXPECT_TRUE(lstat(tmp.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) << tmp;
     EXPECT_EQ(FileSize(TablePath()), 216);
     EXPECT_EQ(FileSize(ConfigPath()), 84);
     EXPECT_EQ(FileSize(ReplayPath("2009_01_01_00_00_00")), 80);
+}
+
+// A temporary's name says whose it is: the one function that names it and
+// its reading agree, and no other name reads as one.
+TEST(PlayerFiles, ATemporarysNameSaysWhoseItIs) {
+    std::string target;
+    long process = 0;
+    const std::string made = TemporaryPath("data/sd/r2009_01_01_00_00_00.qv", 7);
+    EXPECT_EQ(FolderOf(made), "data/sd");
+    ASSERT_TRUE(TemporaryTarget(NameOf(made), &target, &process)) << made;
+    EXPECT_EQ(target, "r2009_01_01_00_00_00.qv");
+    EXPECT_EQ(process, long(getpid()));
+    EXPECT_EQ(TemporaryPath("best.webm", 0), ".best.webm." + std::to_string(getpid()) + "-0.tmp");
+    for (const char* other :
+         {"sd.qv.tmp", ".sd.qv.tmp", ".sd.qv.12.tmp", ".sd.qv.-0.tmp", ".sd.qv.12-.tmp", ".sd.qv.x2-0.tmp",
+          ".sd.qv.0-0.tmp", ".sd.qv.12-0.tmp.old", "..12-0.tmp", ".12-0.tmp", ".sd.qv.99999999999-0.tmp"})
+        EXPECT_FALSE(TemporaryTarget(other, &target, &process)) << other;
+    // A temporary of this process's number that it does not hold is an
+    // earlier process's; one it holds is a save under way.
+    EXPECT_TRUE(TemporaryIsStale(".sd.qv." + std::to_string(getpid()) + "-0.tmp"));
+    EXPECT_TRUE(TemporaryIsStale(".sd.qv.2147483646-0.tmp"));
+    EXPECT_FALSE(TemporaryIsStale(".sd.qv.1-0.tmp"));  // a process that runs
+    const std::string dir = fixtures::TempDir("held");
+    PendingFile held;
+    ASSERT_TRUE(held.Open(dir + "/sd.qv"));
+    EXPECT_FALSE(TemporaryIsStale(NameOf(held.temporary())));
+    RemoveStaleTemporaries(dir, IsSaveFileName);
+    EXPECT_TRUE(FileExists(held.temporary()));
+    held.Abandon();
+    EXPECT_FALSE(FileExists(dir + "/sd.qv"));
 }
 
 TEST(PlayerFiles, MessagesQuoteValuesEscapedAndCutShort) {
@@ -346,11 +489,15 @@ TEST_F(Records, AFolderThatCannotBeMadeIsNamedAsTheCause) {
     testing::internal::CaptureStderr();
     EXPECT_EQ(WriteSaveFile(TablePath(), reinterpret_cast<const uint8_t*>("x"), 1), WriteResult::kFailed);
     std::string err = testing::internal::GetCapturedStderr();
-    EXPECT_NE(err.find("Not a directory"), std::string::npos) << err;
-    // Said once: the next save fails quietly.
+    EXPECT_NE(err.find("data/sd/sd.qv: cannot save (create folder: Not a directory)"), std::string::npos) << err;
+    // Every failure says its cause, the next file's and another folder's too.
+    fixtures::WriteFile("other", "a file");
     testing::internal::CaptureStderr();
     EXPECT_EQ(WriteSaveFile(ConfigPath(), reinterpret_cast<const uint8_t*>("x"), 1), WriteResult::kFailed);
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(WritePlayerFile("other/deeper/f", "x"), WriteResult::kFailed);
+    err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("data/sd/cfg.qv: cannot save (create folder: Not a directory)"), std::string::npos) << err;
+    EXPECT_NE(err.find("other/deeper/f: cannot save (create folder: Not a directory)"), std::string::npos) << err;
     unlink("data/sd");
 }
 

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <cstring>
 
 #include "game_folder.h"
 #include "records/records.h"
@@ -151,53 +152,83 @@ TEST(StartUp, ADamagedArchiveIsNamedAsItself) {
 }
 
 // What start-up may delete: only the temporaries of our own names that a
-// killed save or video export left. A replay no entry names is the player's (copied in from a
-// backup or a friend), a file named on the command line is the player's, and
-// nothing at all goes when the table is not a regular file that was read.
+// killed save or video export left, once their process has ended, and only
+// once the table is read, which decides what a killed table save left: a
+// replay it names that waits under its temporary name takes its name. A
+// replay no entry names is the player's (copied in from a backup or a
+// friend), a file named on the command line is the player's, and nothing at
+// all goes when the table is not a regular file that was read.
 TEST(StartUp, WhatStartUpMayDelete) {
-    const std::string replay = "r2009_01_01_00_00_07.qv";
-    // A video export's temporary goes once its process has ended (no process
-    // has the number 2147483646); this process's own is an export under way.
-    const std::string under_way = "videos/.best.webm." + std::to_string(getpid()) + "-0.tmp";
+    const std::string replay = "r2009_01_01_00_00_07.qv", dead = ".2147483646-0.tmp";  // no process has that number
+    const std::string live = "." + std::to_string(getpid()) + "-0.tmp";                // this test's: a save under way
+    const std::string pending = ".r2009_01_01_00_00_09.qv" + dead;
     struct Case {
         const char* name;
-        bool dangling_table;  // sd.qv a link whose target is missing (a synced folder not mounted)
-        bool replay_option;   // --replay names the stray replay
+        enum {
+            kNone,
+            kDangling,
+            kNamesPending
+        } table;             // sd.qv: none, a link to nothing, one naming the pending replay
+        bool replay_option;  // --replay names the stray replay
         std::vector<std::string> gone, kept;
     };
     const Case cases[] = {
         {"an empty folder's leftovers",
+         Case::kNone,
          false,
-         false,
-         {"sd.qv.tmp", "cfg.qv.tmp", "r2009_01_01_00_00_00.qv.tmp", "videos/.best.webm.2147483646-0.tmp"},
+         {"sd.qv.tmp", "cfg.qv.tmp", "r2009_01_01_00_00_00.qv.tmp", ".sd.qv" + dead, ".cfg.qv" + dead, pending,
+          "videos/.best.webm" + dead},
          {replay, "readme.qv.tmp", "rx.qv.tmp", "notes.qv", "r2009_01_01_00_00_07.qv.old", "rabcd_01_01_00_00_07.qv",
-          "x.qv.tmp", "settings.tmp", "videos/best.webm", "videos/.notes.txt.2147483646-0.tmp",
-          "videos/.best.webm.12x-0.tmp", under_way}},
-        {"a replay played from the save folder", false, true, {}, {replay, "r2009_01_01_00_00_08.qv"}},
-        {"a table at a dangling link", true, false, {"sd.qv.tmp"}, {replay}},
+          "x.qv.tmp", "settings.tmp", ".settings" + dead, ".notes.qv" + dead, ".sd.qv" + live, "sd.qv" + dead,
+          ".sd.qv.2147483646-0.tmp.old", "videos/best.webm", "videos/.notes.txt" + dead, "videos/.best.webm.12x-0.tmp",
+          "videos/.best.webm" + live}},
+        {"a replay played from the save folder", Case::kNone, true, {}, {replay, "r2009_01_01_00_00_08.qv"}},
+        {"a table at a dangling link", Case::kDangling, false, {}, {replay, "sd.qv.tmp", ".sd.qv" + dead, pending}},
+        {"a table naming a replay still under its temporary name",
+         Case::kNamesPending,
+         false,
+         {".sd.qv" + dead},
+         {replay}},
     };
     for (const Case& c : cases) {
         const std::string dir = MakeGameFolder("startup-deletes");
         const std::string sd = dir + "/data/sd/";
         MakeDirs(sd + "videos");
         for (const std::string& f : c.gone) WriteFile(sd + f, "left");
-        // A real replay for the one the command line names; bytes of the player's for the rest.
+        // Real replays for the one the command line names and the pending one;
+        // bytes of the player's for the rest.
         const uint8_t stamp[4] = {};
         const std::vector<uint8_t> sealed = records::SealPayload(stamp, 4, 1230768000);
-        for (const std::string& f : c.kept)
-            WriteFile(sd + f, f == replay ? std::string(sealed.begin(), sealed.end()) : "mine");
-        if (c.dangling_table) { ASSERT_EQ(symlink((dir + "/mount/sd.qv").c_str(), (sd + "sd.qv").c_str()), 0); }
+        const std::string real(sealed.begin(), sealed.end());
+        for (const std::string& f : c.kept) WriteFile(sd + f, f == replay || f == pending ? real : "mine");
+        if (c.table == Case::kDangling) {
+            ASSERT_EQ(symlink((dir + "/mount/sd.qv").c_str(), (sd + "sd.qv").c_str()), 0);
+        }
+        if (c.table == Case::kNamesPending) {
+            uint8_t table[140] = {};
+            memcpy(table + 4, "2009_01_01_00_00_09", 19);
+            const std::vector<uint8_t> t = records::SealPayload(table, sizeof table, 1230768000);
+            WriteFile(sd + "sd.qv", std::string(t.begin(), t.end()));
+            WriteFile(sd + pending, real);
+        }
         std::vector<std::string> options = {"--frames", "1"};
         if (c.replay_option) options = {"--nodraw", "--replay-limit", "50", "--replay", sd + replay};
         GameRun r = RunGame(dir, "", options);
-        if (c.dangling_table) {
+        if (c.table == Case::kDangling) {
             EXPECT_EQ(r.status, 1) << c.name;
             EXPECT_NE(r.err.find("data/sd/sd.qv: cannot be read"), std::string::npos) << r.err;
         }
         for (const std::string& f : c.gone) EXPECT_FALSE(records::FileExists(sd + f)) << c.name << ": " << f;
-        for (const std::string& f : c.kept) EXPECT_TRUE(records::FileExists(sd + f)) << c.name << ": " << f;
         for (const std::string& f : c.kept) {
-            if (f != replay) { EXPECT_EQ(ReadFile(sd + f), "mine") << c.name << ": " << f; }
+            EXPECT_TRUE(records::FileExists(sd + f)) << c.name << ": " << f;
+            if (records::FileExists(sd + f) && f != replay && f != pending) {
+                EXPECT_EQ(ReadFile(sd + f), "mine") << c.name << ": " << f;
+            }
+        }
+        if (c.table == Case::kNamesPending) {
+            EXPECT_EQ(r.status, 0) << r.err;
+            EXPECT_FALSE(records::FileExists(sd + pending));
+            EXPECT_EQ(ReadFile(sd + "r2009_01_01_00_00_09.qv"), real);
         }
         RemoveAll(dir);
     }

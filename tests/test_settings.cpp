@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <set>
 #include <sstream>
 
 #include "fixtures.h"
@@ -188,40 +189,84 @@ TEST(Settings, HostileSettingsFiles) {
     }
 }
 
-// A second unreadable file does not take the first one's place.
-TEST(Settings, AnUnreadableFileNeverReplacesAnEarlierOne) {
-    const std::string dir = TempDir("settings-aside"), path = dir + "/settings";
-    WriteFile(dir + "/settings.unreadable", "the first");
-    WriteFile(path, "the second,");
-    testing::internal::CaptureStderr();
-    records::LoadSettings(path);
-    records::g_settings.settings.music_volume = 2;
-    EXPECT_TRUE(records::SaveSettings());
-    testing::internal::GetCapturedStderr();
-    EXPECT_EQ(ReadFile(dir + "/settings.unreadable"), "the first");
-    EXPECT_EQ(ReadFile(dir + "/settings.unreadable-2"), "the second,");
-    RemoveAll(dir);
+// An unreadable file's copy is named after the file, never takes an earlier
+// copy's place, always finds a name however many copies there are, and the
+// notice names the copy it made.
+TEST(Settings, AnUnreadableFilesCopyIsNamedAfterItAndNeverReplacesAnEarlierOne) {
+    struct Case {
+        const char* file;
+        int earlier;  // copies already there: <file>.unreadable, then -2 ...
+        const char* copy;
+    };
+    const Case cases[] = {
+        {"settings", 0, "settings.unreadable"},
+        {"x.json", 0, "x.json.unreadable"},
+        {"x.json", 1, "x.json.unreadable-2"},
+        {"x.json", 150, "x.json.unreadable-151"},
+    };
+    for (const Case& c : cases) {
+        const std::string dir = TempDir("settings-aside"), path = dir + "/" + c.file;
+        for (int n = 1; n <= c.earlier; ++n) WriteFile(records::UnreadableSettingsPath(path, n), std::to_string(n));
+        WriteFile(dir + "/y.json.unreadable-7", "another file's copy");
+        WriteFile(path, "the newest,");
+        testing::internal::CaptureStderr();
+        records::LoadSettings(path);
+        EXPECT_NE(records::SettingsNoticeLines()[1].find(c.copy), std::string::npos)
+            << records::SettingsNoticeLines()[1];
+        records::g_settings.settings.music_volume = 2;
+        EXPECT_TRUE(records::SaveSettings()) << c.file;
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_NE(err.find("kept as " + dir + "/" + c.copy), std::string::npos) << err;
+        EXPECT_EQ(ReadFile(dir + "/" + c.copy), "the newest,");
+        for (int n = 1; n <= c.earlier; ++n)
+            EXPECT_EQ(ReadFile(records::UnreadableSettingsPath(path, n)), std::to_string(n));
+        EXPECT_EQ(ReadFile(dir + "/y.json.unreadable-7"), "another file's copy");
+        EXPECT_EQ(records::g_settings.notice, records::SettingsNotice::kMovedAside);
+        EXPECT_EQ(records::SettingsNoticeLines()[1], "as " + std::string(c.copy) + " beside the new one.");
+        RemoveAll(dir);
+    }
 }
 
-// Writes through links, for the settings: a link at the temporary's name is
-// replaced, never written through, and a temporary a killed save left goes at
-// the next start.
-TEST(Settings, ASaveNeverWritesThroughALinkAndLeavesNoTemporary) {
-    const std::string dir = TempDir("settings-link"), path = dir + "/lun-tavo/settings";
-    const std::string outside = dir + "/outside";
-    WriteFile(outside, "the player's own file");
-    MakeDirs(dir + "/lun-tavo");
-    ASSERT_EQ(symlink(outside.c_str(), (path + ".tmp").c_str()), 0);
-    records::LoadSettings(path);
-    records::g_settings.settings.music_volume = 4;
-    ASSERT_TRUE(records::SaveSettings());
-    EXPECT_EQ(ReadFile(outside), "the player's own file");
-    WriteFile(path + ".tmp", "a save killed before its rename");
-    records::LoadSettings(path);
-    EXPECT_EQ(records::g_settings.settings.music_volume, 4);
-    std::vector<std::string> listing;
-    for (const auto& e : std::filesystem::directory_iterator(dir + "/lun-tavo")) listing.push_back(e.path().filename());
-    EXPECT_EQ(listing, std::vector<std::string>{"settings"});
+// A save passes over whatever stands at a temporary's name (a link is never
+// written through), and a temporary a killed save left goes at the next start
+// only in the game's own config folder: beside a file named with --settings
+// nothing is the game's to delete, "FILE.tmp" least of all.
+TEST(Settings, ASaveNeverWritesThroughALinkAndDeletesOnlyItsOwnTemporaries) {
+    const std::string dir = TempDir("settings-link"), outside = dir + "/outside";
+    const char* saved_config = getenv("XDG_CONFIG_HOME");
+    const std::string config = saved_config ? saved_config : "";
+    setenv("XDG_CONFIG_HOME", (dir + "/config").c_str(), 1);
+    const std::string own = records::DefaultSettingsPath(), named = dir + "/profiles/my.json";
+    ASSERT_EQ(own, dir + "/config/lun-tavo/settings");
+    for (const std::string& path : {own, named}) {
+        WriteFile(outside, "the player's own file");
+        MakeDirs(records::FolderOf(path));
+        for (int n = 0; n < 2; ++n)
+            ASSERT_EQ(symlink(outside.c_str(), records::TemporaryPath(path, n).c_str()), 0) << path;
+        records::LoadSettings(path);
+        records::g_settings.settings.music_volume = 4;
+        ASSERT_TRUE(records::SaveSettings()) << path;
+        EXPECT_EQ(ReadFile(outside), "the player's own file") << path;
+        for (int n = 0; n < 2; ++n) unlink(records::TemporaryPath(path, n).c_str());
+        // A killed save's temporary (no process has the number 2147483646),
+        // an older version's, and the player's own file of that name.
+        const std::string folder = records::FolderOf(path) + "/", name = records::NameOf(path);
+        WriteFile(folder + "." + name + ".2147483646-0.tmp", "a save killed before its rename");
+        WriteFile(path + ".tmp", "killed, or the player's");
+        records::LoadSettings(path);
+        EXPECT_EQ(records::g_settings.settings.music_volume, 4);
+        std::set<std::string> listing;
+        for (const auto& e : std::filesystem::directory_iterator(folder)) listing.insert(e.path().filename());
+        if (path == own) {
+            EXPECT_EQ(listing, std::set<std::string>{name});
+        } else {
+            EXPECT_EQ(listing, (std::set<std::string>{name, name + ".tmp", "." + name + ".2147483646-0.tmp"}));
+        }
+    }
+    if (saved_config)
+        setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+    else
+        unsetenv("XDG_CONFIG_HOME");
     RemoveAll(dir);
 }
 
@@ -357,10 +402,12 @@ TEST(Settings, TheSettingsScreenChangesEverySettingAndSavesOnLeaving) {
 // leaves.
 TEST(Settings, TheScreenSaysWhenTheSettingsAreKeptOrCannotBeSaved) {
     const std::string dir = TempDir("settings-notice");
-    const std::string good = dir + "/good", newer = dir + "/newer", unsaved = dir + "/unsaved/settings";
+    const std::string good = dir + "/good", newer = dir + "/newer";
     WriteFile(good, R"({"version": 1})");
     WriteFile(newer, R"({"version": 2})");
-    MakeDirs(unsaved + ".tmp/x");  // a folder at the temporary's name: every save fails
+    // A name so long that no temporary can be made beside it: every save fails.
+    const std::string unsaved = dir + "/unsaved/" + std::string(250, 's');
+    MakeDirs(dir + "/unsaved");
     const std::string to_settings = "130 z\n131 -\n145 down\n146 -\n147 down\n148 -\n150 z\n151 -\n200 k:S\n201 -\n";
     auto notice_pixels = [&](const std::string& settings, const std::string& more, int shot, std::string* scene) {
         const std::string png = dir + "/shot.png", state = dir + "/state.json";

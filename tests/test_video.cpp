@@ -34,6 +34,14 @@ using fixtures::TempDir;
 using fixtures::Join;
 using Args = std::vector<std::string>;
 
+// Every program these tests start keeps the player's data folder (where an
+// export notes its temporary) in a folder of the tests' own.
+const std::string g_data_home = [] {
+    const std::string dir = TempDir("video-data");
+    setenv("XDG_DATA_HOME", dir.c_str(), 1);
+    return dir;
+}();
+
 // The game on the build's data, with these arguments.
 Args Game(const Args& args) { return Join({LT_GAME_EXE, "--data", LT_BUILD_DIR}, args); }
 
@@ -371,25 +379,34 @@ TEST(Video, OverwriteReplacesAFileAndNoTableIsRead) {
     fixtures::RemoveAll(dir);
 }
 
-// A killed export leaves its temporary; the next start with that save
-// folder removes it, and keeps a live export's and anything not ours.
+// A killed export leaves its temporary; the next start removes it wherever
+// the export wrote (the save folder's videos/ or a folder of the command
+// line's), and keeps a live export's and anything not ours.
 TEST(Video, AKilledExportsTemporaryGoesAtTheNextStart) {
     if (!HaveEncoder()) GTEST_SKIP() << kNoEncoder;
     const std::string dir = TempDir("video-kill");
-    const std::string videos = dir + "/sd/videos";
+    const std::string videos = dir + "/sd/videos", out = dir + "/out";
     fixtures::MakeDirs(videos);
+    fixtures::MakeDirs(out);
     std::string err;
-    EXPECT_NE(RunExport(videos, "KILL", {"--replay", ShortReplay(), "--video", videos + "/k.webm"}, &err, {}), 0);
-    std::vector<std::string> left = Entries(videos);
-    ASSERT_EQ(left.size(), 1u);
-    EXPECT_EQ(left[0].substr(0, 8), ".k.webm.");
+    for (const std::string& folder : {videos, out}) {
+        EXPECT_NE(RunExport(folder, "KILL", {"--replay", ShortReplay(), "--video", folder + "/k.webm"}, &err, {}), 0);
+        const std::vector<std::string> left = Entries(folder);
+        ASSERT_EQ(left.size(), 1u);
+        EXPECT_EQ(left[0].substr(0, 8), ".k.webm.");
+    }
     const std::string live = ".l.webm." + std::to_string(getpid()) + "-0.tmp";
-    fixtures::WriteFile(videos + "/" + live, "");
-    fixtures::WriteFile(videos + "/notes.tmp", "");
+    for (const std::string& folder : {videos, out}) {
+        fixtures::WriteFile(folder + "/" + live, "");
+        fixtures::WriteFile(folder + "/notes.tmp", "");
+    }
     ASSERT_EQ(fixtures::Run(Game({"--headless", "--save-dir", dir + "/sd", "--frames", "2"})), 0);
-    left = Entries(videos);
-    std::sort(left.begin(), left.end());
-    EXPECT_EQ(left, (std::vector<std::string>{live, "notes.tmp"}));
+    for (const std::string& folder : {videos, out}) {
+        std::vector<std::string> left = Entries(folder);
+        std::sort(left.begin(), left.end());
+        EXPECT_EQ(left, (std::vector<std::string>{live, "notes.tmp"})) << folder;
+    }
+    EXPECT_EQ(Entries(g_data_home + "/lun-tavo/exports"), std::vector<std::string>{}) << "the notes go too";
     fixtures::RemoveAll(dir);
 }
 

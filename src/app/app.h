@@ -36,6 +36,9 @@ game::GameOutcome RunAutoplay(const std::string& out, int32_t start_stage, bool 
 // replay's own line; FinishVideo then closes the file, puts it in place and
 // prints the closing line.
 void StartVideo();
+// Removes the temporaries of exports killed before they ended, wherever they
+// wrote (each export notes its temporary in the data folder until it ends).
+void TidyKilledExports();
 void EndVideoProgress();
 void FinishVideo();
 

@@ -46,11 +46,13 @@ game::GameOutcome RunAutoplay(const std::string& out, int32_t start_stage, bool 
         if (g.objects.size() >= 100) a.crowded++;
         a.mask = a.planner.NextMask(g);
     };
-    // A planned game: its replay is the result; the table is left alone.
+    // A planned game: its replay is the result; the table is left alone. OUT
+    // is the player's path: no folder is made for it, and nothing beside it
+    // is touched (the writer's temporary is its own, made and renamed).
     params.on_end = [&out](const stage::GameState&) {
         if (!records::g_input.recording) return;
         records::BeginRecordingPath(out);
-        records::WriteReplay();
+        records::WriteReplay({.make_folders = false, .replace = true});
     };
     const game::GameOutcome outcome = game::GameScene(params);
     records::SetInputSource({media::KeyHeld, media::JoypadState});

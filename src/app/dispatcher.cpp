@@ -98,16 +98,16 @@ void Startup() {
     media::SetWindowIcon(core::sheets::kWindowIcon.path);
     // An export and its copies use no save folder: nothing but the replay
     // and the game data can stop them, and they touch no one's records.
-    if (!g_options.no_records) {
-        records::RemoveStaleTemporaries(records::SaveDir(), records::IsSaveFileName);
-        records::RemoveStaleTemporaries(records::SavePath("videos"), records::IsStaleVideoTemporary);
-        records::LoadConfig();
-    }
+    if (!g_options.no_records) records::LoadConfig();
     // A video leaves out the frame-rate plate and the replay banner unless asked.
     const bool plain_video = !g_options.video.empty() && !g_options.video_overlays;
     if (!plain_video) engine::LoadFpsImages();
     core::FillSineTable();
-    if (!g_options.no_records) records::LoadScoreTable();
+    if (!g_options.no_records) {
+        records::LoadScoreTable();
+        records::TidySaveFolder();  // only once the table is read: it decides what a killed save left
+        TidyKilledExports();
+    }
     engine::LoadSystemAssets();
     ClearScreen();
     if (!media::PumpMessages()) engine::Shutdown(engine::ExitReason::kWindow);
@@ -122,12 +122,9 @@ constexpr uint32_t kReplayEndBound = 20000;
 // --replay FILE: the replay in the game scene, then one summary line.
 [[noreturn]] void PlayReplayFile() {
     const std::string& path = g_options.replay;
-    int32_t events = records::ReplayEventsFromSize(records::FileSize(path));
-    if (events < 0)
-        core::Fatal(path, records::FileExists(path) ? "not a replay file (its size fits no event count)" : "missing");
     auto start = std::chrono::steady_clock::now();
     uint32_t first = engine::g_frame.counter;
-    records::LoadReplay(path, events);
+    records::LoadReplayFile(path);
     if (g_options.video.empty() || g_options.video_overlays) engine::LoadPlaybackBanner(false);
     game::GameParams params;
     params.start_stage = g_options.start_stage;

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "records/records.h"
+
 namespace app {
 
 // The last second --clock accepts: 9998-12-31 23:59:59 UTC. Replay names are
@@ -14,8 +16,8 @@ namespace app {
 // game of year 10000 as year 0000.
 constexpr int64_t kLatestClock = 253370764799;
 // A replay played by --replay never runs past this many frames: an hour of
-// game time (31 ms a frame). A cleared game is about 15,000.
-constexpr int64_t kReplayFrameCap = 3600 * 1000 / 31;
+// game time. A cleared game is about 15,000.
+constexpr int64_t kReplayFrameCap = records::kReplayFrameBound;
 // The largest --video-scale: 2560 x 1920.
 constexpr int kMaxVideoScale = 4;
 // --video-quality's words, in the order of media::VideoQuality.

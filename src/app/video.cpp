@@ -3,13 +3,17 @@
 // on a terminal (or progress lines for the window that asked for the video)
 // and one closing line.
 //
-// The file is made as a temporary beside OUT, created exclusively without
-// following a link, and put in place only once the encoder has finished
-// and it is flushed: a stop (SIGINT, SIGTERM, SIGHUP), a failure and the
-// end of the process remove it. OUT itself is replaced only with
-// --overwrite, and only when it is a regular file: never a FIFO, a link or
-// a folder.
+// The file is written through the player's-files path: a temporary of ours
+// beside OUT (records::PendingFile), handed to the encoder by its
+// descriptor, and put in place only once the encoder has finished and it
+// is flushed: a stop (SIGINT, SIGTERM, SIGHUP), a failure and the end of the
+// process remove it. OUT itself is replaced only with --overwrite, and only
+// when it is a regular file: never a FIFO, a link or a folder. Each export
+// notes its temporary in the player's data folder (exports/) until it ends,
+// so that the next start removes what a killed one left wherever it wrote.
+#include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -40,8 +44,8 @@ struct Export {
     int64_t total = -1;          // frames in all, once counted
     bool terminal = false;
     bool drawn = false;  // a progress line is on the terminal
-    int out = -1;        // the temporary, open
-    std::string temporary;
+    records::PendingFile file;
+    std::string note;  // the note of the temporary in exports/
 };
 Export g_export;
 
@@ -122,12 +126,30 @@ void Report(int64_t screens, bool last) {
                 MinutesSeconds(per_frame * double(length - done)).c_str());
 }
 
+// Where each export under way notes its temporary: one file per process.
+std::string ExportNotes() { return records::DataFolder() + "/exports"; }
+
+void ForgetNote() {
+    if (!g_export.note.empty()) records::RemovePlayerFile(g_export.note);
+    g_export.note.clear();
+}
+
+// Quietly: an export without a data folder still works, only a kill of it
+// is not tidied at the next start.
+void NoteTemporary() {
+    if (records::DataFolder().empty()) return;
+    records::PendingFile note;
+    const std::string path = ExportNotes() + "/export-" + std::to_string(getpid());
+    const std::string& temporary = g_export.file.temporary();
+    if (note.Open(path) && note.Write(temporary.data(), temporary.size()) &&
+        note.Commit() != records::WriteResult::kFailed)
+        g_export.note = path;
+}
+
 // The temporary goes, whatever ends the process.
 void RemoveTemporary() {
-    if (g_export.out >= 0) close(g_export.out);
-    g_export.out = -1;
-    if (!g_export.temporary.empty()) unlink(g_export.temporary.c_str());
-    g_export.temporary.clear();
+    g_export.file.Abandon();
+    ForgetNote();
 }
 
 // Every way out of an export that did not finish: the encoder stopped, the
@@ -193,54 +215,70 @@ bool TargetAllowed(const std::string& path, std::string* error) {
 
 // Creates the temporary beside the target.
 bool MakeTemporary(const std::string& path, std::string* error) {
-    const std::string dir = records::FolderOf(path);
-    const size_t slash = path.rfind('/');
-    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-    for (int i = 0; i < 100; ++i) {
-        g_export.temporary = records::VideoTemporaryName(dir, name, i);
-        g_export.out = open(g_export.temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
-        if (g_export.out >= 0 || errno != EEXIST) break;
-    }
-    if (g_export.out < 0) {
+    records::WriteOptions options;
+    options.make_folders = false;  // a name on the command line gets no folders made for it
+    options.replace = g_options.overwrite;
+    if (!g_export.file.Open(path, options)) {
         *error = std::string("cannot be written (") + strerror(errno) + ")";
-        g_export.temporary.clear();
         return false;
     }
+    NoteTemporary();
     return true;
 }
 
-// Flushes the temporary and puts it in place: over a regular file only with
+// Puts the flushed temporary in place: over a regular file only with
 // --overwrite; otherwise as a new name only (a file that appeared meanwhile
-// is kept). Then the folder is flushed, and a failed flush is said.
+// is kept). A failed folder flush is said.
 bool PutInPlace(const std::string& path, std::string* error) {
     struct stat st;
-    if (fstat(g_export.out, &st) == 0 && st.st_size == 0) {
+    if (fstat(g_export.file.fd(), &st) == 0 && st.st_size == 0) {
         *error = "the video encoder wrote nothing";
         return false;
     }
-    if (fsync(g_export.out) != 0) {
-        *error = std::string("cannot be written (") + strerror(errno) + ")";
-        return false;
-    }
     if (!TargetAllowed(path, error)) return false;
-    const bool placed = g_options.overwrite ? rename(g_export.temporary.c_str(), path.c_str()) == 0
-                                            : link(g_export.temporary.c_str(), path.c_str()) == 0;
-    if (!placed) {
-        *error = errno == EEXIST ? "already exists (--overwrite replaces it)"
-                                 : std::string("cannot be written (") + strerror(errno) + ")";
+    const records::WriteResult put = g_export.file.Commit();
+    if (put == records::WriteResult::kFailed) {
+        *error = errno == EEXIST
+                     ? "already exists (--overwrite replaces it)"
+                     : std::string("cannot be written (") + g_export.file.step() + ": " + strerror(errno) + ")";
         return false;
     }
-    if (!g_options.overwrite) unlink(g_export.temporary.c_str());
-    g_export.temporary.clear();
-    close(g_export.out);
-    g_export.out = -1;
-    if (!records::SyncFolder(records::FolderOf(path)))
+    ForgetNote();
+    if (put == records::WriteResult::kNotDurable)
         fprintf(stderr, "lun-tavo: %s: saved, but its folder could not be flushed (%s): a crash may still lose it\n",
                 Shown(path).c_str(), strerror(errno));
     return true;
 }
 
 }  // namespace
+
+void TidyKilledExports() {
+    DIR* d = opendir(ExportNotes().c_str());
+    if (!d) return;
+    std::vector<std::string> ended;
+    while (dirent* e = readdir(d)) {
+        const std::string name = e->d_name;
+        long pid = 0;
+        if (sscanf(name.c_str(), "export-%ld", &pid) != 1 || name != "export-" + std::to_string(pid) || pid <= 0 ||
+            pid > INT_MAX)
+            continue;
+        if (pid != long(getpid()) && (kill(pid_t(pid), 0) == 0 || errno != ESRCH)) continue;  // still under way
+        ended.push_back(ExportNotes() + "/" + name);
+    }
+    closedir(d);
+    for (const std::string& note : ended) {
+        std::string temporary, target;
+        long process = 0;
+        // Only a temporary of a video, by the process that noted it, and
+        // only while no process of that number holds it.
+        if (records::ReadPlayerFile(note, PATH_MAX, &temporary) == records::ReadResult::kRead &&
+            records::TemporaryTarget(records::NameOf(temporary), &target, &process) && records::IsVideoName(target) &&
+            "export-" + std::to_string(process) == records::NameOf(note) &&
+            records::TemporaryIsStale(records::NameOf(temporary)))
+            records::RemovePlayerFile(temporary);
+        records::RemovePlayerFile(note);
+    }
+}
 
 void StartVideo() {
     // From before the temporary exists: a stop is acted on, never fatal.
@@ -263,7 +301,7 @@ void StartVideo() {
     settings.end = g_options.video_to;
     settings.on_failure = OnFailure;
     settings.on_frame = OnFrame;
-    if (!media::OpenVideo(g_export.out, g_options.video, settings, &error)) Abandon(error, false);
+    if (!media::OpenVideo(g_export.file.fd(), g_options.video, settings, &error)) Abandon(error, false);
     if (g_export.terminal || g_options.progress) StartCounting();
 }
 

@@ -1,7 +1,9 @@
 // The resource-archive layer: every asset open goes through here. When some
 // directory on an asset's path has an archive beside it (the directory's name
 // plus the archive extension) the asset is read from inside that archive,
-// otherwise from the plain file.
+// otherwise from the plain file. Only directories inside the current folder
+// (the game folder) count: an archive beside the game folder or any folder
+// above it never stands in for the game's data.
 //
 // Owns: the open-archive table (512), the open-file table (512) and the
 // last-archive memo. Single-threaded: only the main thread calls it.
@@ -95,7 +97,9 @@ public:
 
 private:
     struct Slot;
-    int SearchArchive(const std::string& normalised, std::string* inner);
+    // `root` is the current folder normalised: only folders inside it are
+    // candidates.
+    int SearchArchive(const std::string& normalised, const std::string& root, std::string* inner);
     int OpenArchive(const std::string& candidate);
 
     std::string extension_ = "DXA";

@@ -3,6 +3,7 @@
 #include "archive/archive.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstring>
@@ -128,15 +129,29 @@ int Layer::OpenArchive(const std::string& candidate) {
     return slot;
 }
 
-int Layer::SearchArchive(const std::string& n, std::string* inner) {
-    if (memo_index_ >= 0 && n.size() > memo_dir_.size() && n.compare(0, memo_dir_.size(), memo_dir_) == 0 &&
-        n[memo_dir_.size()] == '\\') {
+namespace {
+
+// True when `path` (normalised) lies below the folder `root` (normalised;
+// empty for the file system's root).
+bool Inside(const std::string& path, const std::string& root) {
+    return path.size() > root.size() + 1 && path.compare(0, root.size(), root) == 0 && path[root.size()] == '\\';
+}
+
+}  // namespace
+
+int Layer::SearchArchive(const std::string& n, const std::string& root, std::string* inner) {
+    // The game's data is the game folder's own: a path outside it, and every
+    // folder from the game folder up, is never an archive's stand-in.
+    if (!Inside(n, root)) return -1;
+    if (memo_index_ >= 0 && Inside(memo_dir_, root) && n.size() > memo_dir_.size() &&
+        n.compare(0, memo_dir_.size(), memo_dir_) == 0 && n[memo_dir_.size()] == '\\') {
         *inner = n.substr(memo_dir_.size() + 1);
         return OpenArchive(archives_[memo_index_]->name);
     }
-    // Directories from the shortest to the longest; never the file name itself.
+    // Directories inside the game folder from the shortest to the longest;
+    // never the file name itself.
     size_t last = n.rfind('\\');
-    size_t p = n.find('\\', 1);
+    size_t p = n.find('\\', root.size() + 1);
     while (p != std::string::npos && p <= last) {
         std::string dir = n.substr(0, p);
         int index = OpenArchive(dir + "." + extension_);
@@ -175,7 +190,7 @@ int Layer::Open(const char* path) {
     char cwd[4096];
     if (!getcwd(cwd, sizeof cwd)) return 0;
     std::string inner;
-    int index = SearchArchive(Normalise(cwd, path), &inner);
+    int index = SearchArchive(Normalise(cwd, path), Normalise(cwd, ""), &inner);
     if (index < 0) return open_plain(slot);
     Archive& a = *archives_[index];
     auto s = std::make_unique<Slot>();

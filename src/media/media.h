@@ -219,6 +219,10 @@ int FileClose(int file);
 // A plain file opened for reading only when it is a regular file: a FIFO, a
 // device or a folder gives null with errno EINVAL, without waiting on it.
 FILE* OpenRegularFile(const std::string& path);
+// Renames `from` to `to` only when nothing at all is at `to` (a dangling link
+// counts), atomically where the file system can; false with errno EEXIST when
+// something is there, or the rename's own errno.
+bool RenameWithoutReplacing(const std::string& from, const std::string& to);
 // A path as the resource-archive layer resolves it (backslash-separated, upper
 // case, "." and ".." applied), so a check can judge the path that is opened.
 std::string NormaliseResourcePath(const std::string& path);

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <ctime>
 
@@ -133,6 +134,28 @@ bool ReadWholeFile(const char* path, std::string* out) {
 }
 
 FILE* OpenRegularFile(const std::string& path) { return archive::OpenRegular(path); }
+
+bool RenameWithoutReplacing(const std::string& from, const std::string& to) {
+#ifdef __linux__
+    if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
+    if (errno != EINVAL && errno != ENOSYS) return false;  // EINVAL: a file system without the flag
+#endif
+    // A new hard link never replaces anything, and the old name then goes.
+    if (link(from.c_str(), to.c_str()) == 0) {
+        unlink(from.c_str());
+        return true;
+    }
+    if (errno != EPERM && errno != ENOSYS && errno != EOPNOTSUPP) return false;
+    // A file system without links (the browser's among them): a look, then a
+    // plain rename. Only one copy of the game writes in a player's folder
+    // there, so nothing can come between the two.
+    struct stat st;
+    if (lstat(to.c_str(), &st) == 0) {
+        errno = EEXIST;
+        return false;
+    }
+    return rename(from.c_str(), to.c_str()) == 0;
+}
 
 std::string NormaliseResourcePath(const std::string& path) { return archive::Layer::Normalise("", path); }
 

@@ -157,7 +157,7 @@ struct Screen {
         }
         if (asking >= 0 && refused) media::DrawImage(40, 400, im.taken);
         if (asking < 0) {
-            const auto& notice = records::kSettingsNotices[int(records::g_settings.notice)];
+            const auto notice = records::SettingsNoticeLines();
             im.Text(40, 392, NameGlyphs(notice[0]));
             im.Text(40, 416, NameGlyphs(notice[1]));
         }

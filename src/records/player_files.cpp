@@ -7,12 +7,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <set>
 
 #include "core/core.h"
 #include "media/media.h"
@@ -20,6 +22,28 @@
 namespace records {
 
 PlayerFiles g_player_files;
+
+namespace {
+
+// True when a test's stand-in fails this step (errno is then its cause).
+bool Faulted(FileStep step, const std::string& path) {
+    return g_player_files.fault && g_player_files.fault(step, path);
+}
+
+// The names of the temporaries this process has made and not yet committed
+// or removed: a temporary of our own number that is not among them is an
+// earlier process's, which had the same number (after a restart, in a
+// container). By name alone, so a held one is never taken for stale.
+std::set<std::string>& HeldTemporaries() {
+    static std::set<std::string> held;
+    return held;
+}
+
+bool EndsWith(const std::string& s, const std::string& tail) {
+    return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+}  // namespace
 
 ReadResult ReadPlayerFile(const std::string& path, size_t cap, std::string* out) {
     out->clear();
@@ -34,19 +58,30 @@ ReadResult ReadPlayerFile(const std::string& path, size_t cap, std::string* out)
         result = ReadResult::kNotRegular;
     else if (uint64_t(st.st_size) > cap)
         result = ReadResult::kTooLarge;
-    char buf[65536];
-    while (result == ReadResult::kRead) {
-        const ssize_t got = read(fd, buf, sizeof buf);
-        if (got == 0) break;
-        if (got < 0) {
+    // The size is known and within the cap before anything is allocated; one
+    // byte more tells a file that grew while it was read.
+    if (result == ReadResult::kRead) out->resize(size_t(st.st_size) + 1);
+    size_t got = 0;
+    while (result == ReadResult::kRead && got < out->size()) {
+        const ssize_t n = read(fd, out->data() + got, out->size() - got);
+        if (n == 0) break;
+        if (n < 0) {
             if (errno != EINTR) result = ReadResult::kFailed;
             continue;
         }
-        out->append(buf, size_t(got));
-        if (out->size() > cap) result = ReadResult::kTooLarge;  // grew while read
+        got += size_t(n);
+        if (got == out->size()) {
+            if (got > cap)
+                result = ReadResult::kTooLarge;
+            else
+                out->resize(std::min(cap + 1, got + 65536));
+        }
     }
     close(fd);
-    if (result != ReadResult::kRead) out->clear();
+    if (result != ReadResult::kRead)
+        out->clear();
+    else
+        out->resize(got);
     return result;
 }
 
@@ -61,12 +96,46 @@ std::string ReadFailure(ReadResult r, size_t cap) {
     return "cannot be read";
 }
 
+std::string TemporaryPath(const std::string& target, int n) {
+    const size_t slash = target.rfind('/');
+    const std::string dir = slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
+    return dir + "." + NameOf(target) + "." + std::to_string(getpid()) + "-" + std::to_string(n) + ".tmp";
+}
+
+bool TemporaryTarget(const std::string& name, std::string* target, long* process) {
+    // ".<target>.<process>-<n>.tmp": the target is what lies between the
+    // leading dot and the last dot before the numbers.
+    if (name.size() < 2 || name[0] != '.' || !EndsWith(name, ".tmp") || name.find('/') != std::string::npos)
+        return false;
+    const std::string core = name.substr(1, name.size() - 5);
+    const size_t dot = core.rfind('.'), dash = core.rfind('-');
+    if (dot == std::string::npos || dot == 0 || dash == std::string::npos || dash < dot) return false;
+    long pid = 0, n = 0;
+    const char *first = core.data() + dot + 1, *mid = core.data() + dash, *last = core.data() + core.size();
+    const auto a = std::from_chars(first, mid, pid), b = std::from_chars(mid + 1, last, n);
+    if (a.ec != std::errc() || a.ptr != mid || b.ec != std::errc() || b.ptr != last || pid <= 0 || pid > INT_MAX ||
+        n < 0 || first == mid || mid + 1 == last)
+        return false;
+    *target = core.substr(0, dot);
+    *process = pid;
+    return true;
+}
+
+bool TemporaryIsStale(const std::string& name) {
+    std::string target;
+    long process = 0;
+    if (!TemporaryTarget(name, &target, &process) || HeldTemporaries().count(name)) return false;
+    if (process == long(getpid())) return true;  // not held: an earlier process of our number
+    return kill(pid_t(process), 0) != 0 && errno == ESRCH;
+}
+
 namespace {
 
-bool WriteAll(int fd, const std::string& bytes) {
+bool WriteAll(int fd, const void* bytes, size_t n) {
+    const char* p = static_cast<const char*>(bytes);
     size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t w = write(fd, bytes.data() + done, bytes.size() - done);
+    while (done < n) {
+        const ssize_t w = write(fd, p + done, n - done);
         if (w < 0 && errno == EINTR) continue;
         if (w <= 0) return false;
         done += size_t(w);
@@ -74,60 +143,112 @@ bool WriteAll(int fd, const std::string& bytes) {
     return true;
 }
 
-// Into a fresh temporary beside the target; false with errno set and `what`
-// naming the step.
-bool WriteTemporary(const std::string& tmp, const std::string& bytes, const char** what) {
-    // The temporary's name is ours: whatever a killed save (or anyone) left
-    // there goes first, a link included (unlink removes the link, never what
-    // it points at), and the create refuses to follow or reuse anything.
-    unlink(tmp.c_str());
-    const int fd = open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
-    *what = "create";
-    if (fd < 0) return false;
-    bool ok = WriteAll(fd, bytes);
-    *what = "write";
-    if (ok) {
-        ok = fsync(fd) == 0;
-        *what = "flush";
-    }
-    const int cause = errno;
-    if (close(fd) != 0 && ok) {
-        *what = "close";
-        return false;
-    }
-    errno = cause;
-    return ok;
-}
-
 }  // namespace
 
-WriteResult WritePlayerFile(const std::string& path, const std::string& bytes) {
-    const std::string dir = FolderOf(path);
-    const std::string tmp = path + ".tmp";
-    const char* what = "create folder";
-    auto fail = [&] {
-        const int cause = errno;
-        unlink(tmp.c_str());
-        fprintf(stderr, "lun-tavo: %s: cannot save (%s: %s); the game goes on\n", core::Printable(path).c_str(), what,
-                strerror(cause));
-        return WriteResult::kFailed;
-    };
-    if (!MakeFolders(dir)) {
-        // Said once: without its folder nothing will be saved this session.
-        static bool told = false;
-        if (told) return WriteResult::kFailed;
-        told = true;
-        return fail();
+bool PendingFile::Open(const std::string& target, const WriteOptions& options) {
+    Abandon();
+    target_ = target;
+    options_ = options;
+    step_ = "create folder";
+    const std::string dir = FolderOf(target);
+    if (options.make_folders && (Faulted(FileStep::kMakeFolders, dir) || !MakeFolders(dir))) return false;
+    step_ = "create";
+    // A fresh name of ours, created exclusively and never through a link:
+    // whatever already stands at a name (a link planted there, another
+    // copy's temporary) is passed over, never removed or written through.
+    for (int n = 0; n < 1000 && fd_ < 0; ++n) {
+        const std::string tmp = TemporaryPath(target, n);
+        if (Faulted(FileStep::kCreate, tmp)) return false;
+        fd_ = open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+        if (fd_ >= 0) {
+            temporary_ = tmp;
+            HeldTemporaries().insert(NameOf(tmp));
+        } else if (errno != EEXIST) {
+            return false;
+        }
     }
-    if (!WriteTemporary(tmp, bytes, &what)) return fail();
-    what = "rename";
-    if (rename(tmp.c_str(), path.c_str()) != 0) return fail();
-    if (!g_player_files.flush_folder(dir)) {
+    return fd_ >= 0;
+}
+
+bool PendingFile::Write(const void* bytes, size_t n) {
+    step_ = "write";
+    return fd_ >= 0 && !Faulted(FileStep::kWrite, temporary_) && WriteAll(fd_, bytes, n);
+}
+
+bool PendingFile::CloseFile() {
+    if (fd_ < 0) return false;
+    step_ = "flush";
+    if (Faulted(FileStep::kFlush, temporary_) || fsync(fd_) != 0) return false;
+    step_ = "close";
+    const int fd = fd_;
+    fd_ = -1;
+    return close(fd) == 0;
+}
+
+bool PendingFile::Flush() {
+    if (!CloseFile()) return false;
+    // As well as it can: the rename's own folder flush, later, says whether
+    // the two reached the disk.
+    if (!Faulted(FileStep::kFlushFolder, FolderOf(temporary_))) SyncFolder(FolderOf(temporary_));
+    return true;
+}
+
+WriteResult PendingFile::Commit() {
+    // What the rename publishes is on disk first; the folder is flushed
+    // after the rename.
+    if (temporary_.empty() || (fd_ >= 0 && !CloseFile())) return WriteResult::kFailed;
+    step_ = "rename";
+    if (Faulted(FileStep::kRename, temporary_) ||
+        !(options_.replace ? rename(temporary_.c_str(), target_.c_str()) == 0
+                           : media::RenameWithoutReplacing(temporary_, target_)))
+        return WriteResult::kFailed;
+    HeldTemporaries().erase(NameOf(temporary_));
+    temporary_.clear();
+    step_ = "flush folder";
+    const std::string dir = FolderOf(target_);
+    if (Faulted(FileStep::kFlushFolder, dir) || !SyncFolder(dir)) return WriteResult::kNotDurable;
+    return WriteResult::kSaved;
+}
+
+void PendingFile::Abandon() {
+    const int cause = errno;
+    if (fd_ >= 0) close(fd_);
+    fd_ = -1;
+    if (!temporary_.empty()) {
+        unlink(temporary_.c_str());
+        HeldTemporaries().erase(NameOf(temporary_));
+    }
+    temporary_.clear();
+    errno = cause;
+}
+
+void PendingFile::Detach() {
+    if (fd_ >= 0) close(fd_);
+    fd_ = -1;
+    HeldTemporaries().erase(NameOf(temporary_));
+    temporary_.clear();
+}
+
+WriteResult WritePlayerFile(const std::string& path, const std::string& bytes, const WriteOptions& options) {
+    PendingFile file;
+    WriteResult result = WriteResult::kFailed;
+    if (file.Open(path, options) && file.Write(bytes.data(), bytes.size())) result = file.Commit();
+    if (result == WriteResult::kFailed) {
+        const int cause = errno;
+        file.Abandon();
+        fprintf(stderr, "lun-tavo: %s: cannot save (%s: %s); the game goes on\n", core::Printable(path).c_str(),
+                file.step(), strerror(cause));
+    } else if (result == WriteResult::kNotDurable) {
         fprintf(stderr, "lun-tavo: %s: saved, but its folder could not be flushed (%s): a crash now may lose it\n",
                 core::Printable(path).c_str(), strerror(errno));
-        return WriteResult::kNotDurable;
     }
-    return WriteResult::kSaved;
+    return result;
+}
+
+bool MovePlayerFile(const std::string& from, const std::string& to) {
+    if (Faulted(FileStep::kRename, from) || !media::RenameWithoutReplacing(from, to)) return false;
+    if (!Faulted(FileStep::kFlushFolder, FolderOf(to))) SyncFolder(FolderOf(to));
+    return true;
 }
 
 bool PlayerFileExists(const std::string& path) {
@@ -144,46 +265,34 @@ int64_t FileSize(const std::string& path) {
 }
 
 void RemovePlayerFile(const std::string& path) {
-    if (unlink(path.c_str()) == 0) SyncFolder(FolderOf(path));
+    if (Faulted(FileStep::kRemove, path)) return;
+    if (unlink(path.c_str()) == 0 && !Faulted(FileStep::kFlushFolder, FolderOf(path))) SyncFolder(FolderOf(path));
 }
 
-void RemoveStaleTemporaries(const std::string& dir, bool (*ours)(const std::string& name)) {
+void RemoveStaleTemporaries(const std::string& dir, bool (*ours)(const std::string& target)) {
     DIR* d = opendir(dir.c_str());
     if (!d) return;
     bool removed = false;
-    const std::string suffix = ".tmp";
     while (dirent* e = readdir(d)) {
         const std::string name = e->d_name;
-        if (name.size() <= suffix.size() || name.compare(name.size() - suffix.size(), suffix.size(), suffix) != 0)
-            continue;
-        // Only the temporary of a name we write: anything else is not ours.
-        if (!ours(name.substr(0, name.size() - suffix.size()))) continue;
-        removed |= unlink((dir + "/" + name).c_str()) == 0;
+        std::string target;
+        long process = 0;
+        bool stale = false;
+        if (TemporaryTarget(name, &target, &process))
+            stale = ours(target) && TemporaryIsStale(name);
+        else if (EndsWith(name, ".tmp"))
+            stale = ours(name.substr(0, name.size() - 4));  // an older version's "<target>.tmp"
+        if (stale && !Faulted(FileStep::kRemove, dir + "/" + name)) removed |= unlink((dir + "/" + name).c_str()) == 0;
     }
     closedir(d);
     if (removed) SyncFolder(dir);
 }
 
-bool IsStaleVideoTemporary(const std::string& name) {
-    const size_t dot = name.rfind('.'), dash = name.rfind('-');
-    if (name.empty() || name[0] != '.' || dot == 0 || dot == std::string::npos || dash == std::string::npos ||
-        dash < dot)
-        return false;
-    const std::string video = name.substr(1, dot - 1);
-    bool known = false;
+bool IsVideoName(const std::string& name) {
+    if (name.find('/') != std::string::npos) return false;
     for (const std::string& ext : media::VideoExtensions())
-        known |= video.size() > ext.size() && video.compare(video.size() - ext.size(), ext.size(), ext) == 0;
-    long pid = 0, n = 0;
-    const char *first = name.data() + dot + 1, *mid = name.data() + dash, *last = name.data() + name.size();
-    const auto a = std::from_chars(first, mid, pid), b = std::from_chars(mid + 1, last, n);
-    if (!known || a.ec != std::errc() || a.ptr != mid || b.ec != std::errc() || b.ptr != last || pid <= 0 ||
-        pid > INT_MAX || n < 0)
-        return false;
-    return kill(pid_t(pid), 0) != 0 && errno == ESRCH;
-}
-
-std::string VideoTemporaryName(const std::string& dir, const std::string& name, int n) {
-    return dir + "/." + name + "." + std::to_string(getpid()) + "-" + std::to_string(n) + ".tmp";
+        if (name.size() > ext.size() && EndsWith(name, ext)) return true;
+    return false;
 }
 
 void KeepScreenshot(const std::string& folder, const std::string& png) {
@@ -192,10 +301,12 @@ void KeepScreenshot(const std::string& folder, const std::string& png) {
     snprintf(name, sizeof name, "lun-tavo-%04u%02u%02u-%02u%02u%02u", unsigned(t.year) % 10000u,
              unsigned(t.month) % 100u, unsigned(t.day) % 100u, unsigned(t.hour) % 100u, unsigned(t.minute) % 100u,
              unsigned(t.second) % 100u);
+    // Never over another file: a name taken between the look and the rename
+    // fails the commit rather than replace it.
     std::string path = folder + "/" + name + ".png";
     for (int n = 2; PlayerFileExists(path) && n < 1000; ++n)
         path = folder + "/" + name + "-" + std::to_string(n) + ".png";
-    WritePlayerFile(path, png);
+    WritePlayerFile(path, png, {.make_folders = true, .replace = false});
 }
 
 bool IsScreenshotName(const std::string& name) {
@@ -229,6 +340,11 @@ std::string FolderOf(const std::string& path) {
     const size_t slash = path.rfind('/');
     if (slash == std::string::npos) return ".";
     return slash == 0 ? std::string("/") : path.substr(0, slash);
+}
+
+std::string NameOf(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
 std::string PlayerHome() {

@@ -1,14 +1,22 @@
 // The player's files: every file the game reads or writes in the save, config
-// and runtime folders (score table, configuration, replays, settings) goes
-// through here, so a new file gets the same care as the old ones.
+// and runtime folders (score table, configuration, replays, settings,
+// screenshots) goes through here, so a new file gets the same care as the old
+// ones.
 //
 // - Reads open without waiting (a FIFO never holds the game), take regular
-//   files only and stop at a size cap for their kind.
-// - Writes go through one atomic writer: a temporary "<name>.tmp" beside the
-//   target, created exclusively and never through a link, written, flushed,
-//   renamed over the target, then the folder flushed.
-// - Nothing is deleted here but our own temporaries; callers delete a file
-//   only when they know it is theirs and no longer needed.
+//   files only and stop at a size cap for their kind, checked before anything
+//   is allocated.
+// - Writes go through one atomic writer (PendingFile, or WritePlayerFile for
+//   bytes at hand): a temporary of ours beside the target, created
+//   exclusively and never through a link, written, flushed, renamed to the
+//   target's name, then the folder flushed. The writer deletes nothing but
+//   the temporary it made itself.
+// - A temporary's name says whose it is: ".<target>.<process>-<n>.tmp"
+//   (TemporaryPath and TemporaryTarget, the one place that form is written).
+//   The start-up cleaner removes only such names, in the game's own folders,
+//   for targets of ours, whose process has ended.
+// - Nothing else is deleted here; callers delete a file only when they know
+//   it is theirs and no longer needed (RemovePlayerFile).
 // - Messages name values escaped and cut short (Quoted).
 #pragma once
 
@@ -29,9 +37,71 @@ std::string ReadFailure(ReadResult r, size_t cap);
 // flush failed, so a crash might still lose it (what is on disk now is the
 // new file). kFailed: the old file is untouched.
 enum class WriteResult { kSaved, kNotDurable, kFailed };
-// Writes `bytes` to `path` atomically, making the folder on the way. A
-// failure is said on stderr ("lun-tavo: PATH: cannot save (...)").
-WriteResult WritePlayerFile(const std::string& path, const std::string& bytes);
+
+// How a file is written. The save and config folders are the game's own and
+// made on the way; a file named on the command line gets no folders made for
+// it. `replace` false keeps whatever is at the target (the commit fails with
+// EEXIST instead).
+struct WriteOptions {
+    bool make_folders = true;
+    bool replace = true;
+};
+
+// The temporary a file is written under until it is whole: n = 0, 1 ... for
+// the first, second ... try of this process. Beside the target, hidden.
+std::string TemporaryPath(const std::string& target, int n);
+// For a name in a folder: the name of the file it is a temporary of, and the
+// process that made it; false for any name TemporaryPath does not give.
+bool TemporaryTarget(const std::string& name, std::string* target, long* process);
+
+// A player's file being written under a temporary name of ours; it takes the
+// target's name only at Commit. A large file is written a piece at a time
+// (or handed to another process by its descriptor), a small one in one go
+// (WritePlayerFile). Destroyed or abandoned before its commit, it leaves
+// nothing behind but what was at the target before.
+class PendingFile {
+public:
+    PendingFile() = default;
+    ~PendingFile() { Abandon(); }
+    PendingFile(const PendingFile&) = delete;
+    PendingFile& operator=(const PendingFile&) = delete;
+
+    // Creates the temporary; false with errno set and step() naming what failed.
+    bool Open(const std::string& target, const WriteOptions& options = {});
+    bool Write(const void* bytes, size_t n);
+    // Flushes and closes the file, still under its temporary name (the
+    // folder flushed as well as it can): the whole file is on disk, ready to
+    // take its name.
+    bool Flush();
+    // Flushes the file (when not yet done), renames it to the target's name
+    // and flushes the folder.
+    WriteResult Commit();
+    // Removes the temporary (nothing once committed).
+    void Abandon();
+    // Leaves the flushed temporary where it is, for the next start to finish
+    // (a replay the table on disk names already).
+    void Detach();
+
+    int fd() const { return fd_; }
+    const std::string& target() const { return target_; }
+    const std::string& temporary() const { return temporary_; }
+    const char* step() const { return step_; }
+
+private:
+    bool CloseFile();  // flushed and closed
+
+    std::string target_, temporary_;
+    WriteOptions options_;
+    int fd_ = -1;
+    const char* step_ = "";
+};
+
+// Writes `bytes` to `path` atomically. A failure is said on stderr
+// ("lun-tavo: PATH: cannot save (STEP: CAUSE); the game goes on").
+WriteResult WritePlayerFile(const std::string& path, const std::string& bytes, const WriteOptions& options = {});
+// Renames a file of ours (never replacing anything at `to`), then flushes the
+// folder as well as it can; false with errno set when it was not renamed.
+bool MovePlayerFile(const std::string& from, const std::string& to);
 // True when `path` names anything at all (a dangling link included).
 bool PlayerFileExists(const std::string& path);
 // The size of a regular file (links followed), or -1.
@@ -39,22 +109,25 @@ int64_t FileSize(const std::string& path);
 bool FileExists(const std::string& path);  // the same as PlayerFileExists
 // Deletes a file the caller has proven ours and unneeded, then flushes its folder.
 void RemovePlayerFile(const std::string& path);
-// Removes "<name>.tmp" of each of our file names a killed save left in `dir`
-// (`ours` says which names are ours); called once at start.
-void RemoveStaleTemporaries(const std::string& dir, bool (*ours)(const std::string& name));
-// A video export's temporary (".<video>.<process>-<n>", before ".tmp") whose
-// process has ended: a killed export's leftover. An export still under way,
-// in another copy of the game or a --video run, keeps its file.
-bool IsStaleVideoTemporary(const std::string& name);
-// The name of a video export's temporary beside `name` in `dir`, attempt `n`
-// of this process: the one IsStaleVideoTemporary knows again.
-std::string VideoTemporaryName(const std::string& dir, const std::string& name, int n);
+// Removes the temporaries a killed save left in `dir`, one of the game's own
+// folders: names TemporaryPath gives for a target `ours` accepts, whose
+// process has ended (a save under way in another copy of the game keeps its
+// file), and "<target>.tmp", what older versions of the game left. Called
+// once at start; anything else in the folder is left as it is.
+void RemoveStaleTemporaries(const std::string& dir, bool (*ours)(const std::string& target));
+// True for a temporary's name (TemporaryTarget) whose process has ended, or
+// that has this process's number but is not one this process holds (an
+// earlier process of that number left it).
+bool TemporaryIsStale(const std::string& name);
+// True for the name of a video the export writes (a known video extension).
+bool IsVideoName(const std::string& name);
 // Creates every missing folder on the way to `dir`; false with errno set.
 bool MakeFolders(const std::string& dir);
 // A rename or a delete is only durable once the folder itself is flushed.
 bool SyncFolder(const std::string& dir);
-// The folder part of a path ("." for a bare name).
+// The folder part of a path ("." for a bare name), and the name part.
 std::string FolderOf(const std::string& path);
+std::string NameOf(const std::string& path);
 
 // Keeps a screenshot's PNG bytes as "lun-tavo-YYYYMMDD-hhmmss.png" (then
 // "-2", "-3" ...) in `folder`, never over another file.
@@ -62,10 +135,14 @@ void KeepScreenshot(const std::string& folder, const std::string& png);
 // True for the names KeepScreenshot gives (their temporaries are ours).
 bool IsScreenshotName(const std::string& name);
 
-// How the writer flushes a folder after its rename: SyncFolder, or a stand-in
-// a test gives to show what a failed flush does.
+// The steps the writer and the removal take, in the order a save takes them.
+enum class FileStep { kMakeFolders, kCreate, kWrite, kFlush, kRename, kFlushFolder, kRemove };
+// A test's stand-in for the file system's failures: `fault`, when set, is
+// asked before each step with the path the step acts on, and true makes the
+// step fail as the file system would (with the errno the hook set). A test
+// may also end the process there, as a kill would.
 struct PlayerFiles {
-    bool (*flush_folder)(const std::string& dir) = SyncFolder;
+    bool (*fault)(FileStep step, const std::string& path) = nullptr;
 };
 extern PlayerFiles g_player_files;
 

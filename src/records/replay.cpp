@@ -78,9 +78,9 @@ void BeginRecording(const std::string& path) {
 
 void BeginRecordingPath(const std::string& path) { g_recording.path = path; }
 
-bool WriteReplay() {
+std::string SealRecording() {
     Input& in = g_input;
-    if (!in.recording) return false;
+    if (!in.recording) return std::string();
     std::vector<uint8_t> payload(4 + 8 * in.events.size());
     core::Put32(payload.data(), uint32_t(g_recording.stamp));
     size_t at = 4;
@@ -89,10 +89,16 @@ bool WriteReplay() {
         core::Put32(payload.data() + at + 4, uint32_t(e.mask));
         at += 8;
     }
-    // Not yet durable is still written: the file is in place.
-    const bool written = WriteSaveFile(g_recording.path, payload.data(), payload.size()) != WriteResult::kFailed;
     DiscardRecording();
-    return written;
+    const std::vector<uint8_t> bytes = SealPayload(payload.data(), payload.size(), uint32_t(media::CalendarTime()));
+    return std::string(bytes.begin(), bytes.end());
+}
+
+bool WriteReplay(const WriteOptions& options) {
+    if (!g_input.recording) return false;
+    const std::string path = g_recording.path;
+    // Not yet durable is still written: the file is in place.
+    return WritePlayerFile(path, SealRecording(), options) != WriteResult::kFailed;
 }
 
 void DiscardRecording() {
@@ -107,24 +113,52 @@ int32_t ReplayEventsFromSize(int64_t size) {
     return e > INT32_MAX ? -1 : int32_t(e);
 }
 
-void LoadReplay(const std::string& path, int32_t events) {
-    // The count comes from the table: it must fit the file before anything is
-    // allocated from it.
-    const int64_t size = FileSize(path);
-    if (size < 0) core::Fatal(path, FileExists(path) ? "not a regular file" : "replay file missing");
-    if (events < 0 || ReplayEventsFromSize(size) != events) core::Fatal(path, "replay does not match its table entry");
-    std::vector<uint8_t> payload(4 + 8 * size_t(events));
-    ReadSaveFile(path, payload.data(), payload.size());
+namespace {
+
+// Reads a replay whole, within the cap for its kind.
+void ReadReplayFile(const std::string& path, std::string* file) {
+    const ReadResult r = ReadPlayerFile(path, kReplayFileCap, file);
+    if (r == ReadResult::kMissing) core::Fatal(path, "replay file missing");
+    if (r == ReadResult::kTooLarge)
+        core::Fatal(path, "not a replay file (larger than any replay: " + std::to_string(kReplayFileCap) + " bytes)");
+    if (r != ReadResult::kRead) core::Fatal(path, ReadFailure(r, kReplayFileCap));
+}
+
+// Checks the file's bytes in place and fills the event list from them.
+void StartPlayback(const std::string& path, std::string* file, int32_t events) {
+    uint8_t* f = reinterpret_cast<uint8_t*>(file->data());
+    std::string cause;
+    if (!UnsealInPlace(f, file->size(), 4 + 8 * size_t(events), &cause)) core::Fatal(path, cause);
     Input& in = g_input;
     in.events.clear();
     in.events.reserve(size_t(events));
     for (int32_t k = 0; k < events; ++k)
-        in.events.push_back(
-            {core::Get32(payload.data() + 4 + 8 * size_t(k)), core::Get32(payload.data() + 8 + 8 * size_t(k))});
+        in.events.push_back({core::Get32(f + 4 + 8 * size_t(k)), core::Get32(f + 8 + 8 * size_t(k))});
     in.next_event = 0;
     in.replay_frame = 0;
     in.last_mask = 0;
     in.playing_back = true;
+}
+
+}  // namespace
+
+void LoadReplay(const std::string& path, int32_t events) {
+    // The count comes from the table: it must fit the file before anything is
+    // allocated from it.
+    std::string file;
+    ReadReplayFile(path, &file);
+    if (events < 0 || ReplayEventsFromSize(int64_t(file.size())) != events)
+        core::Fatal(path, "replay does not match its table entry");
+    StartPlayback(path, &file, events);
+}
+
+int32_t LoadReplayFile(const std::string& path) {
+    std::string file;
+    ReadReplayFile(path, &file);
+    const int32_t events = ReplayEventsFromSize(int64_t(file.size()));
+    if (events < 0) core::Fatal(path, "not a replay file (its size fits no event count)");
+    StartPlayback(path, &file, events);
+    return events;
 }
 
 void EndPlayback() {

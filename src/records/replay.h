@@ -13,7 +13,16 @@
 #include <cstdint>
 #include <string>
 
+#include "records/player_files.h"
+#include "records/save_file.h"
+
 namespace records {
+
+// The most frames a replay runs: an hour of game time at 31 ms a frame.
+constexpr int64_t kReplayFrameBound = 3600 * 1000 / 31;
+// The largest replay file there can be: an event on every frame of the bound
+// (a mask changes at most once a frame). Any replay is read whole within it.
+constexpr size_t kReplayFileCap = 4 + 8 * size_t(kReplayFrameBound + 1) + kEnvelope;
 
 // The current game's candidate entry for the score table. The score itself is
 // the game's (masked) score; the event count is the input step's.
@@ -37,14 +46,18 @@ void OpenGameRecord();
 void BeginRecording(const std::string& path);
 // Changes where the recording in progress will be written.
 void BeginRecordingPath(const std::string& path);
+// The recording as a replay file's bytes; ends recording ("" when none).
+std::string SealRecording();
 // Writes the recording to its file and ends recording; false (with a warning
 // on stderr) when the file could not be written.
-bool WriteReplay();
+bool WriteReplay(const WriteOptions& options = {});
 void DiscardRecording();
 // Fills the event list from the file (E events) and enters playback. A file
 // whose size does not fit E is damaged (fatal). The playback banner is the
 // engine's (engine::LoadPlaybackBanner).
 void LoadReplay(const std::string& path, int32_t events);
+// The same for a file named on its own (--replay): E from its size. Returns E.
+int32_t LoadReplayFile(const std::string& path);
 // Ends playback: event list and flags.
 void EndPlayback();
 // E for a replay file, from its size; -1 when the size fits no count.

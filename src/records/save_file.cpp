@@ -1,3 +1,6 @@
+#include <algorithm>
+#include <cstring>
+
 #include "core/core.h"
 #include "media/media.h"
 #include "records/records.h"
@@ -36,15 +39,14 @@ std::vector<uint8_t> SealPayload(const uint8_t* payload, size_t n, uint32_t cale
     return f;
 }
 
-bool UnsealPayload(const std::vector<uint8_t>& file, size_t n, uint8_t* payload, std::string* cause) {
-    if (file.size() < n + kEnvelope) {
+bool UnsealInPlace(uint8_t* f, size_t size, size_t n, std::string* cause) {
+    if (size < n + kEnvelope) {
         *cause = "too short";
         return false;
     }
-    std::vector<uint8_t> f(file.begin(), file.begin() + long(n + kEnvelope));
-    uint32_t seed = GetU32(f.data() + n + 72);
-    Scramble(f.data(), n + 72, seed);
-    if (ByteSum(f.data(), n + 68) != GetU32(f.data() + n + 68)) {
+    uint32_t seed = GetU32(f + n + 72);
+    Scramble(f, n + 72, seed);
+    if (ByteSum(f, n + 68) != GetU32(f + n + 68)) {
         *cause = "check sum mismatch (damaged or edited)";
         return false;
     }
@@ -54,11 +56,22 @@ bool UnsealPayload(const std::vector<uint8_t>& file, size_t n, uint8_t* payload,
             *cause = "check block mismatch (damaged or edited)";
             return false;
         }
-    if (GetU32(f.data() + n + 64) != kIdentity) {
+    if (GetU32(f + n + 64) != kIdentity) {
         *cause = "not a save file of this game";
         return false;
     }
-    for (size_t j = 0; j < n; ++j) payload[j] = f[n - 1 - j];
+    std::reverse(f, f + n);
+    return true;
+}
+
+bool UnsealPayload(const std::vector<uint8_t>& file, size_t n, uint8_t* payload, std::string* cause) {
+    if (file.size() < n + kEnvelope) {
+        *cause = "too short";
+        return false;
+    }
+    std::vector<uint8_t> f(file.begin(), file.begin() + long(n + kEnvelope));
+    if (!UnsealInPlace(f.data(), f.size(), n, cause)) return false;
+    std::copy(f.begin(), f.begin() + long(n), payload);
     return true;
 }
 
@@ -83,15 +96,20 @@ WriteResult WriteSaveFile(const std::string& path, const uint8_t* payload, size_
     return WritePlayerFile(path, std::string(bytes.begin(), bytes.end()));
 }
 
+void ReadSealedFile(const std::string& path, size_t cap, std::string* file) {
+    const ReadResult r = ReadPlayerFile(path, cap, file);
+    if (r == ReadResult::kTooLarge) core::Fatal(path, "damaged (longer than a save file of its kind)");
+    if (r != ReadResult::kRead) core::Fatal(path, ReadFailure(r, cap));
+}
+
 void ReadSaveFile(const std::string& path, uint8_t* payload, size_t n) {
     // A save file is never larger than its envelope: anything beyond would
     // not be read anyway, and a huge file must not be loaded whole.
-    std::string text;
-    const ReadResult r = ReadPlayerFile(path, n + kEnvelope, &text);
-    if (r == ReadResult::kTooLarge) core::Fatal(path, "damaged (longer than a save file of its kind)");
-    if (r != ReadResult::kRead) core::Fatal(path, ReadFailure(r, n + kEnvelope));
+    std::string file;
+    ReadSealedFile(path, n + kEnvelope, &file);
     std::string cause;
-    if (!UnsealPayload(std::vector<uint8_t>(text.begin(), text.end()), n, payload, &cause)) core::Fatal(path, cause);
+    if (!UnsealInPlace(reinterpret_cast<uint8_t*>(file.data()), file.size(), n, &cause)) core::Fatal(path, cause);
+    memcpy(payload, file.data(), n);
 }
 
 }  // namespace records

@@ -33,6 +33,9 @@ std::string SavePath(const std::string& name);
 std::vector<uint8_t> SealPayload(const uint8_t* payload, size_t n, uint32_t calendar_seconds);
 // Checks sealed bytes and copies the payload out; false with the cause.
 bool UnsealPayload(const std::vector<uint8_t>& file, size_t n, uint8_t* payload, std::string* cause);
+// The same on the file's own bytes (`size` of them, at least n + 76): on
+// success the payload is in f[0, n), so a large file is never copied whole.
+bool UnsealInPlace(uint8_t* f, size_t size, size_t n, std::string* cause);
 
 // Writes through the player's-files writer (player_files.h), which makes the
 // save folder when missing. kFailed leaves the old file and has said so on
@@ -41,6 +44,9 @@ WriteResult WriteSaveFile(const std::string& path, const uint8_t* payload, size_
 // Reads and checks a save file. Any failure is fatal: one line naming the file
 // and the cause, then the ordinary shutdown.
 void ReadSaveFile(const std::string& path, uint8_t* payload, size_t n);
+// Reads a sealed file of at most `cap` bytes whole (not yet checked); a file
+// that is missing, not a regular file or larger than `cap` is fatal.
+void ReadSealedFile(const std::string& path, size_t cap, std::string* file);
 // "sd.qv", "cfg.qv" and "r<name>.qv": the names the game writes in the save
 // folder (their temporaries are the ones removed at start).
 bool IsSaveFileName(const std::string& name);

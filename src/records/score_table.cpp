@@ -1,6 +1,11 @@
+#include <dirent.h>
+
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "core/core.h"
 #include "records/records.h"
@@ -86,34 +91,76 @@ int TablePlaceFor(int32_t score) {
 
 namespace {
 
-// Enters the game at `place` and saves the table; -1 when the table could not
-// be saved (then the table in memory is the one on disk again). `replay` says
-// whether this call wrote the game's replay.
-int EnterGame(int place, int32_t score, bool replay) {
-    // The replay and the new table reach the disk before the dropped entry's
-    // replay is deleted, so the table never names a missing file.
+// Puts the dropped entry's replay aside under a temporary name of ours, so
+// that whichever table a kill leaves on disk, the next start knows what to do
+// with it (TidySaveFolder): back into place while the table names it, gone
+// once it does not. "" when there was nothing to put aside.
+std::string PutAside(const char* name) {
+    if (!name[0]) return std::string();
+    const std::string path = ReplayPath(name);
+    for (int n = 0; n < 1000; ++n) {
+        const std::string aside = TemporaryPath(path, n);
+        if (PlayerFileExists(aside)) continue;
+        if (MovePlayerFile(path, aside)) return aside;
+        // A replay that cannot be moved stays where it is: deleted once the
+        // new table is on disk, as a table without this care would.
+        return errno == ENOENT ? std::string() : path;
+    }
+    return path;
+}
+
+// Enters the game at `place`, saves the table and gives the replay (opened
+// and flushed under its temporary name, or none) its name; -1 when the table
+// could not be saved (then the table in memory is the one on disk again).
+int EnterGame(int place, int32_t score, PendingFile* replay) {
     Entry before[kTableSize];
     for (int k = 0; k < kTableSize; ++k) before[k] = g_table[k];
     for (int k = kTableSize - 1; k > place; --k) g_table[k] = g_table[k - 1];
     g_table[place].score.Set(score);
     memcpy(g_table[place].name, g_record.name, 20);
     g_table[place].events = g_input.event_count;
+    const std::string dropped = PutAside(before[kTableSize - 1].name);
     const WriteResult saved = SaveTable();
-    if (saved == WriteResult::kFailed) {
+    // The table names the new game now: its replay takes its name. When it
+    // cannot, the old table goes back (the replay goes with the game).
+    bool entered = saved != WriteResult::kFailed;
+    if (entered && replay && replay->Commit() == WriteResult::kFailed) {
+        const int cause = errno;
+        Entry after[kTableSize];
+        for (int k = 0; k < kTableSize; ++k) after[k] = g_table[k], g_table[k] = before[k];
+        if (SaveTable() == WriteResult::kFailed) {
+            // The disk still names the game: the next start gives its replay its name.
+            for (int k = 0; k < kTableSize; ++k) g_table[k] = after[k];
+            replay->Detach();
+            return place;
+        }
+        entered = false;
+        fprintf(stderr, "lun-tavo: %s: cannot save (%s: %s); the game goes on\n",
+                core::Printable(ReplayPath(g_record.name)).c_str(), replay->step(), strerror(cause));
+    }
+    const bool aside = !dropped.empty() && dropped != ReplayPath(before[kTableSize - 1].name);
+    if (!entered) {
         // The names the next game must not take are the ones the disk still
-        // holds. The dropped replay stays with its entry; the one just
-        // written is ours and no table names it, so it goes.
+        // holds: the dropped replay back with its entry, the new one gone.
         for (int k = 0; k < kTableSize; ++k) g_table[k] = before[k];
-        if (replay) RemovePlayerFile(ReplayPath(g_record.name));
+        if (aside) MovePlayerFile(dropped, ReplayPath(before[kTableSize - 1].name));
+        if (replay) replay->Abandon();
         fprintf(stderr, "lun-tavo: the game is not entered in the score table (the table was not saved)\n");
         return -1;
     }
-    // Saved but not yet durable: the new table is what the next start reads,
-    // so the game stays entered; the dropped entry's replay stays until a
-    // table is durable, since a crash could still bring back the old one.
-    if (saved == WriteResult::kSaved && before[kTableSize - 1].name[0])
-        RemovePlayerFile(ReplayPath(before[kTableSize - 1].name));
+    // Saved but not yet durable: a crash could still bring the old table
+    // back, so the dropped replay waits aside for the next start to decide.
+    if (saved == WriteResult::kSaved && !dropped.empty()) RemovePlayerFile(dropped);
     return place;
+}
+
+// True for a temporary (TemporaryTarget) of a replay the table names and that
+// is missing: a save killed between the table's rename and the replay's.
+bool FinishesANamedReplay(const std::string& dir, const std::string& name, std::string* target) {
+    long process = 0;
+    if (!TemporaryTarget(name, target, &process) || !TemporaryIsStale(name)) return false;
+    if (target->size() != 23 || (*target)[0] != 'r' || !IsSaveFileName(*target)) return false;
+    return NameIsTaken(target->substr(1, 19).c_str()) && !PlayerFileExists(dir + "/" + *target);
 }
 
 }  // namespace
@@ -137,16 +184,40 @@ int SettleGame(int32_t score, bool abandoned) {
     // table is safely written. Nor is a replay of that name that no entry
     // names (one the player copied in): it is the player's.
     while (NameIsTaken(g_record.name) || FileExists(ReplayPath(g_record.name))) NextSecondName(g_record.name);
-    const bool replay = in.recording;
-    if (replay) {
-        BeginRecordingPath(ReplayPath(g_record.name));
-        if (!WriteReplay()) {
-            // A table entry without its replay would end the next demonstration.
-            fprintf(stderr, "lun-tavo: the game is not entered in the score table (its replay was not saved)\n");
-            return -1;
-        }
+    if (!in.recording) return EnterGame(place, score, nullptr);
+    // The replay stays under its temporary name until the table names it:
+    // a save killed before the table's rename leaves only a temporary that no
+    // entry names, which the next start removes.
+    const std::string bytes = SealRecording();
+    PendingFile replay;
+    if (!replay.Open(ReplayPath(g_record.name), {.make_folders = true, .replace = false}) ||
+        !replay.Write(bytes.data(), bytes.size()) || !replay.Flush()) {
+        const int cause = errno;
+        replay.Abandon();
+        // A table entry without its replay would end the next demonstration.
+        fprintf(stderr, "lun-tavo: %s: cannot save (%s: %s)\n", core::Printable(ReplayPath(g_record.name)).c_str(),
+                replay.step(), strerror(cause));
+        fprintf(stderr, "lun-tavo: the game is not entered in the score table (its replay was not saved)\n");
+        return -1;
     }
-    return EnterGame(place, score, replay);
+    return EnterGame(place, score, &replay);
+}
+
+void TidySaveFolder() {
+    const std::string& dir = SaveDir();
+    if (DIR* d = opendir(dir.c_str())) {
+        std::vector<std::pair<std::string, std::string>> finish;
+        while (dirent* e = readdir(d)) {
+            std::string target;
+            if (FinishesANamedReplay(dir, e->d_name, &target)) finish.push_back({e->d_name, target});
+        }
+        closedir(d);
+        for (const auto& [temporary, target] : finish)
+            if (!PlayerFileExists(dir + "/" + target)) MovePlayerFile(dir + "/" + temporary, dir + "/" + target);
+    }
+    // What is left of ours is a half-written file or a replay no entry names.
+    RemoveStaleTemporaries(dir, IsSaveFileName);
+    RemoveStaleTemporaries(SavePath("videos"), IsVideoName);
 }
 
 }  // namespace records

@@ -32,9 +32,19 @@ int TablePlaceFor(int32_t score);
 // After every game: nothing while playing back; a game left through the pause
 // menu (`abandoned`) discards its recording; a score too low for the table
 // discards it too (place -1); otherwise the replay is written, the game
-// entered and the table saved, and the new place returned. A replay that
+// entered and the table saved, and the new place returned. The order keeps
+// every moment's disk one the next start can settle: the replay under its
+// temporary name, the dropped entry's replay put aside under one, the new
+// table, then the replay renamed and the dropped one deleted. A replay that
 // cannot be written keeps the game out of the table (-1, with a warning).
 constexpr int kNoResults = -2;  // no results screen at all
 int SettleGame(int32_t score, bool abandoned);
+
+// Once the table is read at start: finishes what a save killed midway left
+// in the save folder. A replay the table names that waits under its
+// temporary name takes its name; every other temporary of ours whose
+// process has ended goes (a replay no entry names among them), and so do a
+// killed video export's in videos/. Nothing else is touched.
+void TidySaveFolder();
 
 }  // namespace records

@@ -1,10 +1,11 @@
 #include "records/settings.h"
 
-#include <fcntl.h>
-#include <stdio.h>
-#include <unistd.h>
+#include <dirent.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <charconv>
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -12,6 +13,7 @@
 
 #include "core/core.h"
 #include "records/player_files.h"
+#include "records/settings_notices.h"
 
 namespace records {
 
@@ -211,16 +213,64 @@ std::string FormatSettings(const Settings& s) {
 std::string DefaultSettingsPath() { return ConfigFolder() + "/settings"; }
 
 std::string UnreadableSettingsPath(const std::string& path, int n) {
-    return FolderOf(path) + "/settings.unreadable" + (n > 1 ? "-" + std::to_string(n) : std::string());
+    return path + ".unreadable" + (n > 1 ? "-" + std::to_string(n) : std::string());
+}
+
+namespace {
+
+// The copy's number after the highest one in the folder (1 when none is
+// there): however many copies earlier starts kept, the next has a name.
+int NextAsideNumber(const std::string& path) {
+    const std::string first = NameOf(UnreadableSettingsPath(path, 1));
+    DIR* d = opendir(FolderOf(path).c_str());
+    if (!d) return 1;
+    long highest = 0;
+    while (dirent* e = readdir(d)) {
+        const std::string name = e->d_name;
+        if (name == first) highest = std::max(highest, 1L);
+        if (name.size() <= first.size() + 1 || name.compare(0, first.size() + 1, first + "-") != 0) continue;
+        long n = 0;
+        const char *at = name.data() + first.size() + 1, *end = name.data() + name.size();
+        const auto r = std::from_chars(at, end, n);
+        if (r.ec == std::errc() && r.ptr == end && n > 0 && n < INT_MAX - 1) highest = std::max(highest, n);
+    }
+    closedir(d);
+    return int(highest + 1);
+}
+
+// The name a notice may show for a copy: what the settings screen can letter
+// (printable ASCII), cut short.
+std::string Shown(const std::string& name) {
+    std::string out;
+    for (unsigned char c : name) out += c >= 32 && c < 127 ? char(c) : '?';
+    return out.size() <= 32 ? out : out.substr(0, 29) + "...";
+}
+
+}  // namespace
+
+std::array<std::string, 2> SettingsNoticeLines() {
+    const SettingsState& st = g_settings;
+    std::array<std::string, 2> lines = {kSettingsNotices[int(st.notice)][0], kSettingsNotices[int(st.notice)][1]};
+    // The words name the copy as it is (or will be) called.
+    std::string copy;
+    if (st.notice == SettingsNotice::kMovedAside) copy = NameOf(st.aside);
+    if (st.notice == SettingsNotice::kUnreadable)
+        copy = NameOf(UnreadableSettingsPath(st.path, NextAsideNumber(st.path)));
+    const std::string word = "settings.unreadable";
+    for (std::string& line : lines)
+        if (!copy.empty() && line.find(word) != std::string::npos)
+            line.replace(line.find(word), word.size(), Shown(copy));
+    return lines;
 }
 
 void LoadSettings(const std::string& path) {
     g_settings = SettingsState{};
     g_settings.path = path;
     if (path.empty()) return;
-    // What a save killed before its rename left: the temporary is ours.
-    const std::string tmp = path + ".tmp";
-    if (PlayerFileExists(tmp)) unlink(tmp.c_str());
+    // What a save killed before its rename left, in the game's own folder
+    // only: beside a file named on the command line nothing is ours to delete.
+    if (path == DefaultSettingsPath())
+        RemoveStaleTemporaries(ConfigFolder(), [](const std::string& target) { return target == "settings"; });
     std::string text;
     const ReadResult r = ReadPlayerFile(path, kSettingsCap, &text);
     std::vector<std::string> warnings;
@@ -246,10 +296,11 @@ namespace {
 // Moves the unreadable file aside under a name nothing else has, never
 // replacing anything; false when it could not.
 bool MoveAside(const std::string& path) {
-    for (int n = 1; n < 100; ++n) {
+    // Usually the first name is free; a name taken meanwhile is passed over.
+    for (int n = NextAsideNumber(path), tries = 0; tries < 100; ++n, ++tries) {
         const std::string aside = UnreadableSettingsPath(path, n);
-        if (renameat2(AT_FDCWD, path.c_str(), AT_FDCWD, aside.c_str(), RENAME_NOREPLACE) == 0) {
-            SyncFolder(FolderOf(path));
+        if (MovePlayerFile(path, aside)) {
+            g_settings.aside = aside;
             fprintf(stderr, "lun-tavo: settings: %s: the unreadable file is kept as %s\n",
                     core::Printable(path).c_str(), core::Printable(aside).c_str());
             return true;

@@ -18,7 +18,7 @@
 // version is not a whole number from 1 to kVersion (a newer game's, or
 // nonsense) is read for what this one knows and never written over. A file
 // that cannot be read whole is kept: the defaults serve this run, and the
-// first save moves the file aside to "settings.unreadable" before writing.
+// first save moves the file aside to "<file>.unreadable" before writing.
 #pragma once
 
 #include <array>
@@ -134,14 +134,18 @@ struct SettingsState {
     std::string path;  // empty: none (headless runs without --settings)
     SettingsFile file = SettingsFile::kWritable;
     SettingsNotice notice = SettingsNotice::kNone;
+    std::string aside;  // where the unreadable file was moved, once it was
 };
 extern SettingsState g_settings;
 
 // "settings" in the config folder.
 std::string DefaultSettingsPath();
-// Where an unreadable settings file is moved: "settings.unreadable" beside it
-// ("settings.unreadable-2" ... when that is taken).
+// Where an unreadable settings file is moved: "<file>.unreadable" beside it
+// ("<file>.unreadable-2" ... after the highest one already there).
 std::string UnreadableSettingsPath(const std::string& path, int n = 1);
+// The settings screen's two lines for g_settings.notice, naming the copy of
+// an unreadable file by its real name.
+std::array<std::string, 2> SettingsNoticeLines();
 // Reads `path` into g_settings (warnings on stderr, "lun-tavo: settings: ...").
 void LoadSettings(const std::string& path);
 // Writes g_settings atomically to its file when they changed since it was
