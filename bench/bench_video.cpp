@@ -53,11 +53,12 @@ struct Sharpness {
 };
 
 // Plays the replay in this process, drawn, and reads the video's decoded
-// frames (brought to 640 x 480 pixel for pixel) in step with its screens.
+// frames (brought to 640 x 480) in step with its screens.
 Sharpness Measure(const std::string& video, int scale) {
     Sharpness s;
     std::string vf = "format=rgb24";
-    if (scale > 1) vf = "scale=640:480:flags=neighbor," + vf;
+    // A larger video's game pixel is a block: its mean is what the block shows.
+    if (scale > 1) vf = "scale=640:480:flags=area," + vf;
     const std::string cmd = "ffmpeg -v error -i '" + video + "' -vf " + vf +
                             " -sws_flags bicubic+accurate_rnd+full_chroma_int -f rawvideo -pix_fmt rgb24 -";
     FILE* decoded = popen(cmd.c_str(), "r");
