@@ -56,11 +56,14 @@ struct Sharpness {
 // frames (brought to 640 x 480) in step with its screens.
 Sharpness Measure(const std::string& video, int scale) {
     Sharpness s;
-    std::string vf = "format=rgb24";
-    // A larger video's game pixel is a block: its mean is what the block shows.
-    if (scale > 1) vf = "scale=640:480:flags=area," + vf;
-    const std::string cmd = "ffmpeg -v error -i '" + video + "' -vf " + vf +
-                            " -sws_flags bicubic+accurate_rnd+full_chroma_int -f rawvideo -pix_fmt rgb24 -";
+    // The decoder's pictures made RGB as a player shows them: the colour of a
+    // 4:2:0 picture interpolated, not repeated; a larger video's game pixel
+    // is a block, and its mean is what the block shows. Every decoded frame
+    // once, as it is: never repeated or dropped to keep a rate.
+    const std::string vf = std::string("scale=640:480:flags=") + (scale > 1 ? "area" : "bicubic") +
+                           "+accurate_rnd+full_chroma_int,format=rgb24";
+    const std::string cmd =
+        "ffmpeg -v error -i '" + video + "' -vf " + vf + " -vsync passthrough -f rawvideo -pix_fmt rgb24 -";
     FILE* decoded = popen(cmd.c_str(), "r");
     if (!decoded || !fixtures::StartHeadlessOnBuild("bench-video", false)) return s;
     media::SetDrawingDisabled(false);

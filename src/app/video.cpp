@@ -17,6 +17,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <climits>
@@ -293,6 +294,8 @@ void StartVideo() {
     static bool hooked = false;
     if (!hooked) atexit(RemoveTemporary);
     hooked = true;
+    // A silent video needs no mix; the game's course does not depend on it.
+    if (g_options.video_silent) media::SetMixingDisabled(true);
     media::VideoSettings settings;
     settings.scale = g_options.video_scale;
     settings.quality = media::VideoQuality(g_options.video_quality);
