@@ -102,6 +102,9 @@ TEST_F(ArchiveLayer, OnlyFoldersInsideTheGameFolderAreSearched) {
     WriteArchive(dir_ + "/game.qv", planted);  // named after the game folder itself
     WriteArchive(dir_ + ".qv", planted);       // after the folder above it
     WriteArchive(above + "/" + dir_.substr(dir_.rfind('/') + 1) + ".qv", planted);
+    // And beside it a folder whose name differs only in letter case.
+    WriteArchive(dir_ + "/GAME/data/res.qv", Dir("", {File("x.txt", "planted")}));
+    WriteArchive(dir_ + "/GAME/data.qv", planted);
     fixtures::WriteFile("game/data/res/x.txt", "the game's own");
     fixtures::WriteFile("outside/x.txt", "beside the game");
     ASSERT_EQ(chdir("game"), 0);

@@ -414,6 +414,58 @@ TEST(PlayerFiles, ATemporarysNameSaysWhoseItIs) {
     EXPECT_FALSE(FileExists(dir + "/sd.qv"));
 }
 
+// A read takes only a regular file within its cap, sized before anything is
+// allocated, and never waits on what it opens.
+TEST(PlayerFiles, ReadsTakeRegularFilesWithinTheirCap) {
+    const std::string dir = fixtures::TempDir("reads");
+    fixtures::WriteFile(dir + "/at-cap", std::string(100, 'a'));
+    fixtures::WriteFile(dir + "/over-cap", std::string(101, 'a'));
+    fixtures::WriteFile(dir + "/empty", "");
+    ASSERT_EQ(truncate((fixtures::WriteFile(dir + "/huge", ""), dir + "/huge").c_str(), int64_t(1) << 40), 0);
+    ASSERT_EQ(mkfifo((dir + "/fifo").c_str(), 0644), 0);
+    ASSERT_EQ(symlink((dir + "/nowhere").c_str(), (dir + "/dangling").c_str()), 0);
+    ASSERT_EQ(symlink((dir + "/at-cap").c_str(), (dir + "/link").c_str()), 0);
+    fixtures::MakeDirs(dir + "/folder");
+    const std::pair<std::string, ReadResult> cases[] = {
+        {dir + "/at-cap", ReadResult::kRead},       {dir + "/empty", ReadResult::kRead},
+        {dir + "/link", ReadResult::kRead},         {dir + "/over-cap", ReadResult::kTooLarge},
+        {dir + "/huge", ReadResult::kTooLarge},     {dir + "/fifo", ReadResult::kNotRegular},
+        {dir + "/folder", ReadResult::kNotRegular}, {"/dev/zero", ReadResult::kNotRegular},
+        {dir + "/dangling", ReadResult::kFailed},   {dir + "/missing", ReadResult::kMissing},
+    };
+    for (const auto& [path, result] : cases) {
+        std::string out = "stale";
+        EXPECT_EQ(ReadPlayerFile(path, 100, &out), result) << path;
+        EXPECT_EQ(out.size(), result == ReadResult::kRead ? fixtures::ReadFile(path).size() : 0u) << path;
+    }
+    fixtures::RemoveAll(dir);
+}
+
+// A move never replaces what is at its target, a dangling link included.
+TEST(PlayerFiles, AMoveNeverReplacesAnything) {
+    const std::string dir = fixtures::TempDir("moves");
+    fixtures::WriteFile(dir + "/a", "a");
+    fixtures::WriteFile(dir + "/taken", "taken");
+    ASSERT_EQ(symlink((dir + "/nowhere").c_str(), (dir + "/dangling").c_str()), 0);
+    for (const char* target : {"/taken", "/dangling"}) {
+        EXPECT_FALSE(MovePlayerFile(dir + "/a", dir + target)) << target;
+        EXPECT_EQ(errno, EEXIST) << target;
+    }
+    EXPECT_EQ(fixtures::ReadFile(dir + "/taken"), "taken");
+    EXPECT_FALSE(FileExists(dir + "/nowhere"));
+    EXPECT_TRUE(MovePlayerFile(dir + "/a", dir + "/b"));
+    EXPECT_EQ(fixtures::ReadFile(dir + "/b"), "a");
+    EXPECT_FALSE(FileExists(dir + "/a"));
+    // A commit that may not replace keeps the file that is there.
+    PendingFile file;
+    ASSERT_TRUE(file.Open(dir + "/taken", {.make_folders = false, .replace = false}));
+    ASSERT_TRUE(file.Write("new", 3));
+    EXPECT_EQ(file.Commit(), WriteResult::kFailed);
+    file.Abandon();
+    EXPECT_EQ(fixtures::ReadFile(dir + "/taken"), "taken");
+    fixtures::RemoveAll(dir);
+}
+
 TEST(PlayerFiles, MessagesQuoteValuesEscapedAndCutShort) {
     const std::pair<std::string, std::string> cases[] = {
         {"W", "\"W\""},

@@ -83,6 +83,82 @@ TEST(Replays, AReplayThatNeverEndsIsRefusedWithinItsBound) {
     }
 }
 
+// A game folder whose first stage is cleared after 30 frames.
+std::string ShortGameFolder(const std::string& tag) {
+    const std::string dir = MakeGameFolder(tag);
+    WriteFile(dir + "/data/res/game/stg0.txt", "1 30\n1 C e\n");
+    return dir;
+}
+
+// A file named on the command line, and what lies beside it, is the player's:
+// --replay reads only a regular file of a replay's size, --mix writes only a
+// new file or its own earlier output and never through a link, --autoplay
+// makes no folder and leaves the neighbours of its output alone. Each is
+// refused in one line naming the file, before anything is written.
+TEST(CommandLine, FilesNamedOnTheCommandLineAndTheirNeighboursArePlayers) {
+    const std::string dir = ShortGameFolder("named-files"), f = dir + "/files/";
+    MakeDirs(f + "folder");
+    const uint8_t stamp[4] = {};
+    const std::vector<uint8_t> sealed = records::SealPayload(stamp, 4, 1230768000);
+    const std::string replay(sealed.begin(), sealed.end());
+    WriteFile(f + "r.qv", replay);
+    WriteFile(f + "outside", "the player's own file");
+    ASSERT_EQ(symlink((f + "outside").c_str(), (f + "link.wav").c_str()), 0);
+    ASSERT_EQ(symlink((f + "nowhere").c_str(), (f + "dangling.wav").c_str()), 0);
+    ASSERT_EQ(mkfifo((f + "fifo").c_str(), 0644), 0);
+    ASSERT_EQ(truncate((WriteFile(f + "huge.qv", ""), f + "huge.qv").c_str(), int64_t(1) << 30), 0);  // sparse
+    struct Case {
+        std::vector<std::string> options;
+        const char* said;  // nullptr: runs through
+    };
+    const std::vector<std::string> replay_r = {"--nodraw", "--replay-limit", "50", "--replay", f + "r.qv"};
+    const std::vector<std::string> frames = {"--frames", "5"};
+    const Case cases[] = {
+        {Join(replay_r, {"--mix", f + "r.qv"}), "r.qv: exists and is not a sound file --mix wrote; left as it is"},
+        {Join(replay_r, {"--mix", f + "link.wav"}), "link.wav: is a link; --mix writes only to a file itself"},
+        {Join(replay_r, {"--mix", f + "dangling.wav"}), "dangling.wav: is a link"},
+        {Join(replay_r, {"--mix", f + "fifo"}), "fifo: not a regular file"},
+        {Join(replay_r, {"--mix", f + "folder"}), "folder: cannot be written (Is a directory)"},
+        {Join(frames, {"--mix", f + "mix.wav"}), nullptr},
+        {Join(frames, {"--mix", f + "mix.wav"}), nullptr},  // its own output again
+        {{"--nodraw", "--replay", f + "fifo"}, "fifo: not a regular file"},
+        {{"--nodraw", "--replay", f + "folder"}, "folder: not a regular file"},
+        {{"--nodraw", "--replay", "/dev/zero"}, "/dev/zero: not a regular file"},
+        {{"--nodraw", "--replay", f + "huge.qv"}, "huge.qv: not a replay file (larger than any replay: 929120 bytes)"},
+        {{"--nodraw", "--autoplay", f + "missing/deeper/out.qv"}, "out.qv: its folder does not exist"},
+    };
+    for (const Case& c : cases) {
+        std::string out, err;
+        const int status = fixtures::Run(
+            Join({"timeout", "20", kExe, "--headless", "--data", dir, "--save-dir", dir + "/sd"}, c.options), &out,
+            &err);
+        const std::string how = c.options[c.options.size() - 2] + " " + c.options.back();
+        if (!c.said) {
+            EXPECT_EQ(status, 0) << how << ": " << err;
+            continue;
+        }
+        EXPECT_EQ(status, 1) << how << ": " << err;
+        EXPECT_NE(err.find(c.said), std::string::npos) << how << ": " << err;
+    }
+    EXPECT_EQ(ReadFile(f + "r.qv"), replay);
+    EXPECT_EQ(ReadFile(f + "outside"), "the player's own file");
+    EXPECT_FALSE(records::FileExists(f + "nowhere"));
+    EXPECT_FALSE(records::FileExists(f + "missing"));
+    EXPECT_GT(records::FileSize(f + "mix.wav"), 58);
+    // --autoplay OUT: the neighbours stay, whatever their names.
+    const std::string neighbours[] = {f + "out.qv.tmp", f + ".out.qv.2147483646-0.tmp", f + ".out.qv.tmp"};
+    for (const std::string& n : neighbours) WriteFile(n, "mine");
+    std::string err;
+    EXPECT_EQ(fixtures::Run({"timeout", "60", kExe, "--headless", "--nodraw", "--data", dir, "--save-dir", dir + "/sd",
+                             "--stage", "0", "--autoplay", f + "out.qv"},
+                            nullptr, &err),
+              0)
+        << err;
+    EXPECT_GE(records::FileSize(f + "out.qv"), 80);
+    for (const std::string& n : neighbours) EXPECT_EQ(ReadFile(n), "mine") << n;
+    RemoveAll(dir);
+}
+
 TEST(CommandLine, AClockWithNoFourDigitYearIsRefused) {
     const std::string dir = MakeGameFolder("clock");
     for (const char* bad :

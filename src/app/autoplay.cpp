@@ -1,6 +1,9 @@
+#include <sys/stat.h>
+
 #include <cstdio>
 
 #include "app/app.h"
+#include "core/core.h"
 #include "engine/engine.h"
 #include "game/game.h"
 #include "media/media.h"
@@ -35,6 +38,11 @@ uint32_t Pad() { return 0; }
 }  // namespace
 
 game::GameOutcome RunAutoplay(const std::string& out, int32_t start_stage, bool single_stage) {
+    // Said before a game is played for nothing: OUT's folder is the player's
+    // to make.
+    struct stat st;
+    if (stat(records::FolderOf(out).c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
+        core::Fatal(out, "its folder does not exist (--autoplay makes none)");
     Autoplayer a;
     g_auto = &a;
     records::SetInputSource({Key, Pad});
@@ -52,7 +60,8 @@ game::GameOutcome RunAutoplay(const std::string& out, int32_t start_stage, bool 
     params.on_end = [&out](const stage::GameState&) {
         if (!records::g_input.recording) return;
         records::BeginRecordingPath(out);
-        records::WriteReplay({.make_folders = false, .replace = true});
+        if (!records::WriteReplay({.make_folders = false, .replace = true}))
+            core::Fatal(out, "the planned game's replay was not written");
     };
     const game::GameOutcome outcome = game::GameScene(params);
     records::SetInputSource({media::KeyHeld, media::JoypadState});

@@ -11,6 +11,10 @@
 //   "data" u32 bytes, then each frame's left and right sample as f32
 // The sizes are written last, as the program ends; a run ended by a fatal
 // condition leaves them at their largest, as streams that never end do.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -67,13 +71,37 @@ void Write(MixFile* m, const float* lr, int frames) {
     m->frames += uint64_t(frames);
 }
 
+// True when `head` (a file's first bytes) is a header this file writes, its
+// two sizes aside: an earlier --mix run's output, which may be written over.
+bool IsOurHeader(const std::string& head) {
+    const std::string ours = Header(0);
+    auto same = [&](size_t from, size_t to) { return head.compare(from, to - from, ours, from, to - from) == 0; };
+    return head.size() == ours.size() && same(0, 4) && same(8, 46) && same(50, 54);
+}
+
+// The file --mix writes: a new one, or an earlier --mix output written over.
+// Anything else at the path is the player's (a replay named by a slip of tab
+// completion, say) and stays as it is; a link is never followed.
+FILE* OpenMixFile(const std::string& path) {
+    const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0644);
+    if (fd < 0 && errno == ELOOP) core::Fatal(path, "is a link; --mix writes only to a file itself");
+    if (fd < 0) core::Fatal(path, std::string("cannot be written (") + strerror(errno) + ")");
+    struct stat st;
+    std::string head(Header(0).size(), '\0');
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) core::Fatal(path, "not a regular file; --mix writes only to one");
+    if (st.st_size > 0 && (pread(fd, head.data(), head.size(), 0) != ssize_t(head.size()) || !IsOurHeader(head)))
+        core::Fatal(path, "exists and is not a sound file --mix wrote; left as it is");
+    FILE* file = ftruncate(fd, 0) == 0 ? fdopen(fd, "wb") : nullptr;
+    if (!file) core::Fatal(path, std::string("cannot be written (") + strerror(errno) + ")");
+    return file;
+}
+
 }  // namespace
 
 void StartMixFile(const std::string& path, const std::vector<std::string>& only) {
     if (path.empty()) return;
     static MixFile mix;
-    mix.file = fopen(path.c_str(), "wb");
-    if (!mix.file) core::Fatal(path, std::string("cannot be written (") + strerror(errno) + ")");
+    mix.file = OpenMixFile(path);
     const std::string header = Header(UINT64_MAX / 16);
     fwrite(header.data(), 1, header.size(), mix.file);
     media::SetHeardPaths(only);

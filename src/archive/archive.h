@@ -100,7 +100,8 @@ private:
     // `root` is the current folder normalised: only folders inside it are
     // candidates.
     int SearchArchive(const std::string& normalised, const std::string& root, std::string* inner);
-    int OpenArchive(const std::string& candidate);
+    // `root`: the length of the candidate's leading game folder.
+    int OpenArchive(const std::string& candidate, size_t root);
 
     std::string extension_ = "DXA";
     std::string key_string_;

@@ -87,7 +87,7 @@ std::string Layer::Normalise(const std::string& cwd, const std::string& path) {
     return out;
 }
 
-int Layer::OpenArchive(const std::string& candidate) {
+int Layer::OpenArchive(const std::string& candidate, size_t root) {
     for (int i = 0; i < kMaxArchives; ++i)
         if (archives_[i] && archives_[i]->name == candidate) {
             archives_[i]->refs++;
@@ -111,10 +111,16 @@ int Layer::OpenArchive(const std::string& candidate) {
         slot = free_slot();
         if (slot < 0) return -1;
     }
-    std::string unix_path = candidate;
-    std::replace(unix_path.begin(), unix_path.end(), '\\', '/');
-    std::string real = ResolveCaseless(unix_path);
-    if (real.empty()) return -1;
+    // Letter case is matched below the game folder only: the game folder is
+    // the current one as it is, never a look-alike beside it ("Game" for
+    // "game") that an archive could be planted in.
+    std::string inside = candidate.substr(root + 1);
+    std::replace(inside.begin(), inside.end(), '\\', '/');
+    std::string real = ResolveCaseless(inside);
+    char cwd[4096];
+    if (real.empty() || !getcwd(cwd, sizeof cwd)) return -1;
+    if (real.compare(0, 2, "./") == 0) real.erase(0, 2);
+    real = (std::string(cwd) == "/" ? std::string() : std::string(cwd)) + "/" + real;
     std::string why;
     auto a = OpenArchiveFile(real, candidate, has_key_ ? key_string_.c_str() : nullptr, &why);
     if (!a) {
@@ -146,7 +152,7 @@ int Layer::SearchArchive(const std::string& n, const std::string& root, std::str
     if (memo_index_ >= 0 && Inside(memo_dir_, root) && n.size() > memo_dir_.size() &&
         n.compare(0, memo_dir_.size(), memo_dir_) == 0 && n[memo_dir_.size()] == '\\') {
         *inner = n.substr(memo_dir_.size() + 1);
-        return OpenArchive(archives_[memo_index_]->name);
+        return OpenArchive(archives_[memo_index_]->name, root.size());
     }
     // Directories inside the game folder from the shortest to the longest;
     // never the file name itself.
@@ -154,7 +160,7 @@ int Layer::SearchArchive(const std::string& n, const std::string& root, std::str
     size_t p = n.find('\\', root.size() + 1);
     while (p != std::string::npos && p <= last) {
         std::string dir = n.substr(0, p);
-        int index = OpenArchive(dir + "." + extension_);
+        int index = OpenArchive(dir + "." + extension_, root.size());
         if (index >= 0) {
             *inner = n.substr(p + 1);
             memo_dir_ = dir;

@@ -136,7 +136,7 @@ bool ReadWholeFile(const char* path, std::string* out) {
 FILE* OpenRegularFile(const std::string& path) { return archive::OpenRegular(path); }
 
 bool RenameWithoutReplacing(const std::string& from, const std::string& to) {
-#ifdef __linux__
+#if defined(__linux__) && !defined(__EMSCRIPTEN__)
     if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
     if (errno != EINVAL && errno != ENOSYS) return false;  // EINVAL: a file system without the flag
 #endif
@@ -145,7 +145,8 @@ bool RenameWithoutReplacing(const std::string& from, const std::string& to) {
         unlink(from.c_str());
         return true;
     }
-    if (errno != EPERM && errno != ENOSYS && errno != EOPNOTSUPP) return false;
+    // EMLINK cannot be a fresh file's own count: it is a file system saying no.
+    if (errno != EPERM && errno != ENOSYS && errno != EOPNOTSUPP && errno != EMLINK) return false;
     // A file system without links (the browser's among them): a look, then a
     // plain rename. Only one copy of the game writes in a player's folder
     // there, so nothing can come between the two.

@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <set>
 
 #include "core/core.h"
@@ -30,13 +31,44 @@ bool Faulted(FileStep step, const std::string& path) {
     return g_player_files.fault && g_player_files.fault(step, path);
 }
 
-// The names of the temporaries this process has made and not yet committed
-// or removed: a temporary of our own number that is not among them is an
-// earlier process's, which had the same number (after a restart, in a
-// container). By name alone, so a held one is never taken for stale.
-std::set<std::string>& HeldTemporaries() {
-    static std::set<std::string> held;
+// The temporaries this process has made and not yet committed or removed,
+// by path and by name. A temporary of our own number whose name is not among
+// them is an earlier process's, which had the same number (after a restart,
+// in a container); by name alone, so a held one is never taken for stale.
+// The paths are for the process's end: a fatal condition in the middle of a
+// write leaves nothing behind (only a kill does, and the next start sees to
+// that). A file may be written on a thread of its own (a video), so the two
+// are kept under a lock.
+struct Held {
+    std::mutex lock;
+    std::set<std::string> names, paths;
+};
+Held& HeldTemporaries() {
+    static Held held;
     return held;
+}
+
+bool IsHeld(const std::string& name) {
+    Held& h = HeldTemporaries();
+    std::lock_guard<std::mutex> guard(h.lock);
+    return h.names.count(name) > 0;
+}
+
+void Hold(const std::string& path) {
+    Held& h = HeldTemporaries();
+    std::lock_guard<std::mutex> guard(h.lock);
+    static bool hooked = false;
+    if (!hooked) atexit(RemoveHeldTemporaries);
+    hooked = true;
+    h.names.insert(NameOf(path));
+    h.paths.insert(path);
+}
+
+void Release(const std::string& path) {
+    Held& h = HeldTemporaries();
+    std::lock_guard<std::mutex> guard(h.lock);
+    h.names.erase(NameOf(path));
+    h.paths.erase(path);
 }
 
 bool EndsWith(const std::string& s, const std::string& tail) {
@@ -124,7 +156,7 @@ bool TemporaryTarget(const std::string& name, std::string* target, long* process
 bool TemporaryIsStale(const std::string& name) {
     std::string target;
     long process = 0;
-    if (!TemporaryTarget(name, &target, &process) || HeldTemporaries().count(name)) return false;
+    if (!TemporaryTarget(name, &target, &process) || IsHeld(name)) return false;
     if (process == long(getpid())) return true;  // not held: an earlier process of our number
     return kill(pid_t(process), 0) != 0 && errno == ESRCH;
 }
@@ -162,7 +194,7 @@ bool PendingFile::Open(const std::string& target, const WriteOptions& options) {
         fd_ = open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
         if (fd_ >= 0) {
             temporary_ = tmp;
-            HeldTemporaries().insert(NameOf(tmp));
+            Hold(tmp);
         } else if (errno != EEXIST) {
             return false;
         }
@@ -202,7 +234,7 @@ WriteResult PendingFile::Commit() {
         !(options_.replace ? rename(temporary_.c_str(), target_.c_str()) == 0
                            : media::RenameWithoutReplacing(temporary_, target_)))
         return WriteResult::kFailed;
-    HeldTemporaries().erase(NameOf(temporary_));
+    Release(temporary_);
     temporary_.clear();
     step_ = "flush folder";
     const std::string dir = FolderOf(target_);
@@ -216,16 +248,24 @@ void PendingFile::Abandon() {
     fd_ = -1;
     if (!temporary_.empty()) {
         unlink(temporary_.c_str());
-        HeldTemporaries().erase(NameOf(temporary_));
+        Release(temporary_);
     }
     temporary_.clear();
     errno = cause;
 }
 
+void RemoveHeldTemporaries() {
+    Held& h = HeldTemporaries();
+    std::lock_guard<std::mutex> guard(h.lock);
+    for (const std::string& path : h.paths) unlink(path.c_str());
+    h.paths.clear();
+    h.names.clear();
+}
+
 void PendingFile::Detach() {
     if (fd_ >= 0) close(fd_);
     fd_ = -1;
-    HeldTemporaries().erase(NameOf(temporary_));
+    Release(temporary_);
     temporary_.clear();
 }
 

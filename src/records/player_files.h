@@ -115,6 +115,9 @@ void RemovePlayerFile(const std::string& path);
 // file), and "<target>.tmp", what older versions of the game left. Called
 // once at start; anything else in the folder is left as it is.
 void RemoveStaleTemporaries(const std::string& dir, bool (*ours)(const std::string& target));
+// Removes every temporary this process has open and not committed; run at
+// the process's end (exit, a fatal condition), so only a kill leaves one.
+void RemoveHeldTemporaries();
 // True for a temporary's name (TemporaryTarget) whose process has ended, or
 // that has this process's number but is not one this process holds (an
 // earlier process of that number left it).
