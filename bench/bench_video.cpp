@@ -89,7 +89,7 @@ Sharpness Measure(const std::string& video, int scale) {
     return s;
 }
 
-void Export(benchmark::State& state, const std::string& ext, int scale) {
+void Export(benchmark::State& state, const std::string& ext, int scale, const char* quality = "standard") {
     const std::string dir = fixtures::TempDir("bench-video");
     const std::string out = dir + "/full" + ext;
     double seconds = 0, cpu = 0;
@@ -103,7 +103,7 @@ void Export(benchmark::State& state, const std::string& ext, int scale) {
         const double cpu_before = children_cpu();
         const auto start = std::chrono::steady_clock::now();
         if (fixtures::Run({LT_GAME_EXE, "--replay", kReplay, "--video", out, "--overwrite", "--video-scale",
-                           std::to_string(scale)},
+                           std::to_string(scale), "--video-quality", quality},
                           &summary) != 0) {
             state.SkipWithError("the export failed (is ffmpeg installed?)");
             return;
@@ -140,9 +140,11 @@ void Export(benchmark::State& state, const std::string& ext, int scale) {
 
 void BM_VideoWebm640(benchmark::State& s) { Export(s, ".webm", 1); }
 void BM_VideoWebm1280(benchmark::State& s) { Export(s, ".webm", 2); }
+void BM_VideoWebm1280High(benchmark::State& s) { Export(s, ".webm", 2, "high"); }
 void BM_VideoMp4640(benchmark::State& s) { Export(s, ".mp4", 1); }
 BENCHMARK(BM_VideoWebm640)->Iterations(1)->Unit(benchmark::kSecond);
 BENCHMARK(BM_VideoWebm1280)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(BM_VideoWebm1280High)->Iterations(1)->Unit(benchmark::kSecond);
 BENCHMARK(BM_VideoMp4640)->Iterations(1)->Unit(benchmark::kSecond);
 
 }  // namespace

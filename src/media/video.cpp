@@ -55,7 +55,7 @@ constexpr size_t kRingFrames = 6;
 // Extension, container, then the encoder's settings for picture and sound at
 // each quality (small, standard, high). Chosen by measuring the recorded
 // full game on two cores: standard keeps every decoded frame above 35 dB
-// PSNR against its screenshot at ten times real time or faster. VP9 keeps
+// PSNR against the game's screen of its step. VP9 keeps
 // the colour of every pixel (4:4:4), since the game's one-pixel shots and
 // lettering lose their colour to the 4:2:0 picture; H.264 stays 4:2:0,
 // which every player takes, with a finer quantiser instead.
@@ -64,7 +64,11 @@ struct Format {
     const char* muxer;
     std::vector<const char*> picture;
     const char* pixels;
-    const char* quality[3];  // the -crf of each VideoQuality
+    // The -crf of each VideoQuality, then one finer: an enlarged video takes
+    // the next finer, since the same quantiser over the larger picture lets
+    // 3 % of the frames fall under 35 dB at 1280 x 960 (with the next: none,
+    // the worst 44 dB).
+    const char* quality[4];
     std::vector<const char*> sound;
     std::vector<const char*> container;
 };
@@ -76,9 +80,9 @@ const std::vector<Format>& Formats() {
         "-threads", "2", "-b:v", "0", "-g", "320"};
     static const std::vector<const char*> kOpus = {"-c:a", "libopus", "-b:a", "128k"};
     static const std::vector<Format> formats = {
-        {".webm", "webm", kVp9, "yuv444p", {"34", "24", "16"}, kOpus, {}},
-        {".mkv", "matroska", kVp9, "yuv444p", {"34", "24", "16"}, kOpus, {}},
-        {".mp4", "mp4", {"-c:v", "libx264", "-preset", "ultrafast", "-g", "320"}, "yuv420p", {"18", "9", "5"},
+        {".webm", "webm", kVp9, "yuv444p", {"34", "24", "16", "10"}, kOpus, {}},
+        {".mkv", "matroska", kVp9, "yuv444p", {"34", "24", "16", "10"}, kOpus, {}},
+        {".mp4", "mp4", {"-c:v", "libx264", "-preset", "ultrafast", "-g", "320"}, "yuv420p", {"18", "9", "5", "3"},
          {"-c:a", "aac", "-b:a", "160k"}, {"-movflags", "+faststart"}},
     };
     // clang-format on
@@ -267,7 +271,7 @@ std::vector<std::string> EncoderArgs(const Format& f, const VideoSettings& s) {
     a.insert(a.end(), {"-pix_fmt", f.pixels, "-colorspace", "smpte170m", "-color_primaries", "smpte170m", "-color_trc",
                        "smpte170m", "-color_range", "tv"});
     for (const char* c : f.picture) a.push_back(c);
-    a.insert(a.end(), {"-crf", f.quality[int(s.quality)]});
+    a.insert(a.end(), {"-crf", f.quality[int(s.quality) + (s.scale > 1 ? 1 : 0)]});
     if (s.silent) a.push_back("-an");
     for (const char* c : s.silent ? std::vector<const char*>{} : f.sound) a.push_back(c);
     for (const char* c : f.container) a.push_back(c);
