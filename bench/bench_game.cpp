@@ -4,10 +4,14 @@
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <vector>
+
 #include "core/core.h"
 #include "fixtures.h"
 #include "stage/stage.h"
 #include "game/game.h"
+#include "media/blit.h"
 #include "media/media.h"
 
 namespace {
@@ -75,6 +79,24 @@ void BM_BossFrame(benchmark::State& state) {
 }
 
 BENCHMARK(BM_BossFrame)->Unit(benchmark::kMicrosecond);
+
+// The window's own enlargement of a frame, where GL would draw on the
+// processor: 640 x 480 to the sizes "fill" and whole multiples give on
+// common screens (1024 x 768, 1440 x 1080, 1920 x 1440).
+void BM_WindowEnlarge(benchmark::State& state) {
+    const int w = int(state.range(0)), h = w * 3 / 4;
+    const int factor = w % 640 == 0 ? w / 640 : std::max(2, w / 640);
+    const media::ScaleAxis across = media::SharpAxis(640, w, factor), down = media::SharpAxis(480, h, factor);
+    std::vector<uint32_t> src(640 * 480), out(size_t(w) * size_t(h)), rows;
+    for (size_t i = 0; i < src.size(); ++i) src[i] = uint32_t(i * 2654435761u);
+    for (auto _ : state) {
+        media::Enlarge(src.data(), 640, across, down, out.data(), w, &rows);
+        benchmark::DoNotOptimize(out.data());
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * w * h * 4);
+}
+
+BENCHMARK(BM_WindowEnlarge)->Arg(1024)->Arg(1440)->Arg(1920)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -17,12 +17,13 @@
 
 #include "fixtures.h"
 #include "media/blit.h"
+#include "media/media.h"
 
 namespace {
 
 const std::string kGame = LT_GAME_EXE;
 const std::string kReplay = std::string(LT_SOURCE_DIR) + "/tests/data/full-game.qv";
-constexpr double kRealFps = 1000.0 / 31.0;
+constexpr double kRealFps = 1000.0 / media::kFramePeriodMs;
 
 double Fps(const std::string& out) {
     const size_t at = out.find("fps=");

@@ -3,7 +3,7 @@
 # build of an earlier commit, in turn, and prints the speeds and their ratios.
 # The earlier commit is checked out as a git worktree under the build folder
 # and built there once; later runs reuse it.
-#   bench/compare.sh BUILD COMMIT [ROUNDS]
+#   bench/compare.sh BUILD COMMIT [ROUNDS]     (CPUS=3 pins the runs to core 3)
 set -e
 build=$(cd "$1" && pwd)
 commit=$2
@@ -21,10 +21,13 @@ if [ ! -f "$old/build/CMakeCache.txt" ]; then
 fi
 cmake --build "$old/build" -j "${JOBS:-2}" --target lun-tavo assets > /dev/null
 
-# The best of the rounds, in frames per second: one run's `--timedemo` line.
+# The best of the rounds, in frames per second: one run's `--timedemo` line;
+# on the cores CPUS names (taskset) when it is set: on a shared machine pin
+# both builds to the same core.
 fps() {  # exe data-dir [--nodraw]
   exe=$1 dir=$2; shift 2
-  (cd "$dir" && "$exe" --headless --timedemo "$@" --replay "$game") | sed -n 's/^fps=\([0-9.]*\).*/\1/p'
+  (cd "$dir" && ${CPUS:+taskset -c "$CPUS"} "$exe" --headless --timedemo "$@" --replay "$game") |
+    sed -n 's/^fps=\([0-9.]*\).*/\1/p'
 }
 best() {
   printf '%s\n' "$@" | sort -g | tail -n 1
@@ -38,12 +41,14 @@ while [ "$i" -lt "$rounds" ]; do
   old_drawn="$old_drawn $(fps "$old/build/lun-tavo" "$old/build")"
   i=$((i + 1))
 done
+# Real time is the game's own: a frame every 31 ms, 32.26 frames a second.
 report() {  # name new-list old-list
   n=$(best $2) o=$(best $3)
   awk -v name="$1" -v n="$n" -v o="$o" -v c="$commit" 'BEGIN {
+    rate = 1000 / 31
     printf "%-8s this build %9.0f fps (%6.0fx real time)   %s %9.0f fps (%6.0fx)   ratio %.3f\n",
-           name, n, n / 60, c, o, o / 60, n / o }'
+           name, n, n / rate, c, o, o / rate, n / o }'
 }
-echo "the recorded full game, best of $rounds rounds, the two builds in turn:"
+echo "the recorded full game, best of $rounds rounds, the two builds in turn (load $(cut -d ' ' -f 1-3 /proc/loadavg)):"
 report undrawn "$new_nodraw" "$old_nodraw"
 report drawn "$new_drawn" "$old_drawn"

@@ -4,9 +4,11 @@
 #include <unistd.h>
 
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
+#include "fuzz_fatal.h"
 #include "fuzz_io.h"
 #include "media/media.h"
 #include "records/records.h"
@@ -23,6 +25,7 @@ void Seal(const std::string& path, const uint8_t* payload, size_t n) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const bool ready = [] {
         fuzzio::MakeDirs(fuzzio::ScratchDir() + "/data/sd");
+        fuzzio::ThrowOnFatal();
         media::Config c;
         c.headless = true;
         return chdir(fuzzio::ScratchDir().c_str()) == 0 && media::Start(c) == media::StartResult::kOk;
@@ -32,23 +35,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // The table and the configuration take their fixed sizes, zero padded.
     std::vector<uint8_t> table(payload);
     table.resize(140);
-    // A name that is not a replay name makes the table damaged, a fatal
-    // condition (the program ends): such tables are checked by the name test
-    // alone, the others read whole.
-    bool names_ok = true;
+    // A name that is not a replay name, or one replay named twice, makes the
+    // table damaged: the game's answer is its fatal exit, and only for such a
+    // table. The others are read whole.
+    auto name_at = [&](int i) { return reinterpret_cast<const char*>(table.data() + 28 * i + 4); };
+    bool damaged = false;
     for (int i = 0; i < records::kTableSize; ++i) {
-        const char* name = reinterpret_cast<const char*>(table.data() + 28 * i + 4);
-        names_ok = names_ok && (!name[0] || records::IsReplayName(name));
+        const char* name = name_at(i);
+        damaged = damaged || (name[0] && !records::IsReplayName(name));
+        for (int j = 0; j < i && name[0]; ++j) damaged = damaged || strncmp(name, name_at(j), 20) == 0;
     }
-    if (names_ok) {
-        Seal(records::TablePath(), table.data(), table.size());
-        records::LoadScoreTable();
+    Seal(records::TablePath(), table.data(), table.size());
+    if (fuzzio::EndsFatally(records::LoadScoreTable) != damaged) __builtin_trap();
+    if (!damaged)
         for (int i = 0; i < records::kTableSize; ++i) {
             records::TableEntry e = records::TableEntryAt(i);
             if (e.name[19] != '\0' || (e.name[0] && !records::IsReplayName(e.name))) __builtin_trap();
             records::TablePlaceFor(e.score);
         }
-    }
     std::vector<uint8_t> config(payload);
     config.resize(8);
     Seal(records::ConfigPath(), config.data(), config.size());

@@ -2,6 +2,8 @@
 # Builds every fuzz target with clang, seeds each corpus from the shipped files
 # (the staged tree of a normal build in $BUILD) and runs each target for
 # SECONDS seconds. `make fuzz` runs them briefly; FUZZ_SECONDS=600 is the long run.
+# Every target runs even when one fails; the last line names the failed ones
+# and the exit status is 1.
 set -e
 SECONDS_EACH=${1:-30}
 BUILD=${BUILD:-build}
@@ -41,12 +43,27 @@ printf '\000\000\000\001' > "$c/fuzz_payloads/one"
 printf '{"version": 1, "music_volume": 7, "keys": {"z": "W"}, "scaling": "whole"}' > "$c/fuzz_settings/one"
 printf '\144\000\000\0002009_01_01_00_00_00\000\003\000\000\000' > "$c/fuzz_payloads/entry"
 printf '\006\000\000\000\004\000\000\000' > "$c/fuzz_payloads/config"
+# One replay named by two entries: a damaged table, which the game refuses.
+printf '\144\000\000\0002009_01_01_00_00_00\000\003\000\000\000\144\000\000\0002009_01_01_00_00_00\000\003\000\000\000' > "$c/fuzz_payloads/twice"
 
 export LSAN_OPTIONS="suppressions=$(realpath fuzz/lsan.supp)"
+# Every target runs, whatever an earlier one found; the end names those that
+# failed and the status says so.
+failed=""
 for t in ${ONLY:-$TARGETS}; do
   echo "== $t: $SECONDS_EACH s"
   # Absolute paths: some targets change into their scratch folder.
-  "$(realpath "$OUT/$t")" -max_total_time="$SECONDS_EACH" -rss_limit_mb=2048 -timeout=20 -print_final_stats=1 "$(realpath "$c/$t")" 2>"$OUT/$t.log" ||
-    { tail -40 "$OUT/$t.log"; exit 1; }
-  grep -E '^(stat::number_of_executed_units|stat::new_units_added)|cov: ' "$OUT/$t.log" | tail -3
+  if "$(realpath "$OUT/$t")" -max_total_time="$SECONDS_EACH" -rss_limit_mb=2048 -timeout=20 -print_final_stats=1 \
+      "$(realpath "$c/$t")" 2>"$OUT/$t.log"; then
+    grep -E '^(stat::number_of_executed_units|stat::new_units_added)|cov: ' "$OUT/$t.log" | tail -3
+  else
+    tail -40 "$OUT/$t.log"
+    echo "== $t FAILED (its log: $OUT/$t.log)"
+    failed="$failed $t"
+  fi
 done
+if [ -n "$failed" ]; then
+  echo "== failed:$failed"
+  exit 1
+fi
+echo "== every target ran clean"

@@ -131,6 +131,11 @@ std::string TempDir(const std::string& tag) {
     return buf.data();
 }
 
+void KeepTempDir(const std::string& dir) {
+    std::vector<std::string>& made = Made();
+    made.erase(std::remove(made.begin(), made.end(), dir), made.end());
+}
+
 void RemoveAll(const std::string& path) {
     namespace fs = std::filesystem;
     std::error_code ec;
@@ -157,22 +162,51 @@ std::vector<std::string> Join(std::vector<std::string> a, const std::vector<std:
     return a;
 }
 
+OwnFolders::OwnFolders(const std::string& root_)
+    : root(root_),
+      home(root_ + "/home"),
+      config(root_ + "/config"),
+      data(root_ + "/data"),
+      runtime(root_ + "/runtime"),
+      cache(root_ + "/cache") {
+    for (const std::string* d : {&home, &config, &data, &runtime, &cache}) MakeDirs(*d);
+    chmod(runtime.c_str(), 0700);  // as a session's runtime folder is
+}
+
+std::vector<std::string> OwnFolders::Env() const {
+    return {"HOME=" + home, "XDG_CONFIG_HOME=" + config, "XDG_DATA_HOME=" + data, "XDG_RUNTIME_DIR=" + runtime,
+            "XDG_CACHE_HOME=" + cache};
+}
+
+const std::vector<std::string>& OwnFolders::Names() {
+    static const std::vector<std::string> names = {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_RUNTIME_DIR",
+                                                   "XDG_CACHE_HOME"};
+    return names;
+}
+
 namespace {
 
+// Whether an entry of `given` sets or unsets `name` (given with its '=').
+bool Names(const std::vector<std::string>& given, const std::string& name) {
+    for (const std::string& g : given)
+        if (g.compare(0, name.size(), name) == 0 || g + "=" == name) return true;
+    return false;
+}
+
 // The environment of the child: ours with `place.env` added (a name given
-// there replaces ours), or `place.env` alone.
-std::vector<std::string> ChildEnvironment(const RunPlace& place) {
+// there replaces ours), or `place.env` alone; then `own` for each of the
+// player's folders that neither gives.
+std::vector<std::string> ChildEnvironment(const RunPlace& place, const OwnFolders& own) {
     std::vector<std::string> env;
     for (const std::string& given : place.env)
         if (given.find('=') != std::string::npos) env.push_back(given);
+    for (const std::string& folder : own.Env())
+        if (!Names(place.env, folder.substr(0, folder.find('=') + 1))) env.push_back(folder);
     if (place.only) return env;
     for (char** e = environ; *e; ++e) {
         const std::string entry = *e;
         const std::string name = entry.substr(0, entry.find('=') + 1);
-        bool replaced = false;
-        for (const std::string& given : place.env)
-            replaced = replaced || given.compare(0, name.size(), name) == 0 || given + "=" == name;
-        if (!replaced) env.push_back(entry);
+        if (!Names(place.env, name) && !Names(own.Env(), name)) env.push_back(entry);
     }
     return env;
 }
@@ -195,7 +229,8 @@ int Run(const std::vector<std::string>& argv, std::string* out, std::string* err
     posix_spawn_file_actions_addopen(&actions, 1, out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     posix_spawn_file_actions_addopen(&actions, 2, err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     if (!place.dir.empty()) posix_spawn_file_actions_addchdir_np(&actions, place.dir.c_str());
-    std::vector<std::string> args = argv, env = ChildEnvironment(place);
+    const OwnFolders own(dir + "/folders");
+    std::vector<std::string> args = argv, env = ChildEnvironment(place, own);
     std::vector<char*> arg_p = Pointers(args), env_p = Pointers(env);
     pid_t pid = -1;
     int status = -1;

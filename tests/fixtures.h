@@ -23,6 +23,9 @@ std::string ReadFile(const std::string& path);
 // A fresh, empty temporary folder under $TMPDIR (or /tmp), removed with all
 // it holds when the test program ends.
 std::string TempDir(const std::string& tag);
+// Leaves a folder TempDir made in place when the program ends: what a failed
+// test shows (its screenshots) is kept for the developer to look at.
+void KeepTempDir(const std::string& dir);
 // Removes a file or a folder with all it holds (read-only folders included).
 // Never through a shell: the path is taken as it is.
 void RemoveAll(const std::string& path);
@@ -40,9 +43,25 @@ void LetteringSamples(const std::vector<double>& mask, const std::vector<double>
                       std::vector<double>* letters, std::vector<double>* around);
 void MakeDirs(const std::string& path);
 
+// The player's folders of a program a test starts: HOME, XDG_CONFIG_HOME,
+// XDG_DATA_HOME and XDG_RUNTIME_DIR, each a fresh folder under `root`, so
+// that the game never reads the developer's settings, writes their records or
+// takes their game's lock; and XDG_CACHE_HOME, where the tools a test starts
+// beside the game (a window manager) keep their logs.
+struct OwnFolders {
+    explicit OwnFolders(const std::string& root);
+    std::string root, home, config, data, runtime, cache;
+    // NAME=VALUE for each of them.
+    std::vector<std::string> Env() const;
+    // The names themselves.
+    static const std::vector<std::string>& Names();
+};
+
 // Runs a program with its arguments, no shell between (nothing in them is
 // parsed, so a path may hold any byte); returns its exit status (-1 when it
-// did not exit), with stdout and stderr captured.
+// did not exit), with stdout and stderr captured. The program gets folders of
+// its own (OwnFolders, removed when it ends) for each of their names that
+// `env` does not give or unset itself.
 struct RunPlace {
     std::string dir;               // where it starts; empty: here
     std::vector<std::string> env;  // NAME=VALUE added to (or, with `only`, instead of) ours; NAME unsets

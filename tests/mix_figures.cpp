@@ -174,6 +174,16 @@ bool MixRecordedGame(const std::string& wav, const std::vector<std::string>& onl
     return false;
 }
 
+bool ReadMix(const std::string& wav, std::vector<float>* lr, std::string* error) {
+    WavReader file;
+    if (!file.Open(wav, error)) return false;
+    lr->clear();
+    std::vector<float> block(2 * kStep);
+    for (size_t n; (n = file.Read(block.data(), kStep)) > 0;)
+        lr->insert(lr->end(), block.begin(), block.begin() + 2 * n);
+    return true;
+}
+
 std::vector<std::string> MusicPaths() {
     namespace s = core::sounds;
     return {s::kStoryMusic.path, s::kStageMusic[0].path, s::kStageMusic[1].path, s::kStageMusic[2].path,

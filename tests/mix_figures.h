@@ -42,6 +42,8 @@ bool Measure(const std::string& mix, const std::string& music, const std::string
 // Writes the recorded game's mix to `wav` through the program's --mix,
 // hearing only `only` (every sound when empty). False with its output.
 bool MixRecordedGame(const std::string& wav, const std::vector<std::string>& only, std::string* error);
+// Reads a mix MixRecordedGame wrote: interleaved left and right samples.
+bool ReadMix(const std::string& wav, std::vector<float>* lr, std::string* error);
 // The paths heard in the music-only and ticks-only mixes.
 std::vector<std::string> MusicPaths();
 std::vector<std::string> TickPaths();

@@ -484,7 +484,7 @@ TEST_F(Shipped, TheChosenSettingsRowReadsOnItsBar) {
     // The screen with each row chosen in turn (Down between the shots), as
     // the screen shows it and with the row's label alone over black.
     static uint32_t start = 0;
-    constexpr int kRows = core::sheets::kSettingsRows;
+    constexpr int kRows = records::kSettingsScreenLineCount;
     records::SetInputSource({[](int code) {
                                  const uint32_t t = engine::g_frame.steps - start;
                                  if (code == media::kKeyDown) return t > 4 && t % 4 == 1 && t < 4 * kRows;
@@ -502,7 +502,7 @@ TEST_F(Shipped, TheChosenSettingsRowReadsOnItsBar) {
     const int sheet = core::LoadSheet(core::sheets::kSettings);
     for (int r = 0; r < kRows; ++r) {
         const int label = core::Cut(core::sheets::kSettingsLabel.At(r, 0, core::sheets::kSettingsLine), sheet);
-        const menus::Place at = menus::SettingsLabelPlace(r);
+        const menus::Place at = menus::SettingsLabelPlace(r, kRows);
         Black();
         media::DrawImage(at.x, at.y, label);
         const std::vector<double> alone = Screen();
@@ -521,6 +521,19 @@ TEST_F(Shipped, TheChosenSettingsRowReadsOnItsBar) {
         std::filesystem::remove_all(dir);
     else
         printf("%s\n", dir.c_str());
+}
+
+// However many lines the settings table gives the screen, up to as many as
+// its picture holds labels for, they stand apart (a label's letters are 17
+// pixels high) and the bar under the last one ends above the notice's lines.
+TEST(SettingsLines, EveryCountThePictureHoldsFitsAboveTheNotice) {
+    for (int lines = 2; lines <= core::sheets::kSettingsLabelRoom; ++lines) {
+        const float last = menus::SettingsLabelPlace(lines - 1, lines).y;
+        EXPECT_LE(last + core::sheets::kSettingsLine + 2, menus::kSettingsNoticeTop) << lines << " lines";
+        for (int k = 1; k < lines; ++k)
+            EXPECT_GE(menus::SettingsLabelPlace(k, lines).y - menus::SettingsLabelPlace(k - 1, lines).y, 20)
+                << lines << " lines, line " << k;
+    }
 }
 
 TEST(KeyNames, LabelsAreSetInTheirOwnGlyphsOrNotAtAll) {
@@ -569,6 +582,40 @@ TEST_F(Shipped, KeyGlyphsStayWithinTheirAdvance) {
         EXPECT_GE(left, kKeyGlyphOriginX - 1) << "glyph " << i;
         EXPECT_LE(right, kKeyGlyphOriginX + kKeyGlyphAdvance[i]) << "glyph " << i;
     }
+}
+
+// A key's name stands beside the value words (its own name, then "default
+// keys"), so its glyphs are the words' size: "default keys" set in the
+// glyphs, at their advances, covers what the word's picture covers.
+TEST_F(Shipped, KeyNamesAreSetAtTheSizeOfTheWordsBesideThem) {
+    using namespace core::sheets;
+    const media::Pixels px = Decoded(kSettings.path);
+    // The ink's extent (alpha over 96) of a piece pasted at (x, 0) into a
+    // strip of kSettingsLine rows: columns [left, right], rows [top, bottom].
+    struct Ink {
+        int left = 1 << 20, right = -1, top = 1 << 20, bottom = -1;
+        void Add(const media::Pixels& px, const Piece& p, int at) {
+            for (int y = 0; y < p.h; ++y)
+                for (int x = 0; x < p.w; ++x)
+                    if (px.rgba[(size_t(p.y + y) * size_t(px.w) + size_t(p.x + x)) * 4 + 3] > 96) {
+                        left = std::min(left, at + x), right = std::max(right, at + x);
+                        top = std::min(top, y), bottom = std::max(bottom, y);
+                    }
+        }
+    };
+    Ink word, glyphs;
+    word.Add(px, kSettingsWord.At(records::kSettingsWordCount - 1, 0, kSettingsLine), 0);
+    // The word's lettering starts 4 pixels into its piece, a glyph's origin 2 into its cell.
+    int pen = 4;
+    for (int g : menus::NameGlyphs("default keys")) {
+        glyphs.Add(px, KeyGlyph(g), pen - kKeyGlyphOriginX);
+        pen += kKeyGlyphAdvance[g];
+    }
+    ASSERT_GT(word.right, 0);
+    ASSERT_GT(glyphs.right, 0);
+    EXPECT_NEAR(glyphs.right - glyphs.left, word.right - word.left, 2) << "as wide";
+    EXPECT_NEAR(glyphs.top, word.top, 1) << "as high";
+    EXPECT_NEAR(glyphs.bottom, word.bottom, 1) << "as deep";
 }
 
 TEST_F(Shipped, TheScoreScreensDigitsAreWholeInTheirCells) {

@@ -106,22 +106,27 @@ TEST(Blit, CopiesAndBoxesMatchTheSoftwareRenderer) {
 // Through the game's drawing calls: positions off the screen and between
 // pixels, clips, sub-images, and enough repeats that the picture is kept
 // premodulated, against the same calls on the renderer.
-TEST(Blit, TheHeadlessScreenDrawsWhatTheRendererWould) {
+// The pixels where the two differ; `opaque_or_clear` makes every alpha of
+// the picture 0 or 255, which plain copies (no brightness, full opacity)
+// then also take the layer's own way.
+int DrawnUnlikeTheRenderer(bool opaque_or_clear) {
     media::Config config;
     config.headless = true;
-    ASSERT_EQ(media::Start(config), media::StartResult::kOk);
+    if (media::Start(config) != media::StartResult::kOk) return -1;
     media::SetColorKey(255, 0, 255);
     constexpr int kW = 203, kH = 150;
     fixtures::Picture pic(kW, kH, 0);
     std::vector<uint32_t> noise = Noise(size_t(kW) * kH, 3);
-    for (uint32_t& p : noise)
+    for (uint32_t& p : noise) {
         if ((p & 0xff) == 0xff) p &= ~1u;  // no magenta: it would be keyed out
+        if (opaque_or_clear) p = p >> 24 < 128 ? p & 0x00ffffff : p | 0xff000000;
+    }
     std::memcpy(pic.rgba.data(), noise.data(), pic.rgba.size());
     const std::string path = fixtures::TempDir("blit") + "/noise.png";
     fixtures::WritePicture(path, pic);
     const int sheet = media::LoadImage(path.c_str());
     const int part = media::SubImage(17, 9, 150, 101, sheet);
-    ASSERT_NE(part, media::kNone);
+    if (part == media::kNone) return -1;
 
     Reference ref(640, 480, std::vector<uint32_t>(640 * 480, 0xff000000));
     SDL_Texture* t = SDL_CreateTexture(ref.renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, kW, kH);
@@ -140,8 +145,10 @@ TEST(Blit, TheHeadlessScreenDrawsWhatTheRendererWould) {
         {100.5f, 100.5f, {120, 90, 300, 160}, true}, {-149.9f, 200, {0, 0, 640, 480}, false},
         {-203.5f, 10, {0, 0, 640, 480}, true},       {639.5f, -100.5f, {32, 16, 640, 464}, true},
     };
+    std::vector<Case> cases(std::begin(kCases), std::end(kCases));
+    cases.push_back({{255, 255, 255, 255}, false});  // plain
     int step = 0;
-    for (const Case& c : kCases)
+    for (const Case& c : cases)
         for (int repeat = 0; repeat < 3; ++repeat)
             for (const Draw& d : kDraws) {
                 const int image = d.whole ? sheet : part;
@@ -167,7 +174,7 @@ TEST(Blit, TheHeadlessScreenDrawsWhatTheRendererWould) {
                 ++step;
             }
     std::vector<uint8_t> got;
-    ASSERT_TRUE(media::ReadScreen(&got));
+    if (!media::ReadScreen(&got)) return -1;
     const std::vector<uint32_t> want = ref.Pixels();
     int wrong = 0;
     for (size_t i = 0; i < want.size(); ++i) {
@@ -175,9 +182,99 @@ TEST(Blit, TheHeadlessScreenDrawsWhatTheRendererWould) {
         const uint8_t* g = got.data() + 4 * i;
         if (g[0] != ((w >> 16) & 255) || g[1] != ((w >> 8) & 255) || g[2] != (w & 255)) ++wrong;
     }
-    EXPECT_EQ(wrong, 0);
     SDL_DestroyTexture(t);
     media::End();
+    return wrong;
+}
+
+TEST(Blit, TheHeadlessScreenDrawsWhatTheRendererWould) {
+    EXPECT_EQ(DrawnUnlikeTheRenderer(false), 0) << "a picture of every opacity";
+    EXPECT_EQ(DrawnUnlikeTheRenderer(true), 0) << "a picture opaque or clear";
+}
+
+// ---- the window's enlargement ----------------------------------------------------
+
+// How wide each source pixel comes out along an axis: its full output
+// pixels, and its share of the blended ones.
+std::vector<double> Coverage(const media::ScaleAxis& axis, int src) {
+    std::vector<double> width(size_t(src), 0.0);
+    for (size_t x = 0; x < axis.first.size(); ++x) {
+        const double w = axis.weight[x] / 256.0;
+        width[size_t(axis.first[x])] += 1 - w;
+        width[size_t(axis.second[x])] += w;
+    }
+    return width;
+}
+
+// The sizes a 640-pixel picture is shown at: whole multiples, the fills of
+// common screens (up from the multiple below, down from twice), and smaller.
+TEST(Enlarge, EverySourcePixelComesOutAsWideAsTheOthersAndOnlyBlockEdgesBlend) {
+    struct Case {
+        int dst, factor;
+        bool exact;
+    };
+    for (Case c : {Case{1280, 2, true}, Case{1920, 3, true}, Case{1440, 2, false}, Case{1024, 2, false},
+                   Case{1200, 2, false}, Case{1080, 2, false}, Case{2200, 3, false}, Case{400, 1, false}}) {
+        const media::ScaleAxis axis = media::SharpAxis(640, c.dst, c.factor);
+        ASSERT_EQ(int(axis.first.size()), c.dst);
+        const std::vector<double> width = Coverage(axis, 640);
+        // Within a fifth of an output pixel of the same width (nearest
+        // neighbour makes some a whole pixel wider than others); the
+        // picture's two edge pixels keep their outer halves, as a filter
+        // clamps there. Going down below the picture's size is the one blur.
+        const double want = c.dst / 640.0;
+        for (int x = 1; x < 639 && c.dst >= 640; ++x)
+            ASSERT_NEAR(width[size_t(x)], want, 0.2) << c.dst << " pixel " << x;
+        int blended_run = 0;
+        for (size_t x = 0; x < axis.first.size(); ++x) {
+            ASSERT_LE(axis.second[x] - axis.first[x], 1) << c.dst;
+            ASSERT_TRUE(axis.first[x] >= (x > 0 ? axis.first[x - 1] : 0)) << c.dst << " goes back at " << x;
+            if (c.exact) { ASSERT_EQ(axis.weight[x], 0) << c.dst; }
+            // Sharp: between two pure output pixels (within a quarter of
+            // their source pixel) at most one is blended.
+            const bool blended = axis.weight[x] >= 64 && axis.weight[x] <= 192;
+            blended_run = blended ? blended_run + 1 : 0;
+            if (c.dst >= 640) { ASSERT_LE(blended_run, 1) << c.dst << " at " << x; }
+        }
+    }
+}
+
+// Enlarge against the same sampling worked out pixel by pixel, on a picture
+// whose neighbours all differ, with seams across and down.
+TEST(Enlarge, EachOutputPixelIsItsSourcePixelsMixedByBothAxes) {
+    constexpr int kW = 640, kH = 480, kStride = 650;
+    std::vector<uint32_t> src = Noise(size_t(kStride) * kH, 7);
+    struct Case {
+        int w, h, factor;
+    };
+    for (Case c : {Case{1440, 1080, 2}, Case{1024, 768, 2}, Case{1280, 960, 2}, Case{400, 300, 1}}) {
+        const media::ScaleAxis across = media::SharpAxis(kW, c.w, c.factor), down = media::SharpAxis(kH, c.h, c.factor);
+        const int stride = c.w + 3;
+        std::vector<uint32_t> out(size_t(stride) * size_t(c.h), 0x12345678), rows;
+        media::Enlarge(src.data(), kStride, across, down, out.data(), stride, &rows);
+        auto channel = [&](int sy, int x, int shift) {
+            const uint32_t* row = src.data() + size_t(sy) * kStride;
+            const double w = across.weight[size_t(x)] / 256.0;
+            return ((row[across.first[size_t(x)]] >> shift) & 255) * (1 - w) +
+                   ((row[across.second[size_t(x)]] >> shift) & 255) * w;
+        };
+        int wrong = 0;
+        for (int y = 0; y < c.h; ++y)
+            for (int x = 0; x < c.w; ++x) {
+                const uint32_t got = out[size_t(y) * size_t(stride) + size_t(x)];
+                bool ok = got >> 24 == 255;
+                const double w = down.weight[size_t(y)] / 256.0;
+                for (int shift : {0, 8, 16}) {
+                    const double want = channel(down.first[size_t(y)], x, shift) * (1 - w) +
+                                        channel(down.second[size_t(y)], x, shift) * w;
+                    ok = ok && std::abs(double((got >> shift) & 255) - want) <= 1.5;
+                }
+                wrong += !ok;
+            }
+        EXPECT_EQ(wrong, 0) << c.w << " x " << c.h;
+        // Nothing written beyond the width asked for.
+        for (int y = 0; y < c.h; ++y) ASSERT_EQ(out[size_t(y) * size_t(stride) + size_t(c.w)], 0x12345678u);
+    }
 }
 
 }  // namespace

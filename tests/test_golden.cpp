@@ -21,9 +21,9 @@ const uint32_t kSteps[] = {5,    40,   70,   400,   900,   1000,  1030,  1500,  
 // Recorded from the game as it stands; a deliberate change to what the game
 // shows updates this table.
 const uint64_t kHashes[] = {
-    0xb9e378cff281b35eull,  // 5
-    0xafb9bc220db64174ull,  // 40
-    0x02938545f2584c4eull,  // 70
+    0x213a9d138873a838ull,  // 5
+    0x53db7246b46e8fd1ull,  // 40
+    0x584793d4ee9c2f8bull,  // 70
     0x4ccc093584b66e2dull,  // 400
     0xf3621bb81d45a3ffull,  // 900
     0xee24ed818b880877ull,  // 1000
@@ -37,8 +37,8 @@ const uint64_t kHashes[] = {
     0xab121c572a9c0e68ull,  // 10000
     0x617279cb2ff09837ull,  // 11500
     0x210355288d34f2b1ull,  // 12700
-    0x88448915a5d536c2ull,  // 13500
-    0x8b46cc61ecfc3db6ull,  // 14100
+    0x6ea1f5aa55805e6aull,  // 13500
+    0xafcd24a361ca91b6ull,  // 14100
     0x7630c03622a8c09bull,  // 14562
 };
 
@@ -50,6 +50,19 @@ uint64_t Hash(const std::vector<uint8_t>& bytes) {
 
 TEST(Golden, AFullGameReplaysToTheSameLineAndTheSameScreens) {
     const std::string dir = fixtures::TempDir("golden");
+    // The screens are what a failure needs looked at, whichever check failed:
+    // kept then, removed otherwise.
+    struct Keep {
+        const std::string& dir;
+        ~Keep() {
+            if (!::testing::Test::HasFailure()) {
+                fixtures::RemoveAll(dir);
+                return;
+            }
+            fixtures::KeepTempDir(dir);
+            printf("the screenshots are kept in %s\n", dir.c_str());
+        }
+    } keep{dir};
     std::vector<std::string> cmd = {LT_GAME_EXE, "--headless", "--replay",
                                     std::string(LT_SOURCE_DIR) + "/tests/data/full-game.qv"};
     for (uint32_t step : kSteps) {
@@ -75,7 +88,6 @@ TEST(Golden, AFullGameReplaysToTheSameLineAndTheSameScreens) {
         same = same && h == kHashes[i];
     }
     EXPECT_TRUE(same) << "screens differ; the table for what the game shows now:\n" << table;
-    fixtures::RemoveAll(dir);
 }
 
 }  // namespace

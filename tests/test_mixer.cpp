@@ -303,3 +303,35 @@ TEST(Mixer, TheLimiterLeavesQuietSumsAsTheyAreAndTurnsLoudOnesDownSmoothly) {
 }
 
 }  // namespace
+
+namespace {
+
+// A sound that follows the music follows it as the player hears it: with the
+// player's music volume at full the ticks go under the piece; turned off, the
+// piece sets nothing and the ticks play exactly as over silence.
+TEST(Mixer, WhatFollowsTheMusicFollowsItAfterThePlayersMusicVolume) {
+    const std::string piece = fixtures::SineOgg(330, 2.0, 0.05), tick = fixtures::SineOgg(1000, 0.2, 0.05);
+    // The tick's part of the mix (quiet: the leveller and limiter leave it as it is).
+    auto tick_rms = [&](bool with_music, float music_gain) {
+        std::vector<float> runs[2];
+        for (int played = 0; played < 2; ++played) {
+            Mixer m;
+            const int music = m.LoadMemory(piece, 1), t = m.LoadMemory(tick, 1);
+            m.SetGroup(music, 1);
+            m.SetGroupGain(1, music_gain);
+            m.SetUnderMusic(t, 10);
+            if (with_music) m.Play(music, true);
+            Render(m, 44100);
+            if (played) m.Play(t, false);
+            runs[played] = Render(m, 4410);
+        }
+        for (size_t i = 0; i < runs[1].size(); ++i) runs[1][i] -= runs[0][i];
+        return Rms(runs[1], 0, runs[1].size());
+    };
+    const double alone = tick_rms(false, 1);
+    ASSERT_GT(alone, 0.01);
+    EXPECT_LT(tick_rms(true, 1), alone / 2) << "under the music the player hears";
+    EXPECT_EQ(tick_rms(true, 0), alone) << "the music turned off";
+}
+
+}  // namespace

@@ -476,6 +476,23 @@ TEST(PlayerFiles, MessagesQuoteValuesEscapedAndCutShort) {
          "\"\\xc2\\x9b31m\""},
         {std::string(1000000, 'x'), "\"" + std::string(40, 'x') + "\"..."},
         {std::string(39, 'x') + "\xc3\xa9", "\"" + std::string(39, 'x') + "\"..."},  // never half a letter
+        {"caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x8e\xae",
+         "\"caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x8e\xae\""},  // letters as they are
+        {"\x9b"
+         "31m\x85",
+         "\"\\x9b31m\\x85\""},                                             // C1 as raw bytes
+        {"\xc2\x85\xc2\x9f\xc2\xa0", "\"\\xc2\\x85\\xc2\\x9f\xc2\xa0\""},  // U+0085, U+009F; U+00A0 is no control
+        {"\xff\xc0\xaf\xed\xa0\x80\xf4\x90\x80\x80\xe2\x82",  // no character, overlong, surrogate, past U+10FFFF, cut
+                                                              // off
+         "\"\\xff\\xc0\\xaf\\xed\\xa0\\x80\\xf4\\x90\\x80\\x80\\xe2\\x82\""},
+        {"\x7f\\", "\"\\x7f\\x5c\""},
+        {std::string(100, '\x80'), "\"" +
+                                       [] {
+                                           std::string s;
+                                           for (int i = 0; i < 40; ++i) s += "\\x80";
+                                           return s;
+                                       }() +
+                                       "\"..."},  // a run of stray bytes is cut, not emptied
     };
     for (const auto& [value, quoted] : cases) EXPECT_EQ(Quoted(value), quoted);
 }
@@ -541,15 +558,15 @@ TEST_F(Records, AFolderThatCannotBeMadeIsNamedAsTheCause) {
     testing::internal::CaptureStderr();
     EXPECT_EQ(WriteSaveFile(TablePath(), reinterpret_cast<const uint8_t*>("x"), 1), WriteResult::kFailed);
     std::string err = testing::internal::GetCapturedStderr();
-    EXPECT_NE(err.find("data/sd/sd.qv: cannot save (create folder: Not a directory)"), std::string::npos) << err;
+    EXPECT_NE(err.find("data/sd/sd.qv\": cannot save (create folder: Not a directory)"), std::string::npos) << err;
     // Every failure says its cause, the next file's and another folder's too.
     fixtures::WriteFile("other", "a file");
     testing::internal::CaptureStderr();
     EXPECT_EQ(WriteSaveFile(ConfigPath(), reinterpret_cast<const uint8_t*>("x"), 1), WriteResult::kFailed);
     EXPECT_EQ(WritePlayerFile("other/deeper/f", "x"), WriteResult::kFailed);
     err = testing::internal::GetCapturedStderr();
-    EXPECT_NE(err.find("data/sd/cfg.qv: cannot save (create folder: Not a directory)"), std::string::npos) << err;
-    EXPECT_NE(err.find("other/deeper/f: cannot save (create folder: Not a directory)"), std::string::npos) << err;
+    EXPECT_NE(err.find("data/sd/cfg.qv\": cannot save (create folder: Not a directory)"), std::string::npos) << err;
+    EXPECT_NE(err.find("other/deeper/f\": cannot save (create folder: Not a directory)"), std::string::npos) << err;
     unlink("data/sd");
 }
 

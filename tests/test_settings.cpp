@@ -59,8 +59,8 @@ TEST(Settings, ReadLenientlyEachProblemNamedOnceAndItsDefaultUsed) {
     const records::Settings s =
         records::ParseSettings(R"({"version": 1, "effect_volume": 4, "keys": {"z": "A", "x": "A"}})", &w, &file);
     EXPECT_EQ(s.effect_volume, 4);
-    EXPECT_EQ(s.keys[4], "A");
-    EXPECT_EQ(s.keys[5], "");
+    EXPECT_EQ(s.keys[records::kZ], "A");
+    EXPECT_EQ(s.keys[records::kX], "");
 }
 
 // A key at another button's own place would answer to two buttons, unless
@@ -82,32 +82,38 @@ TEST(Settings, AKeyAtAnotherButtonsOwnPlaceIsRefused) {
         records::SettingsFile file;
         const records::Settings s =
             records::ParseSettings(std::string(R"({"version": 1, "keys": )") + c.keys + "}", &w, &file);
-        EXPECT_EQ(s.keys[0], c.down) << c.keys;
-        EXPECT_EQ(s.keys[4], c.z) << c.keys;
+        EXPECT_EQ(s.keys[records::kDown], c.down) << c.keys;
+        EXPECT_EQ(s.keys[records::kZ], c.z) << c.keys;
         EXPECT_EQ(w.empty(), std::string(c.down) != "") << c.keys;
     }
 }
 
 // Every setting is a row of the table: its default is what a missing file
-// gives, a value of its own survives the file's round trip, and each has a
-// line of its own on the settings screen.
-TEST(Settings, EveryRowOfTheTableRoundTripsAndHasAScreenLine) {
-    std::vector<int> rows;
-    for (const records::SettingRow& row : records::kSettingRows) {
+// gives, a value of its own survives the file's round trip, and the settings
+// screen gives it its lines (the keys one a button), in the table's order,
+// before the way back.
+TEST(Settings, EveryRowOfTheTableRoundTripsAndHasItsScreenLines) {
+    std::vector<std::pair<int, int>> lines;  // row, button
+    for (int r = 0; r < int(records::kSettingRows.size()); ++r) {
+        const records::SettingRow& row = records::kSettingRows[size_t(r)];
         records::Settings changed;
         if (row.number) changed.*row.number = row.low == row.fallback ? row.high : row.low;
         if (row.flag) changed.*row.flag = !(changed.*row.flag);
-        if (!row.number && !row.flag) changed.keys[1] = "A";
+        if (!row.number && !row.flag) changed.keys[records::kLeft] = "A";
         ASSERT_NE(changed, records::Settings{}) << row.key;
         std::vector<std::string> w;
         records::SettingsFile file;
         EXPECT_EQ(records::ParseSettings(records::FormatSettings(changed), &w, &file), changed) << row.key;
         EXPECT_TRUE(w.empty()) << w[0];
-        const int lines = row.number || row.flag ? 1 : 6;
-        for (int i = 0; i < lines; ++i) rows.push_back(row.screen_row + i);
+        if (row.number || row.flag) lines.push_back({r, -1});
+        for (int b = 0; b < records::kButtonCount && !row.number && !row.flag; ++b) lines.push_back({r, b});
     }
-    std::sort(rows.begin(), rows.end());
-    for (size_t i = 0; i < rows.size(); ++i) EXPECT_EQ(rows[i], int(i));
+    lines.push_back({-1, -1});
+    ASSERT_EQ(records::kSettingsScreenLineCount, int(lines.size()));
+    for (size_t i = 0; i < lines.size(); ++i) {
+        EXPECT_EQ(records::kSettingsScreenLines[i].row, lines[i].first) << i;
+        EXPECT_EQ(records::kSettingsScreenLines[i].button_index, lines[i].second) << i;
+    }
     std::vector<std::string> w;
     records::SettingsFile file;
     EXPECT_EQ(records::ParseSettings("{}", &w, &file), records::Settings{});
@@ -278,8 +284,8 @@ TEST(Settings, WrittenAtomicallyIntoAFolderOfItsOwnAndReadBackTheSame) {
     records::Settings& s = records::g_settings.settings;
     s.music_volume = 0;
     s.effect_volume = 7;
-    s.keys[0] = "S";
-    s.keys[4] = "Space";
+    s.keys[records::kDown] = "S";
+    s.keys[records::kZ] = "Space";
     s.fullscreen = false;
     s.whole_multiples = true;
     s.pause_on_focus_loss = false;
@@ -380,9 +386,9 @@ TEST(Settings, TheSettingsScreenChangesEverySettingAndSavesOnLeaving) {
     EXPECT_TRUE(w.empty()) << w[0];
     EXPECT_EQ(s.music_volume, 8);
     EXPECT_EQ(s.effect_volume, 0);
-    EXPECT_EQ(s.keys[0], "S");
-    EXPECT_EQ(s.keys[1], "");  // the Down arrow moved nothing
-    EXPECT_EQ(s.keys[4], "Space");
+    EXPECT_EQ(s.keys[records::kDown], "S");
+    EXPECT_EQ(s.keys[records::kLeft], "");  // the Down arrow moved nothing
+    EXPECT_EQ(s.keys[records::kZ], "Space");
     EXPECT_FALSE(s.fullscreen);
     EXPECT_TRUE(s.whole_multiples);
     EXPECT_FALSE(s.pause_on_focus_loss);
@@ -397,7 +403,7 @@ TEST(Settings, TheSettingsScreenChangesEverySettingAndSavesOnLeaving) {
 }
 
 // What the screen says about its file, drawn in the built game's lettering
-// under the rows: nothing for a good file; words for a newer version's file,
+// under the lines: nothing for a good file; words for a newer version's file,
 // and for a save that fails, where the first X stays to say so and the second
 // leaves.
 TEST(Settings, TheScreenSaysWhenTheSettingsAreKeptOrCannotBeSaved) {
@@ -427,6 +433,11 @@ TEST(Settings, TheScreenSaysWhenTheSettingsAreKeptOrCannotBeSaved) {
     };
     std::string scene;
     const int none = notice_pixels(good, "", 230, &scene);
+    // However many lines the settings table gives the screen, none of them,
+    // nor the bar under the last one chosen (Up from the first), reaches
+    // into the notice's lines.
+    EXPECT_EQ(none, 0);
+    EXPECT_EQ(notice_pixels(good, "210 up\n211 -\n", 230, &scene), 0);
     EXPECT_GT(notice_pixels(newer, "", 230, &scene), none + 200);
     // Music down, then X: the save fails, the screen stays and says so; X again leaves.
     EXPECT_GT(notice_pixels(unsaved, "210 left\n211 -\n215 x\n216 -\n", 230, &scene), none + 200);
@@ -434,19 +445,6 @@ TEST(Settings, TheScreenSaysWhenTheSettingsAreKeptOrCannotBeSaved) {
     notice_pixels(unsaved, "210 left\n211 -\n215 x\n216 -\n225 x\n226 -\n", 240, &scene);
     EXPECT_EQ(scene, "config");
     RemoveAll(dir);
-}
-
-// The words the screen shows about its file are texts.txt's.
-TEST(Settings, TheScreensNoticesAreTheTextsOfTheTextsFile) {
-    const std::string texts = ReadFile(std::string(LT_SOURCE_DIR) + "/assets/texts.txt");
-    for (int n = 1; n < int(std::size(records::kSettingsNotices)); ++n) {
-        const std::string entry = std::string("\nsettings.notice.") + records::kSettingsNoticeKeys[n] + " = ";
-        const size_t at = texts.find(entry);
-        ASSERT_NE(at, std::string::npos) << entry;
-        const size_t from = at + entry.size();
-        EXPECT_EQ(texts.substr(from, texts.find('\n', from) - from),
-                  std::string(records::kSettingsNotices[n][0]) + "|" + records::kSettingsNotices[n][1]);
-    }
 }
 
 }  // namespace
@@ -486,7 +484,7 @@ TEST(Settings, TheKeyQuestionIsLeftByXEscapeOrTenSecondsWithTheKeyKept) {
         std::vector<std::string> w;
         records::SettingsFile file{};
         const records::Settings s = records::ParseSettings(ReadFile(path), &w, &file);
-        EXPECT_EQ(s.keys[0], c.down) << c.what;
+        EXPECT_EQ(s.keys[records::kDown], c.down) << c.what;
         std::filesystem::remove_all(dir);
     }
 }

@@ -15,6 +15,7 @@
 #include "engine/engine.h"
 #include "fixtures.h"
 #include "game_folder.h"
+#include "shot_radii.h"
 #include "game/game.h"
 #include "media/codec.h"
 #include "media/media.h"
@@ -57,9 +58,17 @@ double RingMedian(const std::vector<uint8_t>& rgba, float x, float y, double r0,
 struct Look {
     double heart, around_from, around_to;
 };
-constexpr Look kPointLook{1.5, 10, 14};  // the point's lit rim ends at 8.5
-constexpr Look kPelletLook{6, 15, 20};   // the pellet's dark rim ends at 14
-constexpr Look kBallLook{30, 52, 57};    // the ball's dark rim ends at 51
+// The heart: the middle of what the picture draws brightest; around: five
+// pixels wide, from one pixel past the picture's outer edge (rounded up), as
+// the generator draws it.
+constexpr Look Beyond(double heart, double edge) {
+    const double past = double(int(edge)) + (edge > int(edge) ? 1 : 0) + 1;
+    return {heart, past, past + 5};
+}
+namespace radii = assetgen::radii;
+constexpr Look kPointLook = Beyond(radii::kPointHeart / 2, radii::kPointRim);
+constexpr Look kPelletLook = Beyond(radii::kPelletCyan - radii::kPelletCyanWidth, radii::kPelletNight);
+constexpr Look kBallLook = Beyond(30, radii::kBallNight);  // deep in the gold's white glow
 
 double Seen(const std::vector<uint8_t>& rgba, float x, float y, const Look& look) {
     return Contrast(RingMedian(rgba, x, y, 0, look.heart), RingMedian(rgba, x, y, look.around_from, look.around_to));
@@ -281,6 +290,189 @@ TEST_F(Sight, EachCallOfTheCutInReadsForASecond) {
     printf("%s", report.c_str());
     for (int h : picture) media::DeleteImage(h);
     media::DeleteImage(sheet);
+}
+
+// ---- stars and lettering ----------------------------------------------------
+
+// The screens a player reads over a starry picture, each as the real program
+// shows it (reached by keys from the start) over the picture it draws first.
+struct Lettered {
+    const char* what;
+    const char* keys;  // or "replay": the recorded game, for its staff roll
+    std::vector<int> frames;
+    const char* backdrop;
+};
+// Z at the title, then the menu's items by Down and Z; S on the configuration screen.
+const Lettered kLettered[] = {
+    {"the title's prompt", "", {120}, core::sheets::kTitlePicture.path},
+    {"the title menu", "130 z\n131 -\n", {160}, core::sheets::kTitlePicture.path},
+    {"the best nights", "130 z\n131 -\n145 down\n146 -\n150 z\n151 -\n", {200}, core::sheets::kBackdrop.path},
+    {"the configuration",
+     "130 z\n131 -\n145 down\n146 -\n147 down\n148 -\n150 z\n151 -\n",
+     {200},
+     core::sheets::kConfigBack.path},
+    {"the settings",
+     "130 z\n131 -\n145 down\n146 -\n147 down\n148 -\n150 z\n151 -\n200 k:S\n201 -\n",
+     {230},
+     core::sheets::kSettingsBack.path},
+    {"the music room",
+     "130 z\n131 -\n145 down\n146 -\n147 down\n148 -\n149 down\n150 -\n152 z\n153 -\n",
+     {220},
+     core::sheets::kListenBack.path},
+    {"the pause menu", "130 z\n131 -\n150 z\n151 -\n200 esc\n201 -\n", {240}, core::sheets::kBackdrop.path},
+    {"the staff roll", "replay", {13200, 13500, 13800, 14100, 14300}, core::sheets::kEndingPicture.path},
+    {"the story",
+     "130 z\n131 -\n150 z\n151 -\n200 z\n201 -\n250 z\n251 -\n",
+     {390},
+     core::sheets::kStoryPicture[0].path},
+};
+
+// A star of a picture: a point brighter than everything 6 to 8 pixels
+// around it (a moon's rim or a streak of light has its own light there).
+std::vector<std::pair<int, int>> Stars(const std::vector<double>& sky) {
+    std::vector<std::pair<int, int>> stars;
+    for (int y = 8; y < 472; ++y)
+        for (int x = 8; x < 632; ++x) {
+            const double l = sky[size_t(y) * 640 + size_t(x)];
+            double ring = 0, near = 0;
+            for (int dy = -8; dy <= 8; ++dy)
+                for (int dx = -8; dx <= 8; ++dx) {
+                    const double d = std::hypot(dx, dy), v = sky[size_t(y + dy) * 640 + size_t(x + dx)];
+                    if (d >= 6 && d <= 8) ring = std::max(ring, v);
+                    if (d <= 1.5 && d > 0) near = std::max(near, v);
+                }
+            if (l - ring > 0.05 && l >= near) stars.push_back({x, y});
+        }
+    return stars;
+}
+
+// No star of the picture under a screen lies within 20 pixels of its
+// lettering (whatever the screen draws brighter than the picture), the
+// frame-rate display's included: a point of light by a letter reads as part
+// of it.
+// The stars of a picture that lie within 20 pixels of what a screen shows
+// brighter than the picture (its lettering), one line each.
+std::string StarsByLettering(const std::string& what, const std::vector<std::pair<int, int>>& stars,
+                             const std::vector<double>& sky, const std::vector<double>& shown) {
+    std::string found;
+    for (const auto& [x, y] : stars) {
+        bool near = false;
+        for (int dy = -20; dy <= 20 && !near; ++dy)
+            for (int dx = -20; dx <= 20 && !near; ++dx) {
+                const int lx = x + dx, ly = y + dy;
+                if (lx < 0 || ly < 0 || lx >= 640 || ly >= 480 || dx * dx + dy * dy > 400) continue;
+                const size_t i = size_t(ly) * 640 + size_t(lx);
+                near = shown[i] - sky[i] > 0.2;
+            }
+        if (near) found += what + ": a star at " + std::to_string(x) + "," + std::to_string(y) + "\n";
+    }
+    return found;
+}
+
+TEST_F(Sight, NoStarWithinTwentyPixelsOfAnyLettering) {
+    std::string report;
+    for (const Lettered& screen : kLettered) {
+        std::vector<std::string> run = {LT_GAME_EXE, "--headless", "--save-dir", dir_ + "/stars-sd"};
+        if (std::string(screen.keys) == "replay") {
+            run.insert(run.end(), {"--replay", std::string(LT_SOURCE_DIR) + "/tests/data/full-game.qv"});
+        } else {
+            fixtures::WriteFile(dir_ + "/stars-input.txt", screen.keys);
+            run.insert(run.end(),
+                       {"--input", dir_ + "/stars-input.txt", "--frames", std::to_string(screen.frames.back() + 2)});
+        }
+        for (int f : screen.frames)
+            run.insert(run.end(), {"--shot", std::to_string(f) + ":" + dir_ + "/stars" + std::to_string(f) + ".png"});
+        ASSERT_EQ(fixtures::Run(run), 0) << screen.what;
+        const int backdrop = media::LoadImage(screen.backdrop);
+        ASSERT_NE(backdrop, media::kNone) << screen.backdrop;
+        media::SetClip(0, 0, 640, 480);
+        media::SetBlend(media::kBlendAlpha, 255);
+        media::SetBrightness(255, 255, 255);
+        media::DrawImage(0, 0, backdrop);
+        media::DeleteImage(backdrop);
+        std::vector<uint8_t> rgba;
+        ASSERT_TRUE(media::ReadScreen(&rgba));
+        const std::vector<double> sky = Lum(rgba);
+        const std::vector<std::pair<int, int>> stars = Stars(sky);
+        for (int f : screen.frames) {
+            media::Pixels px;
+            ASSERT_TRUE(media::DecodeImage(fixtures::ReadFile(dir_ + "/stars" + std::to_string(f) + ".png"), &px))
+                << screen.what << " at frame step " << f;
+            report += StarsByLettering(std::string(screen.what) + " (frame step " + std::to_string(f) + ")", stars, sky,
+                                       Lum(px.rgba));
+        }
+    }
+    EXPECT_EQ(report, "");
+}
+
+// ---- the hit ---------------------------------------------------------------
+
+// The game to its game-over hit (the last stage, the player left where it
+// starts until its second life is lost), the 24 screens from that hit on
+// shot into `dir`; with `burst` false the hit's shards are taken out of the
+// game before each frame, the game's course the same (nothing touches a
+// shard). The frames from the first hit to the game-over hit, or 0 when
+// there was none.
+uint32_t PlayToTheGameOverHit(const std::string& dir, bool burst) {
+    static uint32_t first, hit;
+    static std::string to;
+    static bool shown;
+    first = 0, hit = 0, to = dir, shown = burst;
+    // The same random draws, and the same calendar second at the same moment
+    // of it should the game seed them from the clock.
+    media::Sleep(1000 - media::Ticks() % 1000);
+    media::SetCalendarStart(1230768000 - int64_t(media::Ticks() / 1000));
+    media::SeedRandom(1);
+    game::GameParams params;
+    params.start_stage = 2;
+    params.single_stage = true;
+    params.before_frame = [](const stage::GameState& g) {
+        if (!shown)
+            std::erase_if(game::g_game.objects,
+                          [](const stage::LiveObject& o) { return o.behaviour == stage::Behaviour::kShard; });
+        if (!first && g.lives.Get() == 1) first = g.clock;
+        if (!hit && g.lives.Get() == 0 && g.player.invulnerable != 0) {
+            hit = g.clock;
+            for (uint32_t k = 0; k < 24; ++k)
+                engine::g_automation.shots.push_back(
+                    {engine::g_frame.steps + k, to + "/" + std::to_string(k) + ".png"});
+        }
+        if (g.clock > 20000 || (hit && engine::g_automation.shots.empty())) engine::g_system.return_to_title = true;
+    };
+    game::GameScene(params);
+    engine::g_system.return_to_title = false;
+    return hit ? hit - first : 0;
+}
+
+// The burst of light where the player is hit, at the game-over hit: in no
+// frame of it does the burst burn more than 2 % of the screen to white
+// (what is white with it and not without it; a beam's white core is the
+// beam's own). The hit's own frame draws its shards before they can be
+// taken out, so the frames from the next one on are measured.
+TEST_F(Sight, TheGameOverHitBurnsNoMoreThanTwoPercentOfTheScreenToWhite) {
+    const std::string with = dir_ + "/hit", without = dir_ + "/unlit";
+    fixtures::MakeDirs(with);
+    fixtures::MakeDirs(without);
+    const uint32_t between = PlayToTheGameOverHit(with, true);
+    ASSERT_NE(between, 0u) << "the player was never hit a second time";
+    ASSERT_EQ(PlayToTheGameOverHit(without, false), between) << "not the same game";
+    double worst = 0;
+    int worst_at = -1;
+    for (int k = 1; k < 24; ++k) {
+        media::Pixels lit, unlit;
+        const std::string name = "/" + std::to_string(k) + ".png";
+        ASSERT_TRUE(media::DecodeImage(fixtures::ReadFile(with + name), &lit)) << k;
+        ASSERT_TRUE(media::DecodeImage(fixtures::ReadFile(without + name), &unlit)) << k;
+        auto white = [](const media::Pixels& px, size_t i) {
+            return px.rgba[i] >= 250 && px.rgba[i + 1] >= 250 && px.rgba[i + 2] >= 250;
+        };
+        int burnt = 0;
+        for (size_t i = 0; i + 3 < lit.rgba.size(); i += 4) burnt += white(lit, i) && !white(unlit, i);
+        const double part = double(burnt) / (640.0 * 480.0);
+        if (part > worst) worst = part, worst_at = k;
+    }
+    printf("the hit burns at most %.2f %% of the screen to white (%d frames after it)\n", 100 * worst, worst_at);
+    EXPECT_LE(worst, 0.02);
 }
 
 }  // namespace

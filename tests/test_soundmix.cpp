@@ -22,6 +22,7 @@
 #include "loudness.h"
 #include "media/media.h"
 #include "media/mixer.h"
+#include "mix_figures.h"
 #include "records/records.h"
 
 namespace {
@@ -43,6 +44,7 @@ struct Frame {
 // A stage as the recorded game played it: its frames, and per frame the live
 // objects and the effects played on it.
 struct Stage {
+    double start = 0;  // where the stage begins in the game's mix (s)
     std::vector<int32_t> objects;
     std::vector<bool> boss;  // the Warden is on the field
     std::vector<std::array<int32_t, kEffectCount>> played;
@@ -59,7 +61,9 @@ const std::vector<Stage>& RecordedGame() {
     records::LoadReplay(replay, records::ReplayEventsFromSize(records::FileSize(replay)));
     std::vector<Frame> frames;
     game::GameParams params;
-    params.before_frame = [&frames](const stage::GameState& g) {
+    std::vector<double> starts;
+    params.before_frame = [&frames, &starts](const stage::GameState& g) {
+        if (g.stage_load) starts.push_back(media::Ticks() / 1000.0);
         bool boss = false;
         for (const stage::LiveObject& o : g.objects) boss = boss || o.behaviour == stage::Behaviour::kBoss;
         Frame f{g.stage, g.stage_load, int32_t(g.objects.size()), boss, {}};
@@ -70,7 +74,10 @@ const std::vector<Stage>& RecordedGame() {
     records::EndPlayback();
     // The effects of frame i are those counted by the start of frame i + 1.
     for (size_t i = 0; i < frames.size(); ++i) {
-        if (frames[i].load) stages.emplace_back();
+        if (frames[i].load) {
+            stages.emplace_back();
+            if (stages.size() <= starts.size()) stages.back().start = starts[stages.size() - 1];
+        }
         if (stages.empty()) continue;
         std::array<int32_t, kEffectCount> played{};
         if (i + 1 < frames.size())
@@ -235,12 +242,36 @@ soundgen::Audio MixStage(size_t k, bool music, std::vector<int> effects, std::ve
     return out;
 }
 
-// The graze tick sounds on every grazing frame: summed as the game plays it,
-// it stays well under the music in every stage.
+// The recorded game's mix as the program writes it (--mix), hearing only the
+// sounds loaded from `only`: mixed once for each list, then kept.
+const std::vector<float>& ProgramMix(const std::vector<std::string>& only) {
+    static std::map<std::vector<std::string>, std::vector<float>> mixes;
+    if (mixes.count(only)) return mixes[only];
+    const std::string wav = fixtures::TempDir("soundmix-mix") + "/mix.wav";
+    std::string error;
+    EXPECT_TRUE(mixfig::MixRecordedGame(wav, only, &error)) << error;
+    EXPECT_TRUE(mixfig::ReadMix(wav, &mixes[only], &error)) << error;
+    return mixes[only];
+}
+
+// Stage k of a mix of the whole game.
+soundgen::Audio StageOf(const std::vector<float>& mix, size_t k) {
+    const Stage& st = RecordedGame()[k];
+    const size_t from = std::min(mix.size(), 2 * size_t(st.start * media::kMixRate));
+    const size_t to = std::min(mix.size(), from + 2 * size_t(st.Seconds() * media::kMixRate));
+    soundgen::Audio a;
+    a.lr.assign(mix.begin() + long(from), mix.begin() + long(to));
+    return a;
+}
+
+// The graze tick sounds on every grazing frame: in the game's own mix (the
+// ticks heard alone, then the music alone, the ticks following the music as
+// the game has them), it stays well under the music in every stage.
 TEST(RecordedGame, TheGrazeTicksStayUnderTheMusic) {
+    const std::vector<float>&ticks_mix = ProgramMix(mixfig::TickPaths()), &music_mix = ProgramMix(mixfig::MusicPaths());
     for (size_t k = 0; k < 3; ++k) {
-        const soundgen::Loudness ticks = soundgen::Measure(MixStage(k, false, {sounds::kSeGraze}));
-        const soundgen::Loudness music = soundgen::Measure(MixStage(k, true, {}));
+        const soundgen::Loudness ticks = soundgen::Measure(StageOf(ticks_mix, k));
+        const soundgen::Loudness music = soundgen::Measure(StageOf(music_mix, k));
         printf("stage %zu: graze ticks %.1f LUFS, music %.1f LUFS\n", k, ticks.integrated, music.integrated);
         EXPECT_LE(ticks.integrated, music.integrated - 8) << "stage " << k;
     }

@@ -4,7 +4,6 @@
 
 #include "game_folder.h"
 #include "game/game.h"
-#include "menus/menus.h"
 
 namespace {
 

@@ -192,7 +192,7 @@ TEST(Video, AShortGameReadsBackFrameForFrameAndSoundForSound) {
         EXPECT_EQ(err, "") << "no progress when stderr is not a terminal";
         // The replay's own line, then the closing line naming the file.
         EXPECT_EQ(out.substr(0, summary.size()), summary);
-        EXPECT_NE(out.find("\n" + video + ": 0:22 long, "), std::string::npos) << out;
+        EXPECT_NE(out.find("\n\"" + video + "\": 0:22 long, "), std::string::npos) << out;
         std::string probe, probe_err;
         ASSERT_EQ(fixtures::Run({"ffprobe", "-v", "error", "-count_frames", "-select_streams", "v:0", "-show_entries",
                                  "stream=nb_read_frames,width,height:format=duration", "-of", "default=nw=1", video},

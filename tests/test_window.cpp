@@ -9,6 +9,7 @@
 #undef None
 #undef Bool
 #include <signal.h>
+#include <poll.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -68,18 +69,33 @@ std::vector<std::string> ToolWords(const std::string& args) {
 
 void Sleep(int ms) { std::this_thread::sleep_for(milliseconds(ms)); }
 
-// Polls `want` until it holds, for at most `seconds`: every wait of these
-// tests is for something seen, never a time. The deadline only ends a failing
-// wait, so it is generous: on a loaded machine a software-drawn window can
-// take a minute to get through the logo to the title.
+// How long a wait may take before it fails, for each kind of thing waited
+// for. Every wait ends as soon as what it waits for is seen; the deadline only
+// ends a failing one, with what it saw, so that one slow moment costs seconds
+// and a clear message. The game's start in a software-drawn window (the logo,
+// then the title) is the slowest thing waited for, on a loaded machine and
+// under the sanitizers too.
+constexpr int kServerSeconds = 30;  // an X server or a window manager ready
+constexpr int kStartSeconds = 45;   // the game's window shown, its title reached
+constexpr int kSeenSeconds = 15;    // a key's, a resize's or a scene's effect
+
+// Polls `want` until it holds, for at most `seconds`.
 template <typename F>
-bool WaitFor(F want, int seconds = 90) {
+bool WaitFor(F want, int seconds = kSeenSeconds) {
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
     for (;;) {
         if (want()) return true;
         if (std::chrono::steady_clock::now() > end) return false;
         Sleep(20);
     }
+}
+
+// WaitFor with a failure that says what was waited for and what was last
+// seen (`seen` describes it).
+template <typename F, typename S>
+::testing::AssertionResult Await(const std::string& what, F want, S seen, int seconds = kSeenSeconds) {
+    if (WaitFor(want, seconds)) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << what << ": not seen in " << seconds << " s; last seen: " << seen();
 }
 
 // The title picture of the tests: four quadrants in four colours, so that
@@ -104,27 +120,47 @@ std::string QuadrantFolder(const std::string& tag) {
     return dir;
 }
 
-// An X server of the given size, with or without a window manager.
+// An X server of the given size, with or without a window manager, that is
+// provably this test's own: Xvfb picks a display no other server holds and
+// tells its number through a pipe only this test reads (-displayfd), once it
+// is ready for clients.
 class XServer {
 public:
-    // (Built as ":" then the number: `":" + std::to_string(...)` trips GCC 12's
-    // -Wrestrict at -O3 inside the inlined string concatenation.)
-    XServer(int w, int h, bool window_manager)
-        : display_(std::string(1, ':').append(std::to_string(100 + getpid() % 700))) {
+    XServer(int w, int h, bool window_manager) {
         const std::string screen = std::to_string(w) + "x" + std::to_string(h) + "x24";
-        xvfb_ = Spawn({"Xvfb", display_, "-screen", "0", screen, "-nolisten", "tcp"}, {});
-        WaitFor([&] { return (x_ = XOpenDisplay(display_.c_str())) != nullptr; }, 30);
+        int pipe_fds[2];
+        if (pipe(pipe_fds) != 0) {
+            problem_ = "no pipe for -displayfd";
+            return;
+        }
+        fcntl(pipe_fds[0], F_SETFD, FD_CLOEXEC);
+        xvfb_ = Spawn({"Xvfb", "-displayfd", std::to_string(pipe_fds[1]), "-screen", "0", screen, "-nolisten", "tcp"},
+                      folders_.Env());
+        close(pipe_fds[1]);
+        const std::string number = ReadDisplayNumber(pipe_fds[0]);
+        close(pipe_fds[0]);
+        if (number.empty()) {
+            problem_ = "Xvfb told no display number in " + std::to_string(kServerSeconds) + " s";
+            return;
+        }
+        display_ = std::string(1, ':').append(number);
+        x_ = XOpenDisplay(display_.c_str());
+        if (!x_) {
+            problem_ = "the display Xvfb told, " + display_ + ", does not open";
+            return;
+        }
         // A window that went away under a query is a failed check, not the
         // end of the test process (Xlib's own handler exits on it).
         XSetErrorHandler([](::Display*, XErrorEvent*) { return 0; });
         // A key is held until the game shows it took it, on a slow machine for
         // seconds: the server must not make a held key into a row of presses.
-        if (x_) XAutoRepeatOff(x_);
-        if (window_manager && x_) {
-            wm_ = Spawn({"openbox"}, {"DISPLAY=" + display_});
+        XAutoRepeatOff(x_);
+        if (window_manager) {
+            wm_ = Spawn({"openbox"}, Join({"DISPLAY=" + display_}, folders_.Env()));
             // A running manager names itself on the root window.
             const Atom check = XInternAtom(x_, "_NET_SUPPORTING_WM_CHECK", False);
-            WaitFor([&] { return RootProperty(check); });
+            if (!WaitFor([&] { return RootProperty(check); }, kServerSeconds))
+                problem_ = "openbox did not start on " + display_;
         }
     }
     ~XServer() {
@@ -135,7 +171,9 @@ public:
                 waitpid(p, nullptr, 0);
             }
     }
-    bool ok() const { return x_ != nullptr; }
+    // Empty when the server (and its manager) are up, else what went wrong.
+    const std::string& problem() const { return problem_; }
+    bool ok() const { return x_ != nullptr && problem_.empty(); }
     // Whether the root window carries the property.
     bool RootProperty(Atom property) {
         Atom type = 0;
@@ -149,7 +187,8 @@ public:
     }
     const std::string& name() const { return display_; }
 
-    // Starts a program with this display in its environment.
+    // Starts a program with `env` added to the test's environment (the game
+    // only through Desk::Start, which gives it its folders).
     static pid_t Spawn(const std::vector<std::string>& argv, const std::vector<std::string>& env) {
         pid_t pid = fork();
         if (pid == 0) {
@@ -191,19 +230,24 @@ public:
         return out;
     }
     // Holds a key (or a chord, "alt+Return") until `seen` shows that the game
-    // took it, then lets go; false when it never does. A press the game let
-    // pass (held while a screen was still changing, it never saw it go down)
-    // is let go and pressed again, after a frame's worth of polls has seen it up.
+    // took it, then lets go; fails naming the key when it never does. A press
+    // the game let pass (held while a screen was still changing, it never saw
+    // it go down) is let go and pressed again, after a frame's worth of polls
+    // has seen it up: a test waits for the screen that takes a key before it
+    // presses, so that this is the exception.
     template <typename F>
-    bool Press(const std::string& key, F seen) {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(90);
+    ::testing::AssertionResult Press(const std::string& key, F seen, int seconds = kSeenSeconds) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+        int presses = 0;
         while (std::chrono::steady_clock::now() < end) {
             Tool("keydown " + key);
-            const bool took = WaitFor(seen, 10);
+            ++presses;
+            const bool took = WaitFor(seen, 5);
             Tool("keyup " + key);
-            if (took || WaitFor(seen, 1)) return true;
+            if (took || WaitFor(seen, 1)) return ::testing::AssertionSuccess();
         }
-        return false;
+        return ::testing::AssertionFailure()
+               << key << ": its effect not seen in " << seconds << " s (" << presses << " presses)";
     }
     // A row of pixels of the display, as 0xRRGGBB.
     std::vector<uint32_t> Row(int x, int y, int w) {
@@ -217,9 +261,62 @@ public:
     ::Display* display() { return x_; }
 
 private:
-    std::string display_;
+    // The number Xvfb writes (digits, then a newline) once it listens.
+    static std::string ReadDisplayNumber(int fd) {
+        std::string got;
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(kServerSeconds);
+        while (got.find('\n') == std::string::npos && std::chrono::steady_clock::now() < end) {
+            pollfd p{fd, POLLIN, 0};
+            if (poll(&p, 1, 100) <= 0) continue;
+            char buf[16];
+            const ssize_t n = read(fd, buf, sizeof buf);
+            if (n <= 0) break;  // the server ended without a word
+            got.append(buf, size_t(n));
+        }
+        got = got.substr(0, got.find('\n'));
+        return !got.empty() && got.find_first_not_of("0123456789") == std::string::npos ? got : "";
+    }
+
+    // The server's and the manager's own folders (the manager keeps a log there).
+    const OwnFolders folders_{TempDir("xserver")};
+    std::string display_, problem_;
     pid_t xvfb_ = -1, wm_ = -1;
     ::Display* x_ = nullptr;
+};
+
+// What every test that starts the game stands on: an X server of its own and
+// the player's folders of its own (HOME, XDG_CONFIG_HOME, XDG_DATA_HOME,
+// XDG_RUNTIME_DIR in the test's temporary folder). The game is started only
+// through here, so no test can run it on the developer's display, settings,
+// records or lock.
+class Desk {
+public:
+    Desk(int w, int h, bool window_manager, const std::string& tag) : x(w, h, window_manager), folders(TempDir(tag)) {}
+    XServer x;
+    const OwnFolders folders;
+    // The save folder the game uses with these folders.
+    std::string Saves() const { return folders.data + "/lun-tavo"; }
+    // The environment of a game started here: this display, no sound device,
+    // `own` folders (these, unless a second game needs others of its own).
+    std::vector<std::string> Env(const OwnFolders* own = nullptr) const {
+        return Join({"DISPLAY=" + x.name(), "SDL_AUDIODRIVER=dummy"}, (own ? own : &folders)->Env());
+    }
+    pid_t Start(const std::vector<std::string>& options, const OwnFolders* own = nullptr) {
+        return XServer::Spawn(Join({LT_GAME_EXE}, options), Env(own));
+    }
+    // Runs the game to its end (a --frames run) with `env` over the desk's
+    // (NAME=VALUE replaces, a bare NAME unsets); its status, stderr in `err`.
+    int Run(const std::vector<std::string>& options, std::string* err, const std::vector<std::string>& env = {}) {
+        std::vector<std::string> all;
+        for (const std::string& e : Env()) {
+            const std::string name = e.substr(0, e.find('='));
+            if (std::none_of(env.begin(), env.end(), [&](const std::string& o) {
+                    return o == name || o.compare(0, name.size() + 1, name + "=") == 0;
+                }))
+                all.push_back(e);
+        }
+        return fixtures::Run(Join({LT_GAME_EXE}, options), nullptr, err, {"", Join(all, env)});
+    }
 };
 
 // Colours equal but for the rounding of a filter.
@@ -283,13 +380,12 @@ struct WindowGame {
     pid_t pid = -1;
     Window window = 0;
 
-    WindowGame(XServer& x, const std::string& tag, const std::vector<std::string>& options) {
+    WindowGame(Desk& desk, const std::string& tag, const std::vector<std::string>& options) {
+        XServer& x = desk.x;
         dir = QuadrantFolder(tag);
-        saves = dir + "/xdg";
-        std::vector<std::string> argv = {LT_GAME_EXE, "--data", dir, "--state", dir + "/state.json"};
-        argv.insert(argv.end(), options.begin(), options.end());
-        pid = XServer::Spawn(argv, {"DISPLAY=" + x.name(), "SDL_AUDIODRIVER=dummy", "XDG_DATA_HOME=" + saves});
-        WaitFor([&] { return (window = Window(strtoul(x.Tool(kFindGames).c_str(), nullptr, 10))); });
+        saves = desk.Saves();
+        pid = desk.Start(Join({"--data", dir, "--state", dir + "/state.json"}, options));
+        WaitFor([&] { return (window = Window(strtoul(x.Tool(kFindGames).c_str(), nullptr, 10))); }, kStartSeconds);
         if (window) x.Tool("windowfocus " + std::to_string(window));
     }
     // Quits through the pause menu, its picture shown at `picture`; the exit
@@ -321,32 +417,35 @@ struct WindowGame {
 // each quadrant in its colour, its edge pixels its own, and, where `r` lies
 // inside the game's `area` (the window's inside, the screen), black bars just
 // outside it.
-::testing::AssertionResult ShowsPicture(XServer& x, Rect r, const std::string& what, Rect area = {}) {
+::testing::AssertionResult ShowsPicture(XServer& x, Rect r, const std::string& what, Rect area = {},
+                                        int seconds = kSeenSeconds) {
     const int px[4] = {r.x + r.w / 4, r.x + 3 * r.w / 4, r.x + r.w / 4, r.x + 3 * r.w / 4};
     const int py[4] = {r.y + r.h / 4, r.y + r.h / 4, r.y + 3 * r.h / 4, r.y + 3 * r.h / 4};
     std::string seen;
-    const bool shown = WaitFor([&] {
-        seen.clear();
-        bool all = true;
-        for (int q = 0; q < 4; ++q) {
-            uint32_t p = x.Pixel(px[q], py[q]);
-            all = all && p == kQuadrant[q];
-            char b[32];
-            snprintf(b, sizeof b, " (%d,%d)=%06x", px[q], py[q], p);
-            seen += b;
-        }
-        // The picture's own corners are inside it.
-        // Within a pixel: the picture's edge pixels are its own, just outside
-        // is the black bar.
-        all = all && Near(x.Pixel(r.x, py[2]), kQuadrant[2]) && Near(x.Pixel(px[1], r.y), kQuadrant[1]) &&
-              Near(x.Pixel(r.x + r.w - 1, r.y + r.h - 1), kQuadrant[3]);
-        if (area.w && r.x > area.x) all = all && x.Pixel(r.x - 1, py[2]) == 0;
-        if (area.w && r.y > area.y) all = all && x.Pixel(px[1], r.y - 1) == 0;
-        return all;
-    });
+    const bool shown = WaitFor(
+        [&] {
+            seen.clear();
+            bool all = true;
+            for (int q = 0; q < 4; ++q) {
+                uint32_t p = x.Pixel(px[q], py[q]);
+                all = all && p == kQuadrant[q];
+                char b[32];
+                snprintf(b, sizeof b, " (%d,%d)=%06x", px[q], py[q], p);
+                seen += b;
+            }
+            // The picture's own corners are inside it.
+            // Within a pixel: the picture's edge pixels are its own, just outside
+            // is the black bar.
+            all = all && Near(x.Pixel(r.x, py[2]), kQuadrant[2]) && Near(x.Pixel(px[1], r.y), kQuadrant[1]) &&
+                  Near(x.Pixel(r.x + r.w - 1, r.y + r.h - 1), kQuadrant[3]);
+            if (area.w && r.x > area.x) all = all && x.Pixel(r.x - 1, py[2]) == 0;
+            if (area.w && r.y > area.y) all = all && x.Pixel(px[1], r.y - 1) == 0;
+            return all;
+        },
+        seconds);
     if (shown) return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure() << what << ": the picture is not at " << r.x << "," << r.y << " " << r.w << "x"
-                                         << r.h << ";" << seen;
+                                         << r.h << " after " << seconds << " s;" << seen;
 }
 
 class OnScreen : public ::testing::TestWithParam<bool> {
@@ -357,24 +456,46 @@ protected:
     }
 };
 
+// The window's inside once it has the size asked for and has stayed where it
+// is for a quarter of a second: without a window manager the game sizes its
+// window first and places it after, so a size alone is not yet a place.
+::testing::AssertionResult Settled(XServer& x, Window w, int width, int height, Rect* inside) {
+    Rect last{-1, -1, 0, 0};
+    auto since = std::chrono::steady_clock::now();
+    return Await(
+        "the window at " + std::to_string(width) + "x" + std::to_string(height) + ", settled",
+        [&] {
+            const Rect now = x.Inside(w);
+            const auto t = std::chrono::steady_clock::now();
+            if (now.x != last.x || now.y != last.y || now.w != last.w || now.h != last.h) since = t;
+            last = now;
+            *inside = now;
+            return now.w == width && now.h == height && t - since >= milliseconds(250);
+        },
+        [&] {
+            return std::to_string(last.x) + "," + std::to_string(last.y) + " " + std::to_string(last.w) + "x" +
+                   std::to_string(last.h);
+        });
+}
+
 TEST_P(OnScreen, FullScreenShowsThePictureTwiceAsLargeAndAltEnterComesBack) {
-    XServer x(1280, 960, GetParam());
-    ASSERT_TRUE(x.ok());
-    WindowGame game(x, "fullscreen", {});
+    Desk desk(1280, 960, GetParam(), "fullscreen-desk");
+    XServer& x = desk.x;
+    ASSERT_TRUE(x.ok()) << x.problem();
+    WindowGame game(desk, "fullscreen", {});
     ASSERT_NE(game.window, 0u);
-    EXPECT_TRUE(ShowsPicture(x, {0, 0, 1280, 960}, "full screen"));
+    EXPECT_TRUE(ShowsPicture(x, {0, 0, 1280, 960}, "full screen", {}, kStartSeconds));
     // To a window: the picture 1:1 in it.
     Rect inside{};
-    EXPECT_TRUE(x.Press("alt+Return", [&] { return (inside = x.Inside(game.window)).w == 640; }));
-    EXPECT_EQ(inside.w, 640);
-    EXPECT_EQ(inside.h, 480);
+    EXPECT_TRUE(x.Press("alt+Return", [&] { return x.Inside(game.window).w == 640; }));
+    EXPECT_TRUE(Settled(x, game.window, 640, 480, &inside));
     EXPECT_TRUE(ShowsPicture(x, inside, "in a window"));
     EXPECT_TRUE(x.Press("alt+Return", [&] { return x.Inside(game.window).w == 1280; }));  // and back
     EXPECT_TRUE(ShowsPicture(x, {0, 0, 1280, 960}, "full screen again"));
 
     // F12: the frame as a PNG among the player's records; the single-instance
     // lock sits beside them while the game runs.
-    const std::string shots = game.saves + "/lun-tavo/screenshots";
+    const std::string shots = game.saves + "/screenshots";
     std::string listing;
     // Listed once the game has written it whole, under its own name (the
     // temporary it is written in first sits beside it for a moment).
@@ -400,32 +521,22 @@ TEST_P(OnScreen, FullScreenShowsThePictureTwiceAsLargeAndAltEnterComesBack) {
     for (int py = 2; py < 480; py += 53)
         for (int px = 3; px < 640; px += 71)
             if (py < 398 || py > 441) { EXPECT_EQ(at(px, py), x.Pixel(2 * px, 2 * py)) << px << "," << py; }
-    EXPECT_EQ(access((game.saves + "/lun-tavo/lun-tavo.lock").c_str(), F_OK), 0);
+    EXPECT_EQ(access((game.saves + "/lun-tavo.lock").c_str(), F_OK), 0);
 
     EXPECT_EQ(game.Quit(x, {0, 0, 1280, 960}), 0);
     EXPECT_EQ(StateField(ReadFile(game.dir + "/state.json"), "exit"), "quit");
     // The lock goes at exit, and nothing was written under the game folder.
-    EXPECT_NE(access((game.saves + "/lun-tavo/lun-tavo.lock").c_str(), F_OK), 0);
+    EXPECT_NE(access((game.saves + "/lun-tavo.lock").c_str(), F_OK), 0);
     EXPECT_NE(access((game.dir + "/data/sd").c_str(), F_OK), 0);
 }
 
-// The window's inside once it has the size asked for (or as it is when it
-// never gets it).
-Rect ResizedTo(XServer& x, Window w, int width, int height) {
-    Rect inside{};
-    WaitFor([&] {
-        inside = x.Inside(w);
-        return inside.w == width && inside.h == height;
-    });
-    return inside;
-}
-
 TEST_P(OnScreen, ResizedWindowsShowTheWholePictureLetterboxed) {
-    XServer x(1280, 960, GetParam());
-    ASSERT_TRUE(x.ok());
+    Desk desk(1280, 960, GetParam(), "resized-desk");
+    XServer& x = desk.x;
+    ASSERT_TRUE(x.ok()) << x.problem();
     // Filling: the largest 4:3 rectangle, whatever the size.
     {
-        WindowGame game(x, "filled", {"--window"});
+        WindowGame game(desk, "filled", {"--window"});
         ASSERT_NE(game.window, 0u);
         x.Tool("windowmove " + std::to_string(game.window) + " 0 0");  // the largest size stays on the screen
         struct Case {
@@ -436,18 +547,17 @@ TEST_P(OnScreen, ResizedWindowsShowTheWholePictureLetterboxed) {
         for (Case c : {Case{1000, 800, {0, 25, 1000, 750}}, Case{400, 300, {0, 0, 400, 300}},
                        Case{1200, 600, {200, 0, 800, 600}}}) {
             x.Tool("windowsize " + std::to_string(game.window) + " " + std::to_string(c.w) + " " + std::to_string(c.h));
-            const Rect inside = ResizedTo(x, game.window, c.w, c.h);
-            ASSERT_EQ(inside.w, c.w);
-            ASSERT_EQ(inside.h, c.h);
+            Rect inside{};
+            ASSERT_TRUE(Settled(x, game.window, c.w, c.h, &inside));
             r = {inside.x + c.picture.x, inside.y + c.picture.y, c.picture.w, c.picture.h};
             EXPECT_TRUE(ShowsPicture(x, r, "filled " + std::to_string(c.w) + " x " + std::to_string(c.h), inside));
         }
         EXPECT_EQ(game.Quit(x, r), 0);
     }
     // Whole multiples only (the setting, here from the command line): today's rule.
-    WindowGame game(x, "resized", {"--window", "--scale", "whole"});
+    WindowGame game(desk, "resized", {"--window", "--scale", "whole"});
     ASSERT_NE(game.window, 0u);
-    EXPECT_TRUE(ShowsPicture(x, x.Inside(game.window), "640 x 480"));
+    EXPECT_TRUE(ShowsPicture(x, x.Inside(game.window), "640 x 480", {}, kStartSeconds));
     struct Case {
         int w, h;
         Rect picture;
@@ -458,9 +568,8 @@ TEST_P(OnScreen, ResizedWindowsShowTheWholePictureLetterboxed) {
     for (Case c : {Case{1000, 800, {180, 160, 640, 480}}, Case{400, 300, {0, 0, 400, 300}},
                    Case{1200, 600, {280, 60, 640, 480}}}) {
         x.Tool("windowsize " + std::to_string(game.window) + " " + std::to_string(c.w) + " " + std::to_string(c.h));
-        const Rect inside = ResizedTo(x, game.window, c.w, c.h);
-        ASSERT_EQ(inside.w, c.w);
-        ASSERT_EQ(inside.h, c.h);
+        Rect inside{};
+        ASSERT_TRUE(Settled(x, game.window, c.w, c.h, &inside));
         r = {inside.x + c.picture.x, inside.y + c.picture.y, c.picture.w, c.picture.h};
         EXPECT_TRUE(ShowsPicture(x, r, std::to_string(c.w) + " x " + std::to_string(c.h)));
         if (c.picture.x > 0) { EXPECT_EQ(x.Pixel(inside.x + 2, inside.y + c.h / 2), 0u) << "the bar"; }
@@ -479,11 +588,12 @@ TEST_P(OnScreen, FullScreenFillsTheLargest4By3RectangleSharply) {
     for (Case c : {Case{1366, 768, {171, 0, 1024, 768}}, Case{1600, 900, {200, 0, 1200, 900}},
                    Case{1920, 1080, {240, 0, 1440, 1080}}, Case{1280, 1024, {0, 32, 1280, 960}}}) {
         const std::string size = std::to_string(c.w) + " x " + std::to_string(c.h);
-        XServer x(c.w, c.h, GetParam());
-        ASSERT_TRUE(x.ok());
-        WindowGame game(x, "fill", {});
+        Desk desk(c.w, c.h, GetParam(), "fill-desk");
+        XServer& x = desk.x;
+        ASSERT_TRUE(x.ok()) << x.problem();
+        WindowGame game(desk, "fill", {});
         ASSERT_NE(game.window, 0u);
-        EXPECT_TRUE(ShowsPicture(x, c.picture, size, {0, 0, c.w, c.h}));
+        EXPECT_TRUE(ShowsPicture(x, c.picture, size, {0, 0, c.w, c.h}, kStartSeconds));
         // The checkerboard's seams, across and down: between two pure
         // (black or white) pixels there is at most one blended one, and a
         // blended row (a seam across) is never followed by another.
@@ -528,6 +638,23 @@ INSTANTIATE_TEST_SUITE_P(WithAndWithoutAWindowManager, OnScreen, ::testing::Valu
 bool MenuOpen(XServer& x, const Rect& inside) { return x.Pixel(inside.x + 300, inside.y + 200) == kPanel; }
 // The title's prompt (the fixture's colour), which blinks every ten frames.
 bool PromptShown(XServer& x, const Rect& inside) { return PictureAt(x, inside, 300, 420) == kPrompt; }
+// The title takes Z only on the screen that draws the prompt: after the menu
+// closes, its closing animation runs first and lets every key pass.
+::testing::AssertionResult TitleTakesKeys(XServer& x, const Rect& inside) {
+    return Await(
+        "the title's prompt", [&] { return PromptShown(x, inside); },
+        [&] {
+            char b[16];
+            snprintf(b, sizeof b, "%06x", PictureAt(x, inside, 300, 420));
+            return std::string(b);
+        });
+}
+// The window's inside once it shows the picture 1:1 and stands still.
+Rect StartedWindow(XServer& x, Window w) {
+    Rect inside{};
+    EXPECT_TRUE(Settled(x, w, 640, 480, &inside));
+    return inside;
+}
 
 // Keys on other layouts: the key labelled Z confirms at the title and X
 // cancels, and the key at Z's place still confirms.
@@ -538,19 +665,21 @@ TEST(WindowMode, ZAndXWorkWhereTheLayoutPrintsThemAndAtTheirPlaces) {
         const char* at_z_place;
     };
     for (Case c : {Case{"fr", "w"}, Case{"de", "y"}}) {
-        XServer x(800, 600, false);
-        ASSERT_TRUE(x.ok());
+        Desk desk(800, 600, false, std::string("layout-desk-") + c.layout);
+        XServer& x = desk.x;
+        ASSERT_TRUE(x.ok()) << x.problem();
         ASSERT_EQ(fixtures::Run({"setxkbmap", "-display", x.name(), c.layout}), 0);
-        WindowGame game(x, std::string("layout-") + c.layout, {"--window"});
+        WindowGame game(desk, std::string("layout-") + c.layout, {"--window"});
         ASSERT_NE(game.window, 0u);
-        const Rect inside = x.Inside(game.window);
-        ASSERT_TRUE(ShowsPicture(x, inside, c.layout));
+        const Rect inside = StartedWindow(x, game.window);
+        ASSERT_TRUE(ShowsPicture(x, inside, c.layout, {}, kStartSeconds));
         auto open = [&] { return MenuOpen(x, inside); };
         auto closed = [&] { return !MenuOpen(x, inside); };
+        ASSERT_TRUE(TitleTakesKeys(x, inside)) << c.layout;
         EXPECT_TRUE(x.Press("z", open)) << c.layout << ": the label Z";
         EXPECT_TRUE(x.Press("x", closed)) << c.layout << ": the label X";  // it cancels the menu
-        EXPECT_TRUE(ShowsPicture(x, inside, c.layout));
-        // What the layout prints at Z's place.
+        // What the layout prints at Z's place, once the title takes it again.
+        ASSERT_TRUE(TitleTakesKeys(x, inside)) << c.layout;
         EXPECT_TRUE(x.Press(c.at_z_place, open)) << c.layout << ": the key at Z's place";
         EXPECT_TRUE(x.Press("x", closed));
         EXPECT_EQ(game.Quit(x, inside), 0);
@@ -560,14 +689,16 @@ TEST(WindowMode, ZAndXWorkWhereTheLayoutPrintsThemAndAtTheirPlaces) {
 // A key the player's settings give to Z replaces both of Z's own keys.
 TEST(WindowMode, AKeyFromTheSettingsFileReplacesTheButtonsOwn) {
     if (!Have("Xvfb") || !Have("xdotool")) GTEST_SKIP() << "Xvfb or xdotool missing";
-    XServer x(800, 600, false);
-    ASSERT_TRUE(x.ok());
+    Desk desk(800, 600, false, "settings-key-desk");
+    XServer& x = desk.x;
+    ASSERT_TRUE(x.ok()) << x.problem();
     const std::string settings = TempDir("settings-key") + "/settings";
     WriteFile(settings, R"({"version": 1, "keys": {"z": "Space"}})");
-    WindowGame game(x, "settings-key", {"--window", "--settings", settings});
+    WindowGame game(desk, "settings-key", {"--window", "--settings", settings});
     ASSERT_NE(game.window, 0u);
-    const Rect inside = x.Inside(game.window);
-    ASSERT_TRUE(ShowsPicture(x, inside, "start"));
+    const Rect inside = StartedWindow(x, game.window);
+    ASSERT_TRUE(ShowsPicture(x, inside, "start", {}, kStartSeconds));
+    ASSERT_TRUE(TitleTakesKeys(x, inside));
     // Z held while the prompt blinks on and off (twenty frames): no menu.
     bool was = PromptShown(x, inside);
     int blinks = 0;
@@ -593,10 +724,11 @@ TEST(WindowMode, AKeyFromTheSettingsFileReplacesTheButtonsOwn) {
 // once with the key as it was; a key just given is not pressed again.
 TEST(WindowMode, TheSettingsQuestionLetsThePlayerBackOutAndAKeyGivenIsPressedOnce) {
     if (!Have("Xvfb") || !Have("xdotool")) GTEST_SKIP() << "Xvfb or xdotool missing";
-    XServer x(800, 600, false);
-    ASSERT_TRUE(x.ok());
+    Desk desk(800, 600, false, "settings-back-out-desk");
+    XServer& x = desk.x;
+    ASSERT_TRUE(x.ok()) << x.problem();
     const std::string settings = TempDir("settings-back-out") + "/settings";
-    WindowGame game(x, "settings-back-out", {"--window", "--settings", settings});
+    WindowGame game(desk, "settings-back-out", {"--window", "--settings", settings});
     ASSERT_NE(game.window, 0u);
     // The two screens' backdrops in colours of their own, and the question's
     // line in a third.
@@ -607,8 +739,9 @@ TEST(WindowMode, TheSettingsQuestionLetsThePlayerBackOutAndAKeyGivenIsPressedOnc
     Picture sheet(kSettings.w, kSettings.h, 0xFF00FF);
     sheet.Fill(kSettingsAsk.x, kSettingsAsk.y, kSettingsAsk.w, kSettingsAsk.h, kQuestion);
     WritePicture(game.dir + "/data/res/settings/settings.png", sheet);
-    const Rect inside = x.Inside(game.window);
-    ASSERT_TRUE(ShowsPicture(x, inside, "start"));
+    const Rect inside = StartedWindow(x, game.window);
+    ASSERT_TRUE(ShowsPicture(x, inside, "start", {}, kStartSeconds));
+    ASSERT_TRUE(TitleTakesKeys(x, inside));
     auto at = [&](float px, float py) {
         return x.Pixel(inside.x + int(px * float(inside.w) / 640), inside.y + int(py * float(inside.h) / 480));
     };
@@ -664,26 +797,30 @@ TEST(WindowMode, TheSettingsQuestionLetsThePlayerBackOutAndAKeyGivenIsPressedOnc
 // and its icon is the installed icon's picture.
 TEST(WindowMode, TheWindowClassIsTheDesktopEntrysAndItsIconTheInstalledOne) {
     if (!Have("Xvfb") || !Have("xdotool") || !Have("xprop")) GTEST_SKIP() << "Xvfb, xdotool or xprop missing";
-    XServer x(800, 600, false);
-    ASSERT_TRUE(x.ok());
+    Desk desk(800, 600, false, "class-desk");
+    XServer& x = desk.x;
+    ASSERT_TRUE(x.ok()) << x.problem();
     const std::string dir = TempDir("class");
-    std::vector<std::string> argv = {LT_GAME_EXE, "--window", "--data", LT_BUILD_DIR, "--state", dir + "/state.json"};
-    WindowGame game(x, "class", {"--window"});
+    WindowGame game(desk, "class", {"--window"});
     ASSERT_NE(game.window, 0u);
     {
-        // The real data, whose archive holds the icon.
-        pid_t pid = XServer::Spawn(
-            argv, {"DISPLAY=" + x.name(), "SDL_AUDIODRIVER=dummy", "XDG_DATA_HOME=" + dir, "XDG_CONFIG_HOME=" + dir});
+        // The real data, whose archive holds the icon; folders of its own, as
+        // a second player's game would have (the first holds its lock).
+        const OwnFolders second(dir);
+        pid_t pid = desk.Start({"--window", "--data", LT_BUILD_DIR, "--state", dir + "/state.json"}, &second);
         Window real = 0;
-        ASSERT_TRUE(WaitFor([&] {
-            const std::string found = x.Tool(kFindGames);
-            for (size_t at = 0; at < found.size(); at = found.find('\n', at) + 1) {
-                const Window w = Window(strtoul(found.c_str() + at, nullptr, 10));
-                if (w && w != game.window) real = w;
-                if (found.find('\n', at) == std::string::npos) break;
-            }
-            return real != 0;
-        }));
+        ASSERT_TRUE(WaitFor(
+            [&] {
+                const std::string found = x.Tool(kFindGames);
+                for (size_t at = 0; at < found.size(); at = found.find('\n', at) + 1) {
+                    const Window w = Window(strtoul(found.c_str() + at, nullptr, 10));
+                    if (w && w != game.window) real = w;
+                    if (found.find('\n', at) == std::string::npos) break;
+                }
+                return real != 0;
+            },
+            kStartSeconds))
+            << "the second game's window";
         media::Pixels icon;
         ASSERT_TRUE(media::DecodeImage(
             ReadFile(std::string(LT_BUILD_DIR) + "/icons/64x64/apps/org.luntavo.LunTavo.png"), &icon));
@@ -730,25 +867,25 @@ TEST(WindowMode, TheWindowClassIsTheDesktopEntrysAndItsIconTheInstalledOne) {
 // from it.
 TEST(WindowMode, LosingTheFocusDuringAGameOpensThePauseMenu) {
     if (!Have("Xvfb") || !Have("xdotool")) GTEST_SKIP() << "Xvfb or xdotool missing";
-    XServer x(800, 600, false);
-    ASSERT_TRUE(x.ok());
+    Desk desk(800, 600, false, "focus-desk");
+    XServer& x = desk.x;
+    ASSERT_TRUE(x.ok()) << x.problem();
     const std::string dir = TempDir("focus");
-    const std::vector<std::string> argv = {LT_GAME_EXE, "--window",
-                                           "--data",    LT_BUILD_DIR,
-                                           "--state",   dir + "/state.json",
-                                           "--stage",   "0",
-                                           "--replay",  std::string(LT_SOURCE_DIR) + "/tests/data/full-game.qv"};
-    pid_t pid = XServer::Spawn(
-        argv, {"DISPLAY=" + x.name(), "SDL_AUDIODRIVER=dummy", "XDG_DATA_HOME=" + dir, "XDG_CONFIG_HOME=" + dir});
+    pid_t pid = desk.Start({"--window", "--data", LT_BUILD_DIR, "--state", dir + "/state.json", "--stage", "0",
+                            "--replay", std::string(LT_SOURCE_DIR) + "/tests/data/full-game.qv"});
     Window window = 0;
-    ASSERT_TRUE(WaitFor([&] {
-        window = Window(strtoul(x.Tool(kFindGames).c_str(), nullptr, 10));
-        return window != 0;
-    }));
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            window = Window(strtoul(x.Tool(kFindGames).c_str(), nullptr, 10));
+            return window != 0;
+        },
+        kStartSeconds))
+        << "the game's window";
     x.Tool("windowfocus --sync " + std::to_string(window));
     // The replay under way: its game scene has begun (the report says so).
     auto scene = [&] { return StateField(ReadFile(dir + "/state.json"), "scene"); };
-    ASSERT_TRUE(WaitFor([&] { return scene() == "game"; })) << scene();
+    ASSERT_TRUE(Await(
+        "the replay's game scene", [&] { return scene() == "game"; }, scene, kStartSeconds));
     // Another window, raised over the game and given the focus.
     ::Display* d = x.display();
     // (Beside the game's window, not over the menu the test looks for.)
@@ -784,10 +921,12 @@ TEST(WindowMode, LosingTheFocusDuringAGameOpensThePauseMenu) {
     RemoveAll(dir);
 }
 
-// Runs the game with an environment of its own (NAME=VALUE sets, a bare NAME
-// unsets); stderr, and the status.
+// Runs the game without a display of its own, with the player's folders of
+// its own and `env` on top (NAME=VALUE sets, a bare NAME unsets); stderr, and
+// the status.
 int RunWith(const std::vector<std::string>& env, const std::vector<std::string>& options, std::string* err) {
-    return fixtures::Run(Join({LT_GAME_EXE}, options), nullptr, err, {"", env});
+    const OwnFolders own(TempDir("run-with"));
+    return fixtures::Run(Join({LT_GAME_EXE}, options), nullptr, err, {"", Join(own.Env(), env)});
 }
 
 TEST(WindowMode, WithoutADisplayItSaysSoInOneLineAndExits1) {
@@ -814,25 +953,42 @@ TEST(WindowMode, WithoutADisplayItSaysSoInOneLineAndExits1) {
 // used: here the Wayland one is not there and the game runs on X.
 TEST(WindowMode, WithBothDisplaysNamedTheOneThatStartsIsUsed) {
     if (!Have("Xvfb")) GTEST_SKIP() << "Xvfb missing";
-    XServer x(640, 480, false);
-    ASSERT_TRUE(x.ok());
+    Desk desk(640, 480, false, "x11first-desk");
+    ASSERT_TRUE(desk.x.ok()) << desk.x.problem();
     std::string dir = MakeGameFolder("x11first"), err;
-    EXPECT_EQ(RunWith({"SDL_VIDEODRIVER", "DISPLAY=" + x.name(), "WAYLAND_DISPLAY=lt-no-such-compositor",
-                       "XDG_RUNTIME_DIR=" + dir, "SDL_AUDIODRIVER=dummy", "XDG_DATA_HOME=" + dir + "/xdg"},
-                      {"--data", dir, "--window", "--frames", "20"}, &err),
+    EXPECT_EQ(desk.Run({"--data", dir, "--window", "--frames", "20"}, &err,
+                       {"SDL_VIDEODRIVER", "WAYLAND_DISPLAY=lt-no-such-compositor"}),
               0)
+        << err;
+    RemoveAll(dir);
+}
+
+// A lock that cannot be made anywhere (the save folder under a plain file, no
+// runtime folder) is one warning that names its path escaped, and the game
+// runs on.
+TEST(WindowMode, ALockThatCannotBeMadeIsOneEscapedWarning) {
+    if (!Have("Xvfb")) GTEST_SKIP() << "Xvfb missing";
+    Desk desk(640, 480, false, "no-lock-desk");
+    ASSERT_TRUE(desk.x.ok()) << desk.x.problem();
+    std::string dir = MakeGameFolder("no-lock"), err;
+    WriteFile(dir + "/file", "in the way");
+    EXPECT_EQ(desk.Run({"--data", dir, "--window", "--frames", "20"}, &err,
+                       {"XDG_DATA_HOME=" + dir + "/file/a\x1b[2J\n", "XDG_RUNTIME_DIR"}),
+              0)
+        << err;
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+    EXPECT_NE(err.find("no lock file can be made (\"" + dir + "/file/a\\x1b[2J\\x0a/lun-tavo/lun-tavo.lock\")"),
+              std::string::npos)
         << err;
     RemoveAll(dir);
 }
 
 TEST(WindowMode, WithoutASoundDeviceOneLineOfOursAndTheGameRuns) {
     if (!Have("Xvfb")) GTEST_SKIP() << "Xvfb missing";
-    XServer x(640, 480, false);
-    ASSERT_TRUE(x.ok());
+    Desk desk(640, 480, false, "nosound-desk");
+    ASSERT_TRUE(desk.x.ok()) << desk.x.problem();
     std::string dir = MakeGameFolder("nosound"), err;
-    EXPECT_EQ(RunWith({"DISPLAY=" + x.name(), "SDL_AUDIODRIVER=no-such-driver", "XDG_DATA_HOME=" + dir + "/xdg"},
-                      {"--data", dir, "--window", "--frames", "40"}, &err),
-              0);
+    EXPECT_EQ(desk.Run({"--data", dir, "--window", "--frames", "40"}, &err, {"SDL_AUDIODRIVER=no-such-driver"}), 0);
     EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
     EXPECT_EQ(err.rfind("lun-tavo: no sound device (", 0), 0u) << err;
     RemoveAll(dir);
@@ -862,10 +1018,13 @@ TEST(WindowMode, TheHelpAndABadCommandLine) {
 // plugged in after start, dropped when pulled out mid-game, found again.
 TEST(WindowMode, AVirtualPadIsFoundPluggedPulledAndPluggedAgain) {
     if (!Have("Xvfb")) GTEST_SKIP() << "Xvfb missing";
-    XServer x(640, 480, false);
-    ASSERT_TRUE(x.ok());
-    setenv("DISPLAY", x.name().c_str(), 1);
-    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    Desk desk(640, 480, false, "pad-desk");
+    ASSERT_TRUE(desk.x.ok()) << desk.x.problem();
+    // The platform in this process, on the desk's display and folders.
+    for (const std::string& e : desk.Env()) {
+        const size_t eq = e.find('=');
+        setenv(e.substr(0, eq).c_str(), e.substr(eq + 1).c_str(), 1);
+    }
     media::Config c;
     c.windowed = true;
     ASSERT_EQ(media::Start(c), media::StartResult::kOk) << media::StartError();

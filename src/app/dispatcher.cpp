@@ -58,6 +58,10 @@ void PrepareSaveFolder(media::Config* config) {
     // the runtime folder, so that one copy runs at a time all the same.
     config->lock_paths = {records::SavePath("lun-tavo.lock")};
     if (!records::RuntimeFolder().empty()) config->lock_paths.push_back(records::RuntimeFolder() + "/lun-tavo.lock");
+    config->lock_unavailable = [](const std::string& path) {
+        fprintf(stderr, "lun-tavo: no lock file can be made (%s): another copy could run beside this one\n",
+                records::Quoted(path, records::kQuotedPath).c_str());
+    };
     const std::string shots = records::SavePath("screenshots");
     records::RemoveStaleTemporaries(shots, records::IsScreenshotName);
     config->keep_screenshot = [shots](const std::string& png) { records::KeepScreenshot(shots, png); };

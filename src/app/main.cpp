@@ -10,6 +10,7 @@
 #include "app/app.h"
 #include "media/media.h"
 #include "core/core.h"
+#include "records/records.h"
 
 int main(int argc, char** argv) {
     std::string error;
@@ -40,13 +41,15 @@ int main(int argc, char** argv) {
     absolute(&o.mix_path);
     for (auto& shot : o.shots) absolute(&shot.second);
     if (!o.input_script.empty() && !media::LoadInputScript(o.input_script, &error)) {
-        fprintf(stderr, "lun-tavo: %s\n", error.c_str());
+        fprintf(stderr, "lun-tavo: %s: %s\n", records::Quoted(o.input_script, records::kQuotedPath).c_str(),
+                core::Printable(error).c_str());
         return 2;
     }
     o.save_dir = app::SaveFolder(o);
     std::string folder = app::GameFolder(o);
     if (chdir(folder.c_str()) != 0) {
-        fprintf(stderr, "lun-tavo: %s: cannot enter the game folder\n", core::Printable(folder).c_str());
+        fprintf(stderr, "lun-tavo: %s: cannot enter the game folder\n",
+                records::Quoted(folder, records::kQuotedPath).c_str());
         return 1;
     }
     app::RunDispatcher();

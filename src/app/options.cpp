@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "app/app.h"
+#include "records/records.h"
 
 namespace app {
 
@@ -223,8 +224,8 @@ bool ParseOptions(int argc, char** argv, Options* o, std::string* error) {
         const int code = getopt_long(argc, argv, "", kOptions, nullptr);
         if (code == -1) break;
         if (code == '?' || code == ':') {
-            const char* arg = previous < argc ? argv[previous] : "";
-            *error = optopt ? std::string("option ") + arg + " needs a value" : std::string("unknown option ") + arg;
+            const std::string arg = records::Quoted(previous < argc ? argv[previous] : "", records::kQuotedPath);
+            *error = optopt ? "option " + arg + " needs a value" : "unknown option " + arg;
             return false;
         }
         if (!Take(code, optarg, o, error)) return false;
@@ -254,7 +255,7 @@ bool ParseOptions(int argc, char** argv, Options* o, std::string* error) {
     }
     if (!o->video.empty()) o->headless = o->no_records = true;
     if (optind < argc) {
-        *error = std::string("unexpected argument ") + argv[optind];
+        *error = "unexpected argument " + records::Quoted(argv[optind], records::kQuotedPath);
         return false;
     }
     // The mix is pulled by the virtual clock; a sound device pulls it on a

@@ -62,7 +62,7 @@ std::string MinutesSeconds(double seconds) {
     return text;
 }
 
-std::string Shown(const std::string& path) { return core::Printable(path); }
+std::string Shown(const std::string& path) { return records::Quoted(path, records::kQuotedPath); }
 
 // The frame count comes from a copy replaying without drawing: it is
 // exact, takes a small part of the export's time and runs beside it.

@@ -57,10 +57,16 @@ Key FallbackKey() {
 
 void Cipher(uint8_t* data, size_t n, uint64_t offset, const Key& key) {
     size_t k = size_t(offset % kKeySize);
-    for (size_t i = 0; i < n; ++i) {
-        data[i] ^= key[k];
-        if (++k == kKeySize) k = 0;
-    }
+    // The key from its place on, repeated over a span that is a whole number
+    // of keys: the spans are XORed whole (the compiler makes that wide), the
+    // rest byte by byte.
+    constexpr size_t kSpan = kKeySize * 8;
+    uint8_t stream[kSpan];
+    for (size_t i = 0; i < kSpan; ++i) stream[i] = key[(k + i) % kKeySize];
+    size_t i = 0;
+    for (; i + kSpan <= n; i += kSpan)
+        for (size_t j = 0; j < kSpan; ++j) data[i + j] ^= stream[j];
+    for (size_t j = 0; i < n; ++i, ++j) data[i] ^= stream[j];
 }
 
 std::vector<uint8_t> UpperName(const char* name, size_t n) {
@@ -92,43 +98,67 @@ bool Decompress(const uint8_t* block, size_t block_len, size_t capacity, std::ve
     const uint8_t k = block[8];
     size_t p = 9;
     const size_t end = block_size;
-    out->reserve(std::min<uint64_t>(capacity, MaxExpansion(block_size)));
+    // Written in place, into room for as much as the block can decode to
+    // (the capacity at most), and cut to what it did.
+    out->resize(std::min<uint64_t>(capacity, MaxExpansion(block_size)));
+    uint8_t* const o = out->data();
+    const size_t room = out->size();
+    size_t n = 0;
+    auto fail = [&] {
+        out->resize(n);
+        return false;
+    };
     while (p < end) {
-        uint8_t b = block[p];
-        if (b != k) {
-            if (out->size() >= capacity) return false;
-            out->push_back(b);
-            ++p;
+        // Literal bytes up to the next escape code, in one copy.
+        const void* escape = std::memchr(block + p, k, end - p);
+        const size_t run = (escape ? size_t(static_cast<const uint8_t*>(escape) - block) : end) - p;
+        if (run) {
+            if (run > room - n) {
+                std::memcpy(o + n, block + p, room - n);
+                n = room;
+                return fail();
+            }
+            std::memcpy(o + n, block + p, run);
+            n += run;
+            p += run;
             continue;
         }
-        if (p + 1 >= end) return false;
+        if (p + 1 >= end) return fail();
         uint8_t c = block[p + 1];
         p += 2;
         if (c == k) {
-            if (out->size() >= capacity) return false;
-            out->push_back(k);
+            if (n >= room) return fail();
+            o[n++] = k;
             continue;
         }
         if (c > k) --c;
         size_t length = c >> 3;
         if (c & 4) {
-            if (p >= end) return false;
+            if (p >= end) return fail();
             length |= size_t(block[p]) << 5;
             ++p;
         }
         length += 4;
         int dsize = c & 3;
-        if (dsize == 3) return false;
+        if (dsize == 3) return fail();
         size_t nbytes = size_t(dsize) + 1;
-        if (p + nbytes > end) return false;
+        if (p + nbytes > end) return fail();
         size_t distance = 0;
         for (size_t i = 0; i < nbytes; ++i) distance |= size_t(block[p + i]) << (8 * i);
         p += nbytes;
         distance += 1;
-        if (distance > out->size() || out->size() + length > capacity) return false;
-        size_t from = out->size() - distance;
-        for (size_t i = 0; i < length; ++i) out->push_back((*out)[from + i]);
+        if (distance > n || length > room - n) return fail();
+        // A reference closer than its length repeats what it is writing:
+        // byte by byte, in order.
+        uint8_t* to = o + n;
+        const uint8_t* from = to - distance;
+        if (distance >= length)
+            std::memcpy(to, from, length);
+        else
+            for (size_t i = 0; i < length; ++i) to[i] = from[i];
+        n += length;
     }
+    out->resize(n);
     return true;
 }
 

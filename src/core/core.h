@@ -26,7 +26,10 @@ void SetFatalHandler(FatalHandler handler);
 // (without one, exit status 1 at once).
 [[noreturn]] void Fatal(const std::string& file, const std::string& cause);
 // A name or path as it may be printed in a one-line message: control bytes
-// (a newline, an escape sequence) and backslashes come out as \xNN.
+// (a newline, an escape sequence, the C1 controls of UTF-8), backslashes and
+// bytes that are no UTF-8 character come out as \xNN, byte by byte; every
+// other character as it is. The one set of rules for every message: values
+// in them go through records::Quoted, which uses it.
 std::string Printable(const std::string& text);
 
 // ---- paths read from the game's own scripts --------------------------------------

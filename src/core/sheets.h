@@ -42,6 +42,7 @@ constexpr Piece kBall{1, 1, 153, 154};
 constexpr Piece kPellet{256, 1, 42, 42};
 constexpr Piece kSpark{320, 1, 30, 30};        // the graze mark, drawn in the spark's box
 constexpr Piece kPelletHeart{352, 1, 20, 20};  // the pellet's heart alone, for its second pass
+constexpr Piece kShard{320, 160, 64, 64};      // the hit's light, a soft round glow stretched over a shard
 constexpr Piece kHBeam{0, 155, 160, 160};
 constexpr Piece kVBeam{160, 155, 160, 160};
 constexpr Piece kBoss{0, 350, 96, 96};  // frame k at x + 96 k; 3 is the dash
@@ -87,13 +88,14 @@ constexpr Piece kListenStrip{0, 0, 256, 28};  // strip k at y + kListenStep k
 // ---- the settings screen (and the configuration screen's hint line) ----
 constexpr Sheet kSettingsBack{"data/res/settings/back.jpg", 640, 480};
 // Lines of lettering one under the other, each kSettingsLine high; below them
-// the glyphs key names are set in.
+// the glyphs key names are set in. The screen's lines come from the settings
+// table (records::kSettingsScreenLines): the sheet holds room for as many
+// labels and value words as the screen has room for lines.
 constexpr int kSettingsLine = 24;
-constexpr int kSettingsRows = 12;  // music, effects, the six keys, start, scaling, focus, back
-constexpr int kSettingsWords = 7;  // full screen, window, fill, whole multiples, on, off, default keys
+constexpr int kSettingsLabelRoom = 13;  // label k, and word k, at y + kSettingsLine k
 constexpr Piece kSettingsHeading{0, 0, 560, 48};
-constexpr Piece kSettingsLabel{0, 48, 360, kSettingsLine};   // row k at y + kSettingsLine k
-constexpr Piece kSettingsWord{384, 48, 360, kSettingsLine};  // word k at y + kSettingsLine k
+constexpr Piece kSettingsLabel{0, 48, 360, kSettingsLine};
+constexpr Piece kSettingsWord{384, 48, 360, kSettingsLine};
 constexpr Piece kSettingsAsk{0, 48 + kSettingsLine * 13, 560, kSettingsLine};
 constexpr Piece kSettingsTaken{0, 48 + kSettingsLine * 14, 560, kSettingsLine};
 constexpr Piece kSettingsHint{0, 48 + kSettingsLine * 15, 640, kSettingsLine};
@@ -115,17 +117,17 @@ constexpr char32_t kKeyGlyphMore[] = {
 };
 constexpr int kKeyGlyphCount = 95 + int(sizeof kKeyGlyphMore / sizeof kKeyGlyphMore[0]);
 constexpr unsigned char kKeyGlyphAdvance[kKeyGlyphCount] = {
-    6,  7,  8,  13, 11, 16, 14, 5,  7,  7,  8,  13, 6,  7,  6,  6,  11, 11, 11, 11, 11, 11, 11, 11, 11, 11, 6,  6,  13,
-    13, 13, 9,  16, 12, 12, 12, 13, 11, 11, 13, 13, 6,  6,  12, 10, 16, 13, 14, 12, 14, 12, 12, 11, 13, 12, 18, 12, 12,
-    12, 7,  6,  7,  13, 8,  8,  11, 11, 9,  11, 11, 7,  11, 11, 5,  5,  11, 5,  17, 11, 11, 11, 11, 8,  10, 8,  11, 10,
-    15, 10, 10, 9,  11, 6,  11, 13, 7,  11, 10, 8,  8,  10, 13, 8,  7,  7,  8,  12, 6,  9,  10, 17, 9,  12, 12, 12, 12,
-    12, 12, 17, 12, 11, 11, 11, 11, 6,  6,  6,  6,  13, 13, 14, 14, 14, 14, 14, 14, 13, 13, 13, 13, 12, 12, 12, 12, 12,
-    12, 13, 13, 11, 11, 13, 6,  10, 10, 10, 13, 13, 14, 12, 12, 12, 12, 11, 13, 13, 12, 12, 12, 12, 12, 10, 12, 11, 12,
-    13, 14, 6,  12, 12, 16, 13, 10, 14, 13, 12, 11, 11, 12, 14, 12, 14, 14, 11, 12, 6,  6,  12, 10, 12, 12, 12, 10, 14,
-    11, 20, 11, 13, 13, 13, 13, 16, 13, 14, 13, 12, 12, 11, 12, 16, 12, 15, 13, 20, 21, 15, 17, 12, 12, 19, 12,
+    6,  8,  9,  14, 12, 17, 15, 5,  8,  8,  9,  14, 6,  7,  6,  6,  12, 12, 12, 12, 12, 12, 12, 12, 12, 12, 7,  7,  14,
+    14, 14, 10, 17, 13, 13, 12, 14, 12, 12, 14, 14, 6,  6,  13, 11, 17, 14, 14, 12, 14, 13, 12, 12, 14, 13, 19, 13, 12,
+    12, 8,  6,  8,  14, 9,  9,  11, 12, 10, 12, 12, 7,  12, 12, 6,  6,  11, 6,  18, 12, 12, 12, 12, 8,  10, 8,  12, 11,
+    16, 11, 11, 10, 12, 6,  12, 14, 8,  12, 11, 9,  9,  11, 14, 9,  7,  7,  9,  13, 6,  10, 11, 18, 10, 13, 13, 13, 13,
+    13, 13, 18, 12, 12, 12, 12, 12, 6,  6,  6,  6,  14, 14, 14, 14, 14, 14, 14, 14, 14, 14, 14, 14, 12, 13, 12, 13, 12,
+    12, 14, 14, 12, 12, 14, 6,  11, 11, 11, 14, 14, 14, 13, 12, 12, 12, 12, 14, 14, 12, 12, 12, 13, 13, 11, 13, 12, 12,
+    14, 14, 6,  13, 13, 17, 14, 11, 14, 14, 12, 12, 12, 12, 14, 13, 14, 14, 12, 12, 6,  6,  13, 11, 13, 13, 13, 11, 15,
+    12, 21, 12, 14, 14, 14, 14, 17, 14, 14, 14, 12, 12, 12, 13, 17, 13, 16, 14, 21, 23, 16, 18, 13, 12, 20, 13,
 };
 constexpr int kKeyGlyphRow = 40;
-constexpr Piece kKeyGlyph{0, 48 + kSettingsLine * 20, 24, 24};  // glyph i at (24 (i % 40), y + 24 (i / 40))
+constexpr Piece kKeyGlyph{0, 48 + kSettingsLine * 20, 26, 24};  // glyph i at (26 (i % 40), y + 24 (i / 40))
 constexpr int kKeyGlyphOriginX = 2, kKeyGlyphBaseline = 18;
 constexpr Piece KeyGlyph(int i) {
     return kKeyGlyph.At(i % kKeyGlyphRow, kKeyGlyph.w, 0).At(i / kKeyGlyphRow, 0, kKeyGlyph.h);

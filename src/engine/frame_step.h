@@ -1,16 +1,18 @@
 // The frame step: the one call at the top of every iteration of every scene
 // loop. It leaves the scene on a pending leave request, opens the pause menu on
 // Escape, draws the overlays (screen wipe, playback banner, frame-rate display),
-// paces the frame to 31 ms, presents, pumps messages, runs the music and the
+// paces the frame to its period, presents, pumps messages, runs the music and the
 // input step, and counts the frame.
 #pragma once
 
 #include <cstdint>
 #include <functional>
 
+#include "media/media.h"
+
 namespace engine {
 
-constexpr uint32_t kFramePeriodMs = 31;
+constexpr uint32_t kFramePeriodMs = media::kFramePeriodMs;
 
 // The screen wipe's kinds, numbered as the rules number them.
 enum class WipeKind { kNone = 0, kClose = 3, kOpen = 4 };

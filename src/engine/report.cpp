@@ -1,5 +1,6 @@
 #include "engine/report.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -24,6 +25,9 @@ GameReporter g_reporter = nullptr;
 std::string g_last_game;
 // Once the exit is reported, the report stays as it was written.
 bool g_exit_written = false;
+// The report is written again at every scene change: a path that cannot be
+// written is said once, not each time.
+bool g_state_unwritable_told = false;
 
 }  // namespace
 
@@ -37,7 +41,9 @@ void SetLastGame(const std::string& summary) { g_last_game = summary; }
 
 void TakeScheduledShots(uint32_t step) {
     for (auto& [n, path] : g_automation.shots)
-        if (n == step && !media::SaveScreenshot(path)) fprintf(stderr, "lun-tavo: cannot write %s\n", path.c_str());
+        if (n == step && !media::SaveScreenshot(path))
+            fprintf(stderr, "lun-tavo: %s: cannot write the screenshot\n",
+                    records::Quoted(path, records::kQuotedPath).c_str());
 }
 
 void CheckFrameLimit(uint32_t steps_done) {
@@ -81,7 +87,10 @@ void WriteStateReport(const char* exit_reason) {
     std::string json = StateJson(exit_reason);
     FILE* f = fopen(g_automation.state_path.c_str(), "w");
     if (!f) {
-        fprintf(stderr, "lun-tavo: cannot write %s\n", g_automation.state_path.c_str());
+        if (!g_state_unwritable_told)
+            fprintf(stderr, "lun-tavo: %s: cannot write the state report (%s)\n",
+                    records::Quoted(g_automation.state_path, records::kQuotedPath).c_str(), strerror(errno));
+        g_state_unwritable_told = true;
         return;
     }
     fputs(json.c_str(), f);

@@ -1,6 +1,7 @@
 #include "media/blit.h"
 
 #include <algorithm>
+#include <cstring>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -135,6 +136,112 @@ void BlendCopy(const uint32_t* src, int src_stride, uint32_t* dst, int dst_strid
             PremodulateRow(src + x, row, n, m);
             CombineRow(row, dst + x, n, additive);
         }
+}
+
+ScaleAxis SharpAxis(int src, int dst, int factor) {
+    ScaleAxis axis;
+    axis.first.resize(size_t(std::max(dst, 0)));
+    axis.second.resize(axis.first.size());
+    axis.weight.resize(axis.first.size());
+    const int64_t up = int64_t(src) * std::max(factor, 1);  // the blocks' size in all
+    const int64_t den = 2 * int64_t(dst);
+    for (int x = 0; x < dst; ++x) {
+        // The output pixel's centre in the enlarged picture's pixels, less a
+        // half: (2x + 1) up / 2 dst - 1/2, as a filter samples it.
+        const int64_t num = (2 * int64_t(x) + 1) * up - int64_t(dst);
+        int64_t at = num >= 0 ? num / den : -1;
+        int64_t frac = num >= 0 ? num % den : 0;
+        if (at < 0) at = 0, frac = 0;
+        const int64_t next = std::min(at + 1, up - 1);
+        int a = int(at * src / up), b = int(next * src / up);
+        int64_t weight = a == b ? 0 : (frac * 256 + den / 2) / den;  // to the nearest 256th
+        if (weight == 256) a = b, weight = 0;
+        if (weight == 0) b = a;
+        axis.first[size_t(x)] = a;
+        axis.second[size_t(x)] = b;
+        axis.weight[size_t(x)] = uint8_t(weight);
+    }
+    return axis;
+}
+
+namespace {
+
+inline uint32_t Mix(uint32_t p, uint32_t q, uint32_t w) {
+    const uint32_t v = 256 - w;
+    const uint32_t rb = ((p & 0xff00ff) * v + (q & 0xff00ff) * w + 0x800080) >> 8;
+    const uint32_t g = ((p & 0x00ff00) * v + (q & 0x00ff00) * w + 0x008000) >> 8;
+    return 0xff000000u | (rb & 0xff00ff) | (g & 0x00ff00);
+}
+
+#if defined(__SSE2__)
+
+// Mix, four pixels at a time, one weight for all: in 16-bit lanes, each
+// channel's p (256 - w) + q w + 128 stays below 65536.
+inline __m128i Mix4(__m128i p, __m128i q, __m128i w) {
+    const __m128i zero = _mm_setzero_si128(), full = _mm_set1_epi16(256), half = _mm_set1_epi16(128);
+    const __m128i v = _mm_sub_epi16(full, w);
+    auto mix = [&](__m128i a, __m128i b) {
+        return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16(a, v), _mm_mullo_epi16(b, w)), half), 8);
+    };
+    const __m128i lo = mix(_mm_unpacklo_epi8(p, zero), _mm_unpacklo_epi8(q, zero));
+    const __m128i hi = mix(_mm_unpackhi_epi8(p, zero), _mm_unpackhi_epi8(q, zero));
+    return _mm_or_si128(_mm_packus_epi16(lo, hi), _mm_set1_epi32(int(0xff000000u)));
+}
+
+void MixRows(const uint32_t* a, const uint32_t* b, uint32_t weight, uint32_t* out, size_t n) {
+    const __m128i w = _mm_set1_epi16(short(weight));
+    size_t x = 0;
+    for (; x + 4 <= n; x += 4)
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x),
+                         Mix4(_mm_loadu_si128(reinterpret_cast<const __m128i*>(a + x)),
+                              _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + x)), w));
+    for (; x < n; ++x) out[x] = Mix(a[x], b[x], weight);
+}
+
+#else
+
+void MixRows(const uint32_t* a, const uint32_t* b, uint32_t weight, uint32_t* out, size_t n) {
+    for (size_t x = 0; x < n; ++x) out[x] = Mix(a[x], b[x], weight);
+}
+
+#endif
+
+// Inside a block the output pixel is its source pixel; only the block edges mix.
+void EnlargeRow(const uint32_t* src, const ScaleAxis& across, uint32_t* out) {
+    const size_t n = across.first.size();
+    const int* a = across.first.data();
+    const int* b = across.second.data();
+    const uint8_t* w = across.weight.data();
+    for (size_t x = 0; x < n; ++x) out[x] = w[x] ? Mix(src[a[x]], src[b[x]], w[x]) : (src[a[x]] | 0xff000000u);
+}
+
+}  // namespace
+
+void Enlarge(const uint32_t* src, int src_stride, const ScaleAxis& across, const ScaleAxis& down, uint32_t* dst,
+             int dst_stride, std::vector<uint32_t>* rows) {
+    const size_t w = across.first.size();
+    rows->resize(2 * w);
+    // Two source rows enlarged across, kept while the output rows use them.
+    uint32_t* slot[2] = {rows->data(), rows->data() + w};
+    int held[2] = {-1, -1};
+    auto row = [&](int y) -> const uint32_t* {
+        for (int k = 0; k < 2; ++k)
+            if (held[k] == y) return slot[k];
+        // The row above the wanted one is the one to keep: rows go down.
+        const int k = held[0] == y - 1 ? 1 : 0;
+        EnlargeRow(src + size_t(y) * size_t(src_stride), across, slot[k]);
+        held[k] = y;
+        return slot[k];
+    };
+    for (size_t y = 0; y < down.first.size(); ++y, dst += dst_stride) {
+        const uint32_t weight = down.weight[y];
+        const uint32_t* a = row(down.first[y]);
+        if (!weight) {
+            std::memcpy(dst, a, w * 4);
+            continue;
+        }
+        MixRows(a, row(down.second[y]), weight, dst, w);
+    }
 }
 
 }  // namespace media

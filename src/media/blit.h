@@ -11,6 +11,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 namespace media {
 
@@ -29,5 +30,22 @@ void Combine(const uint32_t* src, int src_stride, uint32_t* dst, int dst_stride,
 // Premodulate and Combine in one, row by row.
 void BlendCopy(const uint32_t* src, int src_stride, uint32_t* dst, int dst_stride, int w, int h, const Modulation& m,
                bool additive);
+
+// The picture enlarged (or reduced) as the window shows it: up by a whole
+// `factor` with every pixel a block of its own, then to the final size by
+// linear filtering, so that only the blocks' edges are blended. One axis of
+// it: for every output pixel, the two source pixels it lies between (the same
+// one inside a block) and the weight of the second, 0 to 255.
+struct ScaleAxis {
+    std::vector<int> first, second;
+    std::vector<uint8_t> weight;
+};
+ScaleAxis SharpAxis(int src, int dst, int factor);
+
+// Rows of 0xAARRGGBB source pixels to the output, through the two axes (its
+// size is theirs); alpha comes out 255. Strides in pixels. `rows` is scratch
+// space the caller keeps, so that a frame allocates nothing.
+void Enlarge(const uint32_t* src, int src_stride, const ScaleAxis& across, const ScaleAxis& down, uint32_t* dst,
+             int dst_stride, std::vector<uint32_t>* rows);
 
 }  // namespace media

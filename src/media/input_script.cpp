@@ -44,7 +44,7 @@ bool AddWord(const std::string& word, std::vector<int>* keys, uint32_t* pad) {
 bool InputScript::Load(const std::string& path, std::string* error) {
     std::ifstream in(path);
     if (!in) {
-        *error = path + ": cannot open input script";
+        *error = "cannot open input script";
         return false;
     }
     std::stringstream ss;
@@ -73,7 +73,9 @@ bool InputScript::Parse(const std::string& text, std::string* error) {
         while (words >> word) {
             if (word == "-") continue;
             if (!AddWord(word, &e.keys, &e.pad)) {
-                *error = "input script line " + std::to_string(number) + ": unknown key " + word;
+                // The word as it stands, cut short: the caller escapes the message.
+                *error = "input script line " + std::to_string(number) + ": unknown key " +
+                         (word.size() > 40 ? word.substr(0, 40) + "..." : word);
                 return false;
             }
         }

@@ -16,6 +16,9 @@ namespace media {
 constexpr int kNone = -1;
 constexpr int kScreenW = 640;
 constexpr int kScreenH = 480;
+// The game's frame: every frame step is paced to it, and a video shows one
+// presented screen for each.
+constexpr uint32_t kFramePeriodMs = 31;
 
 // ---- start-up and the frame ------------------------------------------------
 
@@ -29,6 +32,9 @@ struct Config {
     // records' to write). Empty: neither.
     std::vector<std::string> lock_paths;
     std::function<void(const std::string& png)> keep_screenshot;
+    // Told the last of `lock_paths` when none could be made (the game runs
+    // on): the message is the caller's, who escapes the path.
+    std::function<void(const std::string& path)> lock_unavailable;
     // The window's class (X11) and app id (Wayland): the desktop entry's id,
     // so that docks and compositors match the window to it.
     const char* app_id = "org.luntavo.LunTavo";
@@ -187,7 +193,8 @@ int RawKeyOfLetter(char letter);
 uint32_t JoypadState();
 
 // Scripted input (headless): from frame step `frame` on, exactly these keys and
-// pad bits are held until the next entry.
+// pad bits are held until the next entry. A failure's words name neither the
+// path nor escape what they quote of the file: the caller's message does both.
 bool LoadInputScript(const std::string& path, std::string* error);
 void SetInputFrame(uint32_t frame_step);
 
@@ -246,7 +253,7 @@ using ScreenSink = std::function<void(const uint32_t* argb, int pitch)>;
 void SetScreenSink(ScreenSink sink);
 
 // A video of the headless screen and mix, one video frame per presented
-// screen (31 ms each, the game's own rate) and the mix as its sound track,
+// screen (kFramePeriodMs each, the game's own rate) and the mix as its sound track,
 // written by the encoder program through pipes. The container follows the
 // extension (VideoExtensions()). The encoder writes the file the caller
 // opened (its temporary); the caller puts it in place once CloseVideo

@@ -48,7 +48,13 @@ void SetDrawColour(uint32_t rgb) {
 
 }  // namespace
 
-bool CanDraw() { return P()->renderer && !P()->drawing_disabled && !P()->clip_empty && !P()->hidden; }
+// True also tells Present that the back buffer may have changed.
+bool CanDraw() {
+    Platform* p = P();
+    if (!p->renderer || p->drawing_disabled || p->clip_empty || p->hidden) return false;
+    p->drawn = true;
+    return true;
+}
 
 // ---- images -------------------------------------------------------------------------
 
@@ -84,7 +90,7 @@ int LoadImage(const char* path) {
     auto img = std::make_unique<Image>();
     img->texture = std::shared_ptr<SDL_Texture>(t, SDL_DestroyTexture);
     img->rect = {0, 0, px.w, px.h};
-    if (p->headless) {
+    if (p->surface) {  // the game's own screen: headless, or a window scaled by our own code
         img->sheet = std::make_shared<Sheet>();
         img->sheet->pixels.resize(size_t(px.w) * size_t(px.h));
         std::memcpy(img->sheet->pixels.data(), px.rgba.data(), img->sheet->pixels.size() * 4);
@@ -146,10 +152,11 @@ void SetClip(int x1, int y1, int x2, int y2) {
 
 namespace {
 
-// The sheet premodulated for `m` once it has been drawn that way over as
-// many pixels as it holds, so that premodulating it all costs no more than
-// the copies it spares (a background at once, a sheet of shots within a
-// frame or two, a passing fade never); else empty. A way not yet kept takes
+// The sheet premodulated for `m` when it is drawn that way again after
+// draws over as many pixels as it holds, so that premodulating it all costs
+// no more than the copies it spares (a background from its second frame, a
+// sheet of shots within a frame or two, a fade or a pulse whose every frame
+// has a way of its own never); else empty. A way not yet kept takes
 // the slot of the way longest unused, a kept one only when every slot is
 // kept, so that passing ways do not push out the ones drawn every frame.
 const std::vector<uint32_t>& WayOf(Sheet& sheet, const Modulation& m, int area) {
@@ -163,22 +170,78 @@ const std::vector<uint32_t>& WayOf(Sheet& sheet, const Modulation& m, int area) 
         *way = DrawnWay{m, 0, 0, {}};
     }
     way->used = sheet.draws;
+    const bool again = way->drawn >= sheet.pixels.size();
     way->drawn += uint64_t(area);
-    if (way->premodulated.empty() && way->drawn >= sheet.pixels.size()) {
+    if (way->premodulated.empty() && again) {
         way->premodulated.resize(sheet.pixels.size());
         Premodulate(sheet.pixels.data(), way->premodulated.data(), int(sheet.pixels.size()), m);
     }
     return way->premodulated;
 }
 
+// A piece's ways are kept to this many, and to this much memory: the
+// banner's pulse has 31 ways, a spark's fade 32.
+constexpr size_t kPieceWays = 64;
+constexpr size_t kPieceWayBytes = 12 << 20;
+
+// The piece premodulated for `m` from the second time it is drawn that way
+// while the way is kept (the one longest unused gives way); else null.
+const std::vector<uint32_t>* PieceWayOf(Image& img, const Modulation& m) {
+    const Sheet& sheet = *img.sheet;
+    const SDL_Rect& r = img.rect;
+    ++img.draws;
+    auto same = [&](const PieceWay& w) { return w.m.r == m.r && w.m.g == m.g && w.m.b == m.b && w.m.a == m.a; };
+    auto way = std::find_if(img.ways.begin(), img.ways.end(), same);
+    if (way == img.ways.end()) {
+        const size_t bytes = size_t(r.w) * size_t(r.h) * 4;
+        const size_t most = std::min(kPieceWays, kPieceWayBytes / std::max<size_t>(bytes, 1));
+        if (most == 0) return nullptr;
+        if (img.ways.size() < most) {
+            img.ways.push_back(PieceWay{m, img.draws, {}});
+        } else {
+            auto oldest = std::min_element(img.ways.begin(), img.ways.end(),
+                                           [](const PieceWay& a, const PieceWay& b) { return a.used < b.used; });
+            *oldest = PieceWay{m, img.draws, {}};
+        }
+        return nullptr;
+    }
+    way->used = img.draws;
+    if (way->premodulated.empty()) {
+        way->premodulated.resize(size_t(r.w) * size_t(r.h));
+        for (int y = 0; y < r.h; ++y)
+            Premodulate(sheet.pixels.data() + size_t(r.y + y) * size_t(sheet.w) + size_t(r.x),
+                        way->premodulated.data() + size_t(y) * size_t(r.w), r.w, m);
+    }
+    return &way->premodulated;
+}
+
+// Whether every pixel of the piece is opaque or clear (worked out once).
+bool OpaqueOrClear(Image& img) {
+    if (img.opaque_or_clear < 0) {
+        const Sheet& sheet = *img.sheet;
+        const SDL_Rect& r = img.rect;
+        bool two = r.x >= 0 && r.y >= 0 && r.x + r.w <= sheet.w && r.y + r.h <= sheet.h;
+        for (int y = 0; two && y < r.h; ++y)
+            for (int x = 0; two && x < r.w; ++x) {
+                const uint32_t a = sheet.pixels[size_t(r.y + y) * size_t(sheet.w) + size_t(r.x + x)] >> 24;
+                two = a == 0 || a == 255;
+            }
+        img.opaque_or_clear = two ? 1 : 0;
+    }
+    return img.opaque_or_clear == 1;
+}
+
 // The headless screen's copies that the software renderer would make in its
 // generic per-pixel loop (a brightness, an opacity or additive blending), made
 // by BlendCopy instead, to the same pixels and clipped as the renderer clips.
 // False leaves the copy to the renderer.
-bool FastCopy(const Image& img, float x, float y) {
+bool FastCopy(Image& img, float x, float y) {
     Platform* p = P();
     const bool additive = p->blend == kBlendAdd;
-    const bool plain = !additive && p->param == 255 && (p->bright_r & p->bright_g & p->bright_b) == 255;
+    // A plain copy is the renderer's own unless every pixel of the piece is
+    // opaque or clear: then its blend is a copy or nothing, exactly ours.
+    const bool plain = !additive && p->param == 255 && (p->bright_r & p->bright_g & p->bright_b) == 255 &&
+                       !(img.sheet && OpaqueOrClear(img));
     const SDL_Rect& r = img.rect;
     Sheet* sheet = img.sheet.get();
     // Positions that are not numbers stay with the renderer, whatever it makes of them.
@@ -203,10 +266,14 @@ bool FastCopy(const Image& img, float x, float y) {
     const int screen_stride = p->surface->pitch / 4;
     uint32_t* to = screen_px + size_t(dy) * size_t(screen_stride) + size_t(dx);
     const size_t from = size_t(sy) * size_t(sheet->w) + size_t(sx);
-    if (!premodulated.empty())
+    if (!premodulated.empty()) {
         Combine(premodulated.data() + from, sheet->w, to, screen_stride, w, h, additive);
-    else
+    } else if (const std::vector<uint32_t>* piece = PieceWayOf(img, m)) {
+        const size_t at = size_t(sy - r.y) * size_t(r.w) + size_t(sx - r.x);
+        Combine(piece->data() + at, r.w, to, screen_stride, w, h, additive);
+    } else {
         BlendCopy(sheet->pixels.data() + from, sheet->w, to, screen_stride, w, h, m, additive);
+    }
     return true;
 }
 

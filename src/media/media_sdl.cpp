@@ -8,15 +8,15 @@
 // the layer is in the other media_*.cpp files.
 #include "media/media_sdl.h"
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 
 namespace media {
-
-Platform* P() {
-    static Platform* p = new Platform;  // lives until the process ends
-    return p;
-}
 
 // ---- start-up ---------------------------------------------------------------------
 
@@ -37,9 +37,8 @@ bool TakeLock(const Config& config) {
         case LockResult::kHeld: break;
         case LockResult::kBusy: return false;
         case LockResult::kUnavailable:
-            if (!config.lock_paths.empty())
-                fprintf(stderr, "lun-tavo: no lock file can be made (%s): another copy could run beside this one\n",
-                        config.lock_paths.back().c_str());
+            if (!config.lock_paths.empty() && config.lock_unavailable)
+                config.lock_unavailable(config.lock_paths.back());
             break;
     }
     return true;
@@ -70,11 +69,64 @@ void ShowWindow(Platform* p) {
     SDL_ShowWindow(p->window);
 }
 
-// An accelerated renderer if there is one, else any, and the 640 x 480 target.
+// Whether the renderer draws on the processor: SDL's own software renderer,
+// or GL through a software rasteriser (no GL driver, a virtual machine, a
+// virtual X server), which filters every pixel of the enlargement itself.
+bool DrawsOnProcessor(SDL_Renderer* renderer) {
+    SDL_RendererInfo info;
+    if (SDL_GetRendererInfo(renderer, &info) != 0) return false;
+    if (info.flags & SDL_RENDERER_SOFTWARE) return true;
+    if (!info.name || std::strncmp(info.name, "opengl", 6) != 0) return false;  // opengl, opengles2
+    // The GL renderer leaves its context current: its own name for itself.
+    using GetString = const unsigned char* (*)(unsigned);
+    constexpr unsigned kGlRenderer = 0x1F01;
+    auto get = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+    const auto* name = get ? reinterpret_cast<const char*>(get(kGlRenderer)) : nullptr;
+    if (!name) return false;
+    for (const char* rasteriser : {"llvmpipe", "softpipe", "Software Rasterizer", "SWR", "swrast"})
+        if (std::strstr(name, rasteriser)) return true;
+    return false;
+}
+
+// Where GL would draw on the processor, the game draws on a surface of its
+// own as headless does and Present enlarges it into the window's surface
+// (X11 only: its window surface is a shared image the server shows as it
+// is). A renderer the player named in SDL_RENDER_DRIVER is kept as asked for.
+bool OpenOwnScaling(Platform* p) {
+    const char* asked = getenv("SDL_RENDER_DRIVER");
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if ((asked && *asked) || !driver || std::strcmp(driver, "x11") != 0 || !DrawsOnProcessor(p->renderer)) return false;
+    // The window's surface straight from the X server, not a texture of
+    // the GL renderer again.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    SDL_Renderer* gl = p->renderer;
+    p->renderer = nullptr;
+    SDL_DestroyRenderer(gl);
+    p->surface = SDL_CreateRGBSurfaceWithFormat(0, kScreenW, kScreenH, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (p->surface) p->renderer = SDL_CreateSoftwareRenderer(p->surface);
+    if (p->renderer && SDL_GetWindowSurface(p->window)) {
+        p->own_scaling = true;
+        return true;
+    }
+    if (p->renderer) SDL_DestroyRenderer(p->renderer);
+    if (p->surface) SDL_FreeSurface(p->surface);
+    p->renderer = nullptr;
+    p->surface = nullptr;
+    return false;
+}
+
+SDL_Renderer* AcceleratedRenderer(SDL_Window* window) {
+    SDL_Renderer* r = SDL_CreateRenderer(
+        window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC | SDL_RENDERER_TARGETTEXTURE);
+    return r ? r : SDL_CreateRenderer(window, -1, SDL_RENDERER_TARGETTEXTURE);
+}
+
+// An accelerated renderer if there is one, else any, and the 640 x 480 target;
+// or the game's own screen where that renderer would draw on the processor.
 bool OpenRenderer(Platform* p) {
-    p->renderer = SDL_CreateRenderer(p->window, -1,
-                                     SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC | SDL_RENDERER_TARGETTEXTURE);
-    if (!p->renderer) p->renderer = SDL_CreateRenderer(p->window, -1, SDL_RENDERER_TARGETTEXTURE);
+    p->renderer = AcceleratedRenderer(p->window);
+    if (p->renderer && OpenOwnScaling(p)) return true;
+    if (!p->renderer) p->renderer = AcceleratedRenderer(p->window);  // own scaling would not start
     if (p->renderer)
         p->target =
             SDL_CreateTexture(p->renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, kScreenW, kScreenH);
@@ -107,7 +159,24 @@ StartResult StartWindow(Platform* p, const Config& config) {
 
 }  // namespace
 
+namespace {
+
+// Large blocks (a piece of music read whole, its sound decoded, a picture)
+// are kept by the allocator once freed, for the next file to load into,
+// rather than handed back to the system and faulted in again page by page
+// at every stage's start.
+void KeepLargeBlocks() {
+#if defined(__GLIBC__)
+    constexpr int kLarge = 256 << 20;
+    mallopt(M_MMAP_THRESHOLD, kLarge);
+    mallopt(M_TRIM_THRESHOLD, kLarge);
+#endif
+}
+
+}  // namespace
+
 StartResult Start(const Config& config) {
+    KeepLargeBlocks();
     Platform* p = P();
     p->headless = config.headless;
     p->fullscreen = !config.windowed;
@@ -143,6 +212,14 @@ void End() {
     if (p->upscaled) SDL_DestroyTexture(p->upscaled);
     p->upscaled = nullptr;
     p->upscaled_factor = 0;
+    if (p->enlarged) SDL_FreeSurface(p->enlarged);
+    p->enlarged = nullptr;
+    p->own_scaling = false;
+    p->shown_on = nullptr;
+    p->shown.clear();
+    p->across = p->down = ScaleAxis{};
+    p->present_due = p->drawn = p->focused = true;
+    p->picture_pending = false;
     if (p->target) SDL_DestroyTexture(p->target);
     if (p->renderer) SDL_DestroyRenderer(p->renderer);
     if (p->window) SDL_DestroyWindow(p->window);
@@ -158,6 +235,30 @@ void End() {
 }
 
 const std::string& StartError() { return P()->start_error; }
+
+namespace {
+
+void WindowEvent(Platform* p, Uint8 event) {
+    switch (event) {
+        case SDL_WINDOWEVENT_FOCUS_LOST:
+            p->focus_lost = true;
+            p->focused = false;
+            break;
+        case SDL_WINDOWEVENT_FOCUS_GAINED:
+            p->focused = true;
+            p->present_due = true;
+            break;
+        // The window needs its whole picture again.
+        case SDL_WINDOWEVENT_SHOWN:
+        case SDL_WINDOWEVENT_EXPOSED:
+        case SDL_WINDOWEVENT_RESTORED:
+        case SDL_WINDOWEVENT_MAXIMIZED:
+        case SDL_WINDOWEVENT_SIZE_CHANGED: p->present_due = true; break;
+        default: break;
+    }
+}
+
+}  // namespace
 
 bool PumpMessages() {
     Platform* p = P();
@@ -175,9 +276,7 @@ bool PumpMessages() {
                 if (e.key.keysym.scancode == SDL_SCANCODE_F12 && !e.key.repeat) TakeScreenshot();
                 if (!e.key.repeat && !p->raw_press) p->raw_press = int(e.key.keysym.scancode);
                 break;
-            case SDL_WINDOWEVENT:
-                if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) p->focus_lost = true;
-                break;
+            case SDL_WINDOWEVENT: WindowEvent(p, e.window.event); break;
             case SDL_CONTROLLERDEVICEADDED:
             case SDL_JOYDEVICEADDED: OpenPads(); break;
             case SDL_CONTROLLERDEVICEREMOVED:
@@ -199,7 +298,9 @@ bool PumpMessages() {
         if (x != bounds.x || y != bounds.y || w != bounds.w || h != bounds.h) ApplyFullscreen();
     }
     // Minimised or hidden, nobody sees it: nothing is drawn until it is back.
+    const bool was_hidden = p->hidden;
     p->hidden = (SDL_GetWindowFlags(p->window) & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_HIDDEN)) != 0;
+    if (was_hidden && !p->hidden) p->present_due = true;
     if (!p->audio) {
         uint32_t now = SDL_GetTicks();
         PullMixer(now - p->last_silent_mix);

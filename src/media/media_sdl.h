@@ -21,10 +21,23 @@ namespace media {
 
 struct Sheet;
 
+// One way a piece is drawn, and the piece premodulated for it from its
+// second draw on.
+struct PieceWay {
+    Modulation m;
+    uint64_t used = 0;  // the piece's draw count at its last use
+    std::vector<uint32_t> premodulated;
+};
+
 struct Image {
     std::shared_ptr<SDL_Texture> texture;  // shared by a sheet and its sub-images
     SDL_Rect rect;
-    std::shared_ptr<Sheet> sheet;  // headless only
+    std::shared_ptr<Sheet> sheet;  // the game's own screen only
+    // The piece premodulated for the ways it is drawn again and again (a
+    // spark's opacity at each age, the playback banner's pulse).
+    std::vector<PieceWay> ways;
+    uint64_t draws = 0;
+    int opaque_or_clear = -1;  // every pixel's alpha 0 or 255: 1, or not: 0; -1 until asked
 };
 
 // One way a picture is drawn (its brightness and opacity), and the picture
@@ -60,6 +73,26 @@ struct Platform {
     int upscaled_factor = 0;
     bool hidden = false;      // minimised or hidden: nothing is drawn
     bool focus_lost = false;  // until TakeFocusLoss
+    bool focused = true;      // false from a focus loss until the focus comes back
+
+    // Window mode where GL draws on the processor (no GL driver): the game
+    // draws on `surface` as headless, and Present enlarges it into the
+    // window's own surface (media_window.cpp).
+    bool own_scaling = false;
+    SDL_Surface* shown_on = nullptr;  // the window surface last drawn into
+    SDL_Rect shown_at = {0, 0, 0, 0};
+    bool shown_whole = false;
+    ScaleAxis across, down;
+    std::vector<uint32_t> shown;   // the picture last presented, or held back
+    bool picture_pending = false;  // `shown` differs from what the window shows
+    std::vector<uint32_t> scale_rows;
+    SDL_Surface* enlarged = nullptr;  // for a window surface of another pixel format
+    // Presenting only what is worth it: the window needs the picture again
+    // (shown, exposed, resized, the focus back), something was drawn since
+    // the last present (GL), frames since the last present.
+    bool present_due = true;
+    bool drawn = true;
+    uint32_t frames_unpresented = 0;
     int lock_fd = -1;
     std::string lock_path, start_error;
     std::function<void(const std::string& png)> keep_screenshot;
@@ -102,8 +135,12 @@ struct Platform {
     archive::Layer files;
 };
 
-// The platform state; lives until the process ends.
-Platform* P();
+// The platform state; lives until the process ends. Inline: every draw
+// and every key asks for it.
+inline Platform* P() {
+    static Platform* const p = new Platform;
+    return p;
+}
 
 // window (media_window.cpp)
 bool CheckDisplay();

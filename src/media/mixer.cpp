@@ -276,9 +276,11 @@ void Mixer::Advance(int frames) {
 }
 
 // Adds the voices of one sound into `out` when it is heard, and a music
-// sound's also into `music`, before the player's music volume.
+// sound's also into `music` as the player hears it: after the player's music
+// volume, so that what follows the music follows a piece turned down or off.
+// An unheard sound (SetHeard) still counts there, as the player would hear it.
 void Mixer::MixVoices(Sound& s, float* out, float* music, int frames) {
-    const float group = s.heard ? group_gain_[s.group] : 0.0f;
+    const float player = group_gain_[s.group], group = s.heard ? player : 0.0f;
     for (Voice& v : s.voices) {
         v.fresh = false;
         if (v.held) continue;
@@ -295,8 +297,8 @@ void Mixer::MixVoices(Sound& s, float* out, float* music, int frames) {
             out[2 * f] += l * gain * group;
             out[2 * f + 1] += r * gain * group;
             if (music) {
-                music[2 * f] += l * gain;
-                music[2 * f + 1] += r * gain;
+                music[2 * f] += l * gain * player;
+                music[2 * f + 1] += r * gain * player;
             }
             return true;
         };

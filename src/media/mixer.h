@@ -109,7 +109,7 @@ private:
     Limiter limiter_;
     float group_gain_[2] = {1.0f, 1.0f};
     int64_t clock_ = 0;         // output frames mixed or advanced so far
-    LevelMeter music_meter_;    // the music as the game plays it, before the player's music volume
+    LevelMeter music_meter_;    // the music as the player hears it, after the player's music volume
     std::vector<float> music_;  // scratch: the music of the block being mixed
 };
 

@@ -234,8 +234,9 @@ void TakeFrame(const uint32_t* argb, int pitch) {
 }
 
 // The sound of the screens taken: sample s plays at s / 44.1 ms, screen f
-// from f * 31 ms, so the cut falls on the same instants whatever the blocks.
-int64_t SampleOfScreen(int64_t screen) { return screen * 31 * kMixRate / 1000; }
+// from f * kFramePeriodMs, so the cut falls on the same instants whatever
+// the blocks.
+int64_t SampleOfScreen(int64_t screen) { return screen * kFramePeriodMs * kMixRate / 1000; }
 
 void TakeSound(const float* lr, int frames) {
     const VideoSettings& s = g_video->settings;
@@ -248,8 +249,8 @@ void TakeSound(const float* lr, int frames) {
     if (!Queue(g_video->sound_fd, lr + 2 * (from - at), size_t(to - from) * 2 * sizeof(float)) && !g_stop) Fail();
 }
 
-// The encoder's command line. Its frames are numbered at 1000/31 per second,
-// exactly the game's 31 ms step; the picture is enlarged pixel for pixel.
+// The encoder's command line. Its frames are numbered at 1000/kFramePeriodMs
+// per second, exactly the game's step; the picture is enlarged pixel for pixel.
 std::vector<std::string> EncoderArgs(const Format& f, const VideoSettings& s) {
     const std::string size = std::to_string(kScreenW) + "x" + std::to_string(kScreenH);
     // Raw inputs need no probing, and must not get it: while the encoder
@@ -259,7 +260,7 @@ std::vector<std::string> EncoderArgs(const Format& f, const VideoSettings& s) {
     std::vector<std::string> a = {
         "ffmpeg", "-nostdin", "-hide_banner", "-loglevel", "error", "-nostats",
         "-probesize", "32", "-analyzeduration", "0", "-f", "rawvideo", "-pix_fmt", "bgra", "-s", size,
-        "-framerate", "1000/31", "-thread_queue_size", "64", "-i", "pipe:3"};
+        "-framerate", "1000/" + std::to_string(kFramePeriodMs), "-thread_queue_size", "64", "-i", "pipe:3"};
     if (!s.silent)
         a.insert(a.end(), {"-probesize", "32", "-analyzeduration", "0", "-f", "f32le", "-ar", std::to_string(kMixRate),
                            "-ac", "2", "-thread_queue_size", "1024", "-i", "pipe:4"});

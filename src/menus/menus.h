@@ -30,12 +30,15 @@ void HelpPages();
 void ConfigScreen();
 // The player's settings (volumes, keys, screen), from the configuration screen.
 void SettingsScreen();
-// Where the settings screen sets row r's label (0 the music volume ... 11
-// the way back): its top left.
+// Where the settings screen sets the label of line `line` of `lines`, the
+// last being the way back: its top left. The more lines, the closer they
+// stand, so that the chosen one's bar always ends above the notice about the
+// settings file, at kSettingsNoticeTop.
 struct Place {
     float x, y;
 };
-Place SettingsLabelPlace(int row);
+constexpr int kSettingsNoticeTop = 392;
+Place SettingsLabelPlace(int line, int lines);
 void MusicRoom();
 
 // The end of every game (the game scene's on_end): settles the score table

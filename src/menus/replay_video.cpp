@@ -59,7 +59,7 @@ std::string MinutesSeconds(int s) {
     return text;
 }
 
-int64_t FrameAt(int seconds) { return int64_t(seconds) * 1000 / 31; }
+int64_t FrameAt(int seconds) { return int64_t(seconds) * 1000 / media::kFramePeriodMs; }
 
 std::string RowText(const VideoChoices& c, int row) {
     switch (row) {
@@ -163,7 +163,8 @@ bool ReplayVideo::Start(const char* name) {
     shown_ = kOutcomeFrames;
     if (dir.empty() || !getcwd(cwd, sizeof cwd)) {
         reason_ = records::SavePath("videos") + ": the videos folder cannot be made (" + strerror(errno) + ")";
-        fprintf(stderr, "lun-tavo: %s\n", core::Printable(reason_).c_str());
+        fprintf(stderr, "lun-tavo: %s: the videos folder cannot be made (%s)\n",
+                records::Quoted(records::SavePath("videos"), records::kQuotedPath).c_str(), strerror(errno));
         state_ = State::kFailed;
         return false;
     }
@@ -206,7 +207,8 @@ void ReplayVideo::Poll() {
     reason_ = !last_error_.empty() ? last_error_
               : !fatal_.empty()    ? fatal_
                                    : "the export ended without a word (status " + std::to_string(status) + ")";
-    fprintf(stderr, "lun-tavo: %s: %s\n", core::Printable(path_).c_str(), core::Printable(reason_).c_str());
+    fprintf(stderr, "lun-tavo: %s: %s\n", records::Quoted(path_, records::kQuotedPath).c_str(),
+            core::Printable(reason_).c_str());
     state_ = State::kFailed;
 }
 

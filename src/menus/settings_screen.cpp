@@ -1,9 +1,10 @@
-// The settings screen, opened from the configuration screen: the player's
-// music and effect volumes, keys, full screen at start, scaling and the pause
-// on focus loss. Up and Down choose a row, Left and Right change its value, Z
-// on a key's row asks for the new key, X (or Back) saves and leaves. X or
-// Escape at the question keeps the old key.
+// The settings screen, opened from the configuration screen: a line for each
+// setting of the settings table (records::kSettingsScreenLines), in its
+// order. Up and Down choose a line, Left and Right change its value, Z on a
+// key's line asks for the new key, X (or Back) saves and leaves. X or Escape
+// at the question keeps the old key.
 #include <algorithm>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -22,21 +23,28 @@ namespace {
 
 using namespace core::sheets;
 
-enum Row { kMusic, kEffects, kFirstKey, kLastKey = kFirstKey + 5, kStart, kScaling, kFocus, kBack, kRowCount };
-static_assert(kRowCount == kSettingsRows, "a label in the picture for every row");
-enum Word { kFullScreen, kWindowed, kFill, kWhole, kOn, kOff, kDefaultKeys, kWordCount };
-static_assert(kWordCount == kSettingsWords, "a word in the picture for every value");
+using records::kSettingsScreenLineCount;
+using records::kSettingsScreenLines;
+using records::SettingsScreenLine;
+static_assert(kSettingsScreenLineCount <= kSettingsLabelRoom, "a label in the picture for every line");
+static_assert(std::size(records::kSettingsNotices) == size_t(records::SettingsNotice::kNotSaved) + 1,
+              "words for every notice");
+constexpr int kDefaultKeys = records::kSettingsWordCount - 1;
 
 // Ten seconds without a key: the question is dropped, the key kept.
 constexpr int kAskFrames = 10000 / int(engine::kFramePeriodMs);
 // Every row's value starts here, clear of the longest label; a word piece's
 // lettering starts 4 pixels into it.
 constexpr float kValueX = 360, kWordX = kValueX - 4;
+// What the lines' steps may take together: the way back 8 pixels apart, and
+// the chosen line's bar (2 pixels around its label) ending above the notice.
+constexpr int kTop = 72, kSettingsPitchRoom = kSettingsNoticeTop - kTop - 8 - kSettingsLine - 2;
+static_assert(kSettingsPitchRoom / (kSettingsLabelRoom - 1) >= 20, "every line the picture holds fits the screen");
 
 struct SettingsImages {
     int back = media::kNone, sheet = media::kNone, heading = media::kNone, ask = media::kNone, taken = media::kNone,
         hint = media::kNone, ask_hint = media::kNone;
-    int label[kRowCount] = {}, word[kWordCount] = {}, glyph[kKeyGlyphCount] = {};
+    int label[kSettingsScreenLineCount] = {}, word[records::kSettingsWordCount] = {}, glyph[kKeyGlyphCount] = {};
     void Load() {
         media::SetColorKey(255, 0, 255);
         back = core::LoadSheet(kSettingsBack);
@@ -46,8 +54,10 @@ struct SettingsImages {
         taken = core::Cut(kSettingsTaken, sheet);
         hint = core::Cut(kSettingsHint, sheet);
         ask_hint = core::Cut(kSettingsAskHint, sheet);
-        for (int r = 0; r < kRowCount; ++r) label[r] = core::Cut(kSettingsLabel.At(r, 0, kSettingsLine), sheet);
-        for (int w = 0; w < kWordCount; ++w) word[w] = core::Cut(kSettingsWord.At(w, 0, kSettingsLine), sheet);
+        for (int r = 0; r < kSettingsScreenLineCount; ++r)
+            label[r] = core::Cut(kSettingsLabel.At(r, 0, kSettingsLine), sheet);
+        for (int w = 0; w < records::kSettingsWordCount; ++w)
+            word[w] = core::Cut(kSettingsWord.At(w, 0, kSettingsLine), sheet);
         for (int g = 0; g < kKeyGlyphCount; ++g) glyph[g] = core::Cut(KeyGlyph(g), sheet);
     }
     void Release() {
@@ -99,45 +109,48 @@ bool KeepsTheOldKey(int key) {
 struct Screen {
     SettingsImages im;
     records::Settings& s = records::g_settings.settings;
-    int row = kMusic;
+    int line = 0;     // the chosen line of kSettingsScreenLines
     int asking = -1;  // the button whose key is asked for, or -1
     int ask_frames = 0;
     bool refused = false;
     bool told_not_saved = false;
 
-    static int RowY(int r) { return int(SettingsLabelPlace(r).y); }
+    static int LineY(int n) { return int(SettingsLabelPlace(n, kSettingsScreenLineCount).y); }
+    const SettingsScreenLine& Chosen() const { return kSettingsScreenLines[size_t(line)]; }
 
     void DrawHighlight() const {
-        // A bar darker than the night under the chosen row, edged in cyan:
+        // A bar darker than the night under the chosen line, edged in cyan:
         // its label, at full brightness there, stands out of it.
-        const int y0 = RowY(row) - 2, y1 = RowY(row) + kSettingsLine + 2;
+        const int y0 = LineY(line) - 2, y1 = LineY(line) + kSettingsLine + 2;
         media::DrawBox(30, y0, 610, y1, media::Rgb(4, 6, 20));
         media::DrawLine(30, y0, 609, y0, media::Rgb(127, 232, 255));
         media::DrawLine(30, y1 - 1, 609, y1 - 1, media::Rgb(127, 232, 255));
     }
 
-    void DrawValue(int r, float y) const {
-        if (r == kMusic || r == kEffects) {
-            const int v = r == kMusic ? s.music_volume : s.effect_volume;
-            for (int k = 0; k < 10; ++k)
-                media::DrawBox(int(kValueX) + 14 * k, int(y) + 6, int(kValueX) + 10 + 14 * k, int(y) + 20,
-                               k < v ? media::Rgb(255, 211, 107) : media::Rgb(42, 47, 110));
-            im.Text(kValueX + 150, y, NameGlyphs(std::to_string(v)));
-        } else if (r >= kFirstKey && r <= kLastKey) {
-            if (asking == r - kFirstKey) {
-                media::DrawImage(kWordX, y, im.ask);
-                return;
-            }
-            const float end = im.Text(kValueX, y, KeyNames(r - kFirstKey));
-            if (s.keys[r - kFirstKey].empty())
-                media::DrawImage(end + 16 - (kValueX - kWordX), y, im.word[kDefaultKeys]);
-        } else if (r == kStart) {
-            media::DrawImage(kWordX, y, im.word[s.fullscreen ? kFullScreen : kWindowed]);
-        } else if (r == kScaling) {
-            media::DrawImage(kWordX, y, im.word[s.whole_multiples ? kWhole : kFill]);
-        } else if (r == kFocus) {
-            media::DrawImage(kWordX, y, im.word[s.pause_on_focus_loss ? kOn : kOff]);
+    // A number: a box for each step above its lowest, lit up to its value, then the value.
+    void DrawNumber(const records::SettingRow& row, float y) const {
+        const int v = s.*row.number, steps = row.high - row.low;
+        for (int k = 0; k < steps; ++k)
+            media::DrawBox(int(kValueX) + 14 * k, int(y) + 6, int(kValueX) + 10 + 14 * k, int(y) + 20,
+                           k < v - row.low ? media::Rgb(255, 211, 107) : media::Rgb(42, 47, 110));
+        im.Text(kValueX + 14 * float(steps) + 10, y, NameGlyphs(std::to_string(v)));
+    }
+
+    void DrawKeys(int button, float y) const {
+        if (asking == button) {
+            media::DrawImage(kWordX, y, im.ask);
+            return;
         }
+        const float end = im.Text(kValueX, y, KeyNames(button));
+        if (s.keys[button].empty()) media::DrawImage(end + 16 - (kValueX - kWordX), y, im.word[kDefaultKeys]);
+    }
+
+    void DrawValue(const SettingsScreenLine& l, float y) const {
+        if (l.row < 0) return;
+        const records::SettingRow& row = records::kSettingRows[size_t(l.row)];
+        if (row.number) DrawNumber(row, y);
+        if (row.flag) media::DrawImage(kWordX, y, im.word[l.word + (s.*row.flag ? 1 : 0)]);
+        if (l.button_index >= 0) DrawKeys(l.button_index, y);
     }
 
     void Draw() const {
@@ -146,31 +159,33 @@ struct Screen {
         media::DrawImage(0, 0, im.back);
         media::DrawImage(40, 18, im.heading);
         DrawHighlight();
-        for (int r = 0; r < kRowCount; ++r) {
-            const float y = float(RowY(r));
-            // The other rows' labels a step dimmer.
-            const int b = r == row ? 255 : 200;
+        for (int n = 0; n < kSettingsScreenLineCount; ++n) {
+            const Place at = SettingsLabelPlace(n, kSettingsScreenLineCount);
+            // The other lines' labels a step dimmer.
+            const int b = n == line ? 255 : 200;
             media::SetBrightness(b, b, b);
-            media::DrawImage(SettingsLabelPlace(r).x, y, im.label[r]);
+            media::DrawImage(at.x, at.y, im.label[n]);
             media::SetBrightness(255, 255, 255);
-            DrawValue(r, y);
+            DrawValue(kSettingsScreenLines[size_t(n)], at.y);
         }
         if (asking >= 0 && refused) media::DrawImage(40, 400, im.taken);
         if (asking < 0) {
             const auto notice = records::SettingsNoticeLines();
-            im.Text(40, 392, NameGlyphs(notice[0]));
-            im.Text(40, 416, NameGlyphs(notice[1]));
+            im.Text(40, kSettingsNoticeTop, NameGlyphs(notice[0]));
+            im.Text(40, kSettingsNoticeTop + kSettingsLine, NameGlyphs(notice[1]));
         }
         media::DrawImage(0, 440, asking >= 0 ? im.ask_hint : im.hint);
     }
 
-    void Volume(int* v, int step, bool music) {
-        const int was = *v;
-        *v = std::clamp(*v + step, 0, 10);
-        if (*v == was) return;
+    // Heard at once: the title music for the music's volume, a short effect
+    // for any other number.
+    void ChangeNumber(const records::SettingRow& row, int step) {
+        int& v = s.*row.number;
+        const int was = v;
+        v = std::clamp(v + step, row.low, row.high);
+        if (v == was) return;
         records::ApplySettings();
-        // Heard at once: the title music for the music, a short effect for the effects.
-        if (music)
+        if (row.number == &records::Settings::music_volume)
             engine::PlayMusic(core::sounds::kTitleMusic.path);
         else
             engine::PlayOk();
@@ -202,20 +217,20 @@ struct Screen {
         asking = -1;
     }
 
-    void StartAsking() {
+    void StartAsking(int button) {
         engine::PlayOk();
-        asking = row - kFirstKey;
+        asking = button;
         ask_frames = 0;
         refused = false;
         media::TakeRawKeyPress();  // the Z just pressed is not the answer
     }
 
-    void ChangeKeyRow(bool z, int step) {
+    void ChangeKeys(int button, bool z, int step) {
         if (z) {
-            StartAsking();
-        } else if (step && !s.keys[row - kFirstKey].empty()) {
+            StartAsking(button);
+        } else if (step && !s.keys[button].empty()) {
             engine::PlaySelect();  // back to the default keys
-            s.keys[row - kFirstKey].clear();
+            s.keys[button].clear();
             records::ApplySettings();
         }
     }
@@ -229,21 +244,21 @@ struct Screen {
         }
         if (Pressed(kUp) || Pressed(kDown)) {
             engine::PlaySelect();
-            row = (row + (Pressed(kUp) ? kRowCount - 1 : 1)) % kRowCount;
+            line = (line + (Pressed(kUp) ? kSettingsScreenLineCount - 1 : 1)) % kSettingsScreenLineCount;
         }
         const int step = Pressed(kRight) ? 1 : Pressed(kLeft) ? -1 : 0;
         const bool z = Pressed(kZ);
         if (Pressed(kX)) return false;
-        if (row == kMusic && step) Volume(&s.music_volume, step, true);
-        if (row == kEffects && step) Volume(&s.effect_volume, step, false);
-        if (row >= kFirstKey && row <= kLastKey) ChangeKeyRow(z, step);
-        if ((row == kStart || row == kScaling || row == kFocus) && (step || z)) {
+        const SettingsScreenLine& l = Chosen();
+        if (l.row < 0) return !z;  // the way back
+        const SettingRow& row = kSettingRows[size_t(l.row)];
+        if (row.number && step) ChangeNumber(row, step);
+        if (l.button_index >= 0) ChangeKeys(l.button_index, z, step);
+        if (row.flag && (step || z)) {
             engine::PlaySelect();
-            bool& flag = row == kStart ? s.fullscreen : row == kScaling ? s.whole_multiples : s.pause_on_focus_loss;
-            flag = !flag;
+            s.*row.flag = !(s.*row.flag);
             ApplySettings();
         }
-        if (row == kBack && z) return false;
         return true;
     }
 
@@ -257,7 +272,11 @@ struct Screen {
 
 }  // namespace
 
-Place SettingsLabelPlace(int row) { return {40, float(72 + 26 * row + (row == kBack ? 8 : 0))}; }
+Place SettingsLabelPlace(int line, int lines) {
+    // The way back, the last line, stands a little apart from the settings.
+    const int pitch = std::min(26, lines > 1 ? kSettingsPitchRoom / (lines - 1) : 26);
+    return {40, float(kTop + pitch * line + (line == lines - 1 ? 8 : 0))};
+}
 
 void SettingsScreen() {
     engine::SceneScope scene("settings");

@@ -7,9 +7,6 @@ Input g_input;
 
 namespace {
 
-constexpr int kKeys[kButtonCount] = {media::kKeyDown, media::kKeyLeft, media::kKeyRight,
-                                     media::kKeyUp,   media::kKeyZ,    media::kKeyX};
-
 InputSource g_source = {media::KeyHeld, media::JoypadState};
 
 bool PadBit(uint32_t pad, int32_t entry) { return (pad >> (uint32_t(entry) & 31u)) & 1u; }
@@ -41,7 +38,8 @@ void InputStep() {
     int32_t mask = 0;
     for (int i = 0; i < kButtonCount; ++i) {
         int32_t bit = 1 << i;
-        bool held = playback ? (replay_mask & bit) != 0 : PadBit(pad, in.pad_bits[i]) || g_source.key_held(kKeys[i]);
+        bool held =
+            playback ? (replay_mask & bit) != 0 : PadBit(pad, in.pad_bits[i]) || g_source.key_held(kButtons[i].code);
         if (held) {
             mask |= bit;
             in.press[i] = in.press[i] == kReleased ? kPressed : kHeld;

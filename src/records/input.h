@@ -7,9 +7,22 @@
 #include <cstdint>
 #include <vector>
 
+#include "media/media.h"
+
 namespace records {
 
+// The six buttons in the rules' order, which is also their bits in a replay's
+// mask; kButtons gives each its settings file name, the game's scan code and
+// the name of the key at its own place, in the same order.
 enum Button { kDown = 0, kLeft, kRight, kUp, kZ, kX, kButtonCount };
+struct ButtonRow {
+    const char* file_name;
+    int code;
+    const char* place;
+};
+inline constexpr ButtonRow kButtons[kButtonCount] = {
+    {"down", media::kKeyDown, "Down"}, {"left", media::kKeyLeft, "Left"}, {"right", media::kKeyRight, "Right"},
+    {"up", media::kKeyUp, "Up"},       {"z", media::kKeyZ, "Z"},          {"x", media::kKeyX, "X"}};
 enum Press : uint8_t { kReleased = 0, kPressed = 1, kHeld = 2 };
 
 // One recorded change: the replay frame on which the mask changed and the new

@@ -276,11 +276,11 @@ WriteResult WritePlayerFile(const std::string& path, const std::string& bytes, c
     if (result == WriteResult::kFailed) {
         const int cause = errno;
         file.Abandon();
-        fprintf(stderr, "lun-tavo: %s: cannot save (%s: %s); the game goes on\n", core::Printable(path).c_str(),
+        fprintf(stderr, "lun-tavo: %s: cannot save (%s: %s); the game goes on\n", Quoted(path, kQuotedPath).c_str(),
                 file.step(), strerror(cause));
     } else if (result == WriteResult::kNotDurable) {
         fprintf(stderr, "lun-tavo: %s: saved, but its folder could not be flushed (%s): a crash now may lose it\n",
-                core::Printable(path).c_str(), strerror(errno));
+                Quoted(path, kQuotedPath).c_str(), strerror(errno));
     }
     return result;
 }
@@ -421,18 +421,12 @@ std::string RuntimeFolder() {
 
 std::string Quoted(const std::string& value, size_t max) {
     size_t cut = value.size() <= max ? value.size() : max;
-    // Never half a UTF-8 character.
-    while (cut < value.size() && cut > 0 && (uint8_t(value[cut]) & 0xC0) == 0x80) --cut;
-    std::string shown = core::Printable(value.substr(0, cut));
-    // C1 control characters (U+0080 ... U+009F) act on a terminal like the
-    // C0 ones: escaped too.
-    for (size_t i = 0; i + 1 < shown.size(); ++i)
-        if (uint8_t(shown[i]) == 0xC2 && uint8_t(shown[i + 1]) >= 0x80 && uint8_t(shown[i + 1]) <= 0x9F) {
-            char esc[9];
-            snprintf(esc, sizeof esc, "\\xc2\\x%02x", uint8_t(shown[i + 1]));
-            shown.replace(i, 2, esc);
-            i += 7;
-        }
+    // Never half a UTF-8 character: a cut inside one goes back to its start
+    // (at most three bytes; stray continuation bytes are cut where they stand).
+    size_t start = cut;
+    while (start > 0 && cut - start < 3 && start < value.size() && (uint8_t(value[start]) & 0xC0) == 0x80) --start;
+    if (start < cut && (uint8_t(value[start]) & 0xC0) == 0xC0) cut = start;
+    const std::string shown = core::Printable(value.substr(0, cut));
     return "\"" + shown + (cut < value.size() ? "\"..." : "\"");
 }
 

@@ -157,8 +157,14 @@ std::string DataFolder();     // $XDG_DATA_HOME/lun-tavo, ~/.local/share/lun-tav
 std::string ConfigFolder();   // $XDG_CONFIG_HOME/lun-tavo, ~/.config/lun-tavo
 std::string RuntimeFolder();  // $XDG_RUNTIME_DIR, or "" when unset or relative
 
-// A value for a message: quoted, control bytes escaped, cut to `max` bytes
-// with "..." so that a hostile file cannot forge lines or flood the terminal.
+// A value for a message: quoted, control bytes escaped (core::Printable's
+// rules: C0 and C1 controls, backslashes and bytes that are no character),
+// cut to `max` bytes with "..." so that a hostile file cannot forge lines or
+// flood the terminal. Every message that names a value from a file, the
+// command line or the environment names it through here.
 std::string Quoted(const std::string& value, size_t max = 40);
+// The cut for a path given on the command line or found in the environment:
+// long enough for any real one to be read whole.
+constexpr size_t kQuotedPath = 240;
 
 }  // namespace records

@@ -31,11 +31,25 @@ bool IsReplayName(const char* name, size_t size) {
     return name[sizeof kForm - 1] == '\0';
 }
 
-std::string ReplayPath(const char* name) {
-    char buf[32];
-    snprintf(buf, sizeof buf, "r%.19s.qv", name);
-    return SavePath(buf);
+namespace {
+
+constexpr char kReplayPrefix[] = "r", kReplaySuffix[] = ".qv";
+constexpr size_t kReplayNameLength = 19;
+
+}  // namespace
+
+std::string ReplayFileName(const char* name) {
+    return kReplayPrefix + std::string(name, strnlen(name, kReplayNameLength)) + kReplaySuffix;
 }
+
+bool IsReplayFileName(const std::string& file) {
+    const size_t prefix = sizeof kReplayPrefix - 1, suffix = sizeof kReplaySuffix - 1;
+    return file.size() == prefix + kReplayNameLength + suffix && file.rfind(kReplayPrefix, 0) == 0 &&
+           file.compare(prefix + kReplayNameLength, suffix, kReplaySuffix) == 0 &&
+           IsReplayName(file.substr(prefix, kReplayNameLength).c_str());
+}
+
+std::string ReplayPath(const char* name) { return SavePath(ReplayFileName(name)); }
 
 void NextSecondName(char name[20]) {
     // Calendar arithmetic on the fields alone: the name is local time, but

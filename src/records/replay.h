@@ -13,13 +13,14 @@
 #include <cstdint>
 #include <string>
 
+#include "media/media.h"
 #include "records/player_files.h"
 #include "records/save_file.h"
 
 namespace records {
 
-// The most frames a replay runs: an hour of game time at 31 ms a frame.
-constexpr int64_t kReplayFrameBound = 3600 * 1000 / 31;
+// The most frames a replay runs: an hour of game time.
+constexpr int64_t kReplayFrameBound = 3600 * 1000 / media::kFramePeriodMs;
 // The largest replay file there can be: an event on every frame of the bound
 // (a mask changes at most once a frame). Any replay is read whole within it.
 constexpr size_t kReplayFileCap = 4 + 8 * size_t(kReplayFrameBound + 1) + kEnvelope;
@@ -36,7 +37,11 @@ extern GameRecord g_record;
 // terminating zero within the 20-byte field. A name read from a file is used
 // for a path only when it passes: no name ever reaches outside the save folder.
 bool IsReplayName(const char* name, size_t size = 20);
-// "r<name>.qv" in the save folder
+// A game's replay file, "r<name>.qv", and whether a file name is one (its
+// name passing IsReplayName).
+std::string ReplayFileName(const char* name);
+bool IsReplayFileName(const std::string& file);
+// ReplayFileName(name) in the save folder.
 std::string ReplayPath(const char* name);
 // The name one second after `name` (a start time as above), for a game that
 // would otherwise share its replay file with a kept entry.

@@ -85,11 +85,7 @@ const std::string& SaveDir() { return g_save_dir; }
 void SetSaveDir(const std::string& dir) { g_save_dir = dir.empty() ? std::string("data/sd") : dir; }
 std::string SavePath(const std::string& name) { return g_save_dir + "/" + name; }
 
-bool IsSaveFileName(const std::string& name) {
-    return name == "sd.qv" || name == "cfg.qv" ||
-           (name.size() == 1 + 19 + 3 && name[0] == 'r' && name.compare(20, 3, ".qv") == 0 &&
-            IsReplayName(name.substr(1, 19).c_str()));
-}
+bool IsSaveFileName(const std::string& name) { return name == "sd.qv" || name == "cfg.qv" || IsReplayFileName(name); }
 
 WriteResult WriteSaveFile(const std::string& path, const uint8_t* payload, size_t n) {
     const std::vector<uint8_t> bytes = SealPayload(payload, n, uint32_t(media::CalendarTime()));

@@ -105,8 +105,8 @@ std::string KeyRefusal(const Settings& s, int b, const std::string& name) {
 void RefuseOwnPlaces(Settings* s, std::vector<std::string>* warnings) {
     for (bool changed = true; changed;) {
         changed = false;
-        for (int b = 0; b < 6; ++b)
-            for (int c = 0; c < 6 && !s->keys[b].empty(); ++c) {
+        for (int b = 0; b < kButtonCount; ++b)
+            for (int c = 0; c < kButtonCount && !s->keys[b].empty(); ++c) {
                 if (c == b || !s->keys[c].empty() || KeyOf(s->keys[b]) != KeyOf(kButtons[c].place)) continue;
                 warnings->push_back(std::string("bad key for ") + kButtons[b].file_name + " (" +
                                     Quoted(s->keys[b], 32) + ": the key of " + kButtons[c].file_name +
@@ -131,7 +131,7 @@ bool ReadKeys(const SettingRow& row, const json& v, Settings* s, std::vector<std
         if (!known) warnings->push_back("unknown button " + Quoted(it.key()) + " in keys; ignored");
     }
     // In the buttons' order, so that of two buttons given one key the first keeps it.
-    for (int b = 0; b < 6; ++b) {
+    for (int b = 0; b < kButtonCount; ++b) {
         if (!v.contains(kButtons[b].file_name)) continue;
         const json& value = v[kButtons[b].file_name];
         const std::string name = value.is_string() ? value.get<std::string>() : std::string();
@@ -149,7 +149,7 @@ bool ReadKeys(const SettingRow& row, const json& v, Settings* s, std::vector<std
 
 std::string WriteKeys(const SettingRow&, const Settings& s) {
     std::string out = "{";
-    for (int b = 0; b < 6; ++b)
+    for (int b = 0; b < kButtonCount; ++b)
         out += std::string(b ? ", " : "") + json(kButtons[b].file_name).dump() + ": " + json(s.keys[b]).dump();
     return out + "}";
 }
@@ -341,7 +341,7 @@ void ApplySettings() {
     const Settings& s = g_settings.settings;
     media::SetGroupVolume(media::SoundGroup::kMusic, s.music_volume);
     media::SetGroupVolume(media::SoundGroup::kEffects, s.effect_volume);
-    for (int b = 0; b < 6; ++b) media::SetButtonKey(kButtons[b].code, KeyOf(s.keys[b]));
+    for (int b = 0; b < kButtonCount; ++b) media::SetButtonKey(kButtons[b].code, KeyOf(s.keys[b]));
     media::SetWholeMultiples(s.whole_multiples);
 }
 

@@ -9,9 +9,10 @@
 // ("W", "Space", "Left Shift"); "" keeps the button's own key (at its place
 // and wherever the layout prints its letter).
 //
-// Every setting is one row of kSettingRows: its file key, default, range, how
-// it is read and written, and its row on the settings screen. The file, the
-// screen and the tests walk the table.
+// Every setting is one row of kSettingRows: its file key, default, range and
+// how it is read and written. The file, the settings screen (its lines, in
+// the table's order, kSettingsScreenLines), the picture generator (their
+// words, from assets/texts.txt by the rows' keys) and the tests walk the table.
 //
 // Read leniently: a missing file means the defaults; an unknown entry or a bad
 // value is named in one warning line and takes its default. A file whose
@@ -27,6 +28,7 @@
 #include <vector>
 
 #include "media/media.h"
+#include "records/input.h"
 
 namespace records {
 
@@ -39,8 +41,8 @@ inline constexpr std::array<SettingsUpgrade, 0> kSettingsUpgrades = {};
 struct Settings {
     int music_volume;  // 0 (silent) ... 10 (as the game sets it)
     int effect_volume;
-    std::string keys[6];  // in kButtons' order: key names, "" for the button's own
-    bool fullscreen;      // at start
+    std::string keys[kButtonCount];  // by Button: key names, "" for the button's own
+    bool fullscreen;                 // at start
     bool whole_multiples;
     bool pause_on_focus_loss;
 
@@ -49,16 +51,6 @@ struct Settings {
     bool operator==(const Settings&) const = default;
 };
 
-// The six buttons in their fixed order: the name in the file, the game's
-// scan code for the button, and the name of the key at its own place.
-struct ButtonRow {
-    const char* file_name;
-    int code;
-    const char* place;
-};
-inline constexpr ButtonRow kButtons[6] = {
-    {"down", media::kKeyDown, "Down"}, {"left", media::kKeyLeft, "Left"}, {"right", media::kKeyRight, "Right"},
-    {"up", media::kKeyUp, "Up"},       {"z", media::kKeyZ, "Z"},          {"x", media::kKeyX, "X"}};
 // The keys the game keeps for itself: the pause menu and the screenshot.
 // (Alt+Enter is a combination: Alt and Enter alone are free.)
 inline constexpr const char* kReservedKeys[] = {"Escape", "F12"};
@@ -75,7 +67,6 @@ struct SettingRow {
     int low = 0, high = 0;
     const char* no = "false";
     const char* yes = "true";
-    int screen_row = 0;  // its row on the settings screen (the keys: the first of six)
     bool (*read)(const SettingRow&, const nlohmann::json&, Settings*, std::vector<std::string>* warnings);
     std::string (*write)(const SettingRow&, const Settings&);
     void (*reset)(const SettingRow&, Settings*);
@@ -91,27 +82,71 @@ bool ReadKeys(const SettingRow&, const nlohmann::json&, Settings*, std::vector<s
 std::string WriteKeys(const SettingRow&, const Settings&);
 void ResetKeys(const SettingRow&, Settings*);
 
-constexpr SettingRow NumberSetting(const char* key, int Settings::*field, int fallback, int low, int high,
-                                   int screen_row) {
-    return {key, field, nullptr, fallback, low, high, "", "", screen_row, ReadNumber, WriteNumber, ResetNumber};
+constexpr SettingRow NumberSetting(const char* key, int Settings::*field, int fallback, int low, int high) {
+    return {key, field, nullptr, fallback, low, high, "", "", ReadNumber, WriteNumber, ResetNumber};
 }
-constexpr SettingRow FlagSetting(const char* key, bool Settings::*field, bool fallback, const char* no, const char* yes,
-                                 int screen_row) {
-    return {key, nullptr, field, fallback, 0, 1, no, yes, screen_row, ReadFlag, WriteFlag, ResetFlag};
+constexpr SettingRow FlagSetting(const char* key, bool Settings::*field, bool fallback, const char* no,
+                                 const char* yes) {
+    return {key, nullptr, field, fallback, 0, 1, no, yes, ReadFlag, WriteFlag, ResetFlag};
 }
-constexpr SettingRow KeysSetting(const char* key, int screen_row) {
-    return {key, nullptr, nullptr, 0, 0, 0, "", "", screen_row, ReadKeys, WriteKeys, ResetKeys};
+constexpr SettingRow KeysSetting(const char* key) {
+    return {key, nullptr, nullptr, 0, 0, 0, "", "", ReadKeys, WriteKeys, ResetKeys};
 }
 
-// The settings, in the file's order.
+// The settings, in the file's order and the settings screen's.
 inline constexpr std::array kSettingRows = {
-    NumberSetting("music_volume", &Settings::music_volume, 10, 0, 10, 0),
-    NumberSetting("effect_volume", &Settings::effect_volume, 10, 0, 10, 1),
-    KeysSetting("keys", 2),
-    FlagSetting("fullscreen", &Settings::fullscreen, true, "false", "true", 8),
-    FlagSetting("scaling", &Settings::whole_multiples, false, "\"fill\"", "\"whole\"", 9),
-    FlagSetting("pause_on_focus_loss", &Settings::pause_on_focus_loss, true, "false", "true", 10),
+    NumberSetting("music_volume", &Settings::music_volume, 10, 0, 10),
+    NumberSetting("effect_volume", &Settings::effect_volume, 10, 0, 10),
+    KeysSetting("keys"),
+    FlagSetting("fullscreen", &Settings::fullscreen, true, "false", "true"),
+    FlagSetting("scaling", &Settings::whole_multiples, false, "\"fill\"", "\"whole\""),
+    FlagSetting("pause_on_focus_loss", &Settings::pause_on_focus_loss, true, "false", "true"),
 };
+
+// The settings screen's lines, made from the table: a number (a bar of its
+// steps) or a switch (two words) on one line, the keys on one line per
+// button; then the way back. Each line's label is the texts entry
+// "settings.<key>" ("settings.keys.<button>", "settings.back"), a switch's
+// words "settings.<key>.no" and "settings.<key>.yes", in the picture's word
+// column two by two in the table's order, "default keys" after them.
+struct SettingsScreenLine {
+    const char* key;     // the setting's file key; "back" for the way back
+    const char* button;  // a key's line: the button's file name; otherwise nullptr
+    int row;             // in kSettingRows; -1 for the way back
+    int button_index;    // a key's line: the Button; otherwise -1
+    int word;            // a switch's line: its first word (no; yes follows); otherwise -1
+};
+constexpr int SettingsLinesOf(const SettingRow& r) { return r.number || r.flag ? 1 : kButtonCount; }
+inline constexpr int kSettingsScreenLineCount = [] {
+    int n = 1;
+    for (const SettingRow& r : kSettingRows) n += SettingsLinesOf(r);
+    return n;
+}();
+inline constexpr auto kSettingsScreenLines = [] {
+    std::array<SettingsScreenLine, kSettingsScreenLineCount> lines{};
+    int at = 0, words = 0;
+    for (int row = 0; row < int(kSettingRows.size()); ++row) {
+        const SettingRow& r = kSettingRows[size_t(row)];
+        for (int b = 0; b < SettingsLinesOf(r); ++b) {
+            const bool keys = !r.number && !r.flag;
+            lines[size_t(at++)] = {r.key, keys ? kButtons[b].file_name : nullptr, row, keys ? b : -1,
+                                   r.flag ? words : -1};
+        }
+        if (r.flag) words += 2;
+    }
+    lines[size_t(at)] = {"back", nullptr, -1, -1, -1};
+    return lines;
+}();
+// The word column's entries: every switch's two, then "default keys".
+inline constexpr int kSettingsWordCount = [] {
+    int n = 1;
+    for (const SettingRow& r : kSettingRows) n += r.flag ? 2 : 0;
+    return n;
+}();
+// The texts entry of a line's label.
+inline std::string SettingsLabelText(const SettingsScreenLine& line) {
+    return std::string("settings.") + line.key + (line.button ? std::string(".") + line.button : std::string());
+}
 
 // What a settings file was, as read.
 enum class SettingsFile {

@@ -1,11 +1,12 @@
 // What the settings screen says about the settings file (g_settings.notice),
-// two lines each, in the order of SettingsNotice. The words are texts.txt's
-// settings.notice.* entries ("|" between the lines); a test holds them equal.
+// two lines each, in the order of SettingsNotice. They are written here, and
+// not in assets/texts.txt with the pictures' words, because the screen sets
+// them at run time in the glyphs of key names: a notice names the settings
+// file's unreadable copy as it is called (SettingsNoticeLines).
 #pragma once
 
 namespace records {
 
-inline constexpr const char* kSettingsNoticeKeys[] = {"", "read_only", "unreadable", "moved_aside", "not_saved"};
 inline constexpr const char* kSettingsNotices[][2] = {
     {"", ""},
     {"These settings are kept for this run only:", "the file is from another version of the game."},

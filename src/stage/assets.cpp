@@ -26,6 +26,7 @@ void LoadGameAssets() {
     a.pellet = Cut(kPellet, a.enemy);
     a.pellet_heart = Cut(kPelletHeart, a.enemy);
     a.spark = Cut(kSpark, a.enemy);
+    a.shard = Cut(kShard, a.enemy);
     a.hbeam = Cut(kHBeam, a.enemy);
     a.vbeam = Cut(kVBeam, a.enemy);
     for (int k = 0; k < 4; ++k) a.boss[k] = Cut(kBoss.At(k, kBoss.w, 0), a.enemy);
@@ -40,9 +41,9 @@ void LoadGameAssets() {
 
 void ReleaseGameAssets() {
     GameAssets& a = g_assets;
-    int* images[] = {&a.player_sheet, &a.ring,  &a.satellite,  &a.enemy,        &a.ball,  &a.pellet,
-                     &a.pellet_heart, &a.spark, &a.hbeam,      &a.vbeam,        &a.lineh, &a.linev,
-                     &a.banners,      &a.score, &a.background, &a.caption_sheet};
+    int* images[] = {&a.player_sheet, &a.ring,    &a.satellite, &a.enemy,      &a.ball,         &a.pellet,
+                     &a.pellet_heart, &a.spark,   &a.shard,     &a.hbeam,      &a.vbeam,        &a.lineh,
+                     &a.linev,        &a.banners, &a.score,     &a.background, &a.caption_sheet};
     for (int* h : images) media::DeleteImage(*h);
     for (int h : a.player) media::DeleteImage(h);
     for (int h : a.life) media::DeleteImage(h);

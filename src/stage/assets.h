@@ -14,7 +14,7 @@ using enum core::sounds::Effect;
 
 struct GameAssets {
     int player_sheet = -1, player[3] = {-1, -1, -1}, ring = -1, satellite = -1, life[3] = {-1, -1, -1};
-    int enemy = -1, ball = -1, pellet = -1, pellet_heart = -1, spark = -1, hbeam = -1, vbeam = -1,
+    int enemy = -1, ball = -1, pellet = -1, pellet_heart = -1, spark = -1, shard = -1, hbeam = -1, vbeam = -1,
         boss[4] = {-1, -1, -1, -1};
     int lineh = -1, linev = -1;
     int banners = -1, banner[4] = {-1, -1, -1, -1};

@@ -29,14 +29,15 @@ void DrawShot(const GameState& g, float x, float y, int image, float half) {
 
 void Fire(GameState& g, float x, float y, float vx, float vy) { Spawn(g, Behaviour::kPellet, PelletRec{x, y, vx, vy}); }
 
-// An additive square: the sparks of a graze and the shards of a hit.
+// A soft round glow filling the square of `half` around (x, y), tinted and
+// added to the screen at `opacity`: the shards of a hit.
 void GlowBox(const GameState& g, float x, float y, float half, int r, int gr, int b, int opacity) {
     if (media::DrawingDisabled()) return;
     SetFieldClip(g, x, y);
     media::SetBlend(media::kBlendAdd, opacity);
     media::SetBrightness(r, gr, b);
-    media::DrawBox(core::Trunc(x - half), core::Trunc(y - half), core::Trunc(x + half), core::Trunc(y + half),
-                   media::Rgb(r, gr, b));
+    media::DrawImageStretched(float(core::Trunc(x - half)), float(core::Trunc(y - half)), float(core::Trunc(x + half)),
+                              float(core::Trunc(y + half)), g_assets.shard);
     media::SetBlend(media::kBlendAlpha, 255);
 }
 
@@ -244,7 +245,11 @@ bool Shard(ShardRec& r, GameState& g) {
     int32_t t = Age(g, r.birth);
     Drift(r.x, r.y, r.vx, r.vy, 0.95f);
     float h = 50.0f - 0.46875f * float(t);
-    GlowBox(g, r.x, r.y, h, 150, 200, 255, 100 - core::Trunc(1.5625f * float(t)));
+    // The 128 of a hit start heaped on the player: each glows faintly at
+    // first and comes up to a third of the rules' light as they spread, so the
+    // heap never burns the field to white and the spread still reads.
+    const int light = 100 - core::Trunc(1.5625f * float(t));
+    GlowBox(g, r.x, r.y, h, 150, 200, 255, light * std::min(t + 2, 10) / 30);
     return t == 64;
 }
 

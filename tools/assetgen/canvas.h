@@ -105,6 +105,7 @@ class Texts {
 public:
     bool Load(const std::string& path);
     std::string operator[](const std::string& key) const;
+    bool Has(const std::string& key) const { return values_.count(key) != 0; }
 
 private:
     std::map<std::string, std::string> values_;

@@ -8,6 +8,7 @@
 #include "core/sheets.h"
 #include "picture_kit.h"
 #include "picture_parts.h"
+#include "shot_radii.h"
 
 namespace assetgen {
 
@@ -101,20 +102,21 @@ void Fps(Out& o, const Texts& t) {
     // A dark edge on every letter keeps even their soft rims off the ground.
     c.OutlinedText(t["fps.label"], 23, 52, 17, Hex(kCyan), Hex(kNight), Canvas::kCentre, true);
     c.OutlinedText(t["fps.suffix"], 71, 53, 18, Hex(kMoon), Hex(kNight), Canvas::kCentre, true);
-    o.Png(c, "fps/fps.png");
+    o.Png(c, kFps);
 }
 
 // A calm backdrop the game draws its own lettering over (the score screens
 // and the pause menu over the system one, the settings over the config one):
-// stars only outside `lettering`, the moon in the corner.
-void Backdrop(Out& o, const std::string& rel, unsigned seed, unsigned top, unsigned bottom, const double lettering[4]) {
+// stars only outside the `lettering` boxes, the moon in the corner.
+void Backdrop(Out& o, const Sheet& sheet, unsigned seed, unsigned top, unsigned bottom,
+              std::initializer_list<std::array<double, 4>> lettering) {
     Canvas c(640, 480);
-    c.KeepStarsOut(lettering[0], lettering[1], lettering[2], lettering[3]);
+    for (const auto& [x0, y0, x1, y1] : lettering) c.KeepStarsOut(x0, y0, x1, y1);
     Sky(c, seed, top, bottom, 220);
     // The moon sits below the frame-rate display's corner.
     c.Glow(600, 80, 200, Hex(kSilver), 0.12);
     c.Crescent(604, 80, 24, Hex(kMoon), 0.55);
-    o.Jpeg(c, rel);
+    o.Jpeg(c, sheet);
 }
 
 void Pause(Out& o, const Texts& t) {
@@ -127,7 +129,7 @@ void Pause(Out& o, const Texts& t) {
     for (int k = 0; k < 3; ++k)
         c.Text(t["pause.item" + std::to_string(k)], 20, kPauseItems.y + 28 + 58 * k, 20, Hex(kMoon));
     Cursor(c, kPauseCursor.x, kPauseCursor.y, kPauseCursor.w, kPauseCursor.h);
-    o.Png(c, "pause/pause.png");
+    o.Png(c, kPause);
 }
 
 void PlayerSheet(Out& o) {
@@ -144,9 +146,9 @@ void PlayerSheet(Out& o) {
         }
         // The point that can be hit: white in a dark ring in a lit rim, so it
         // stands out of its own glow and out of any sparks around it.
-        c.Disc(cx, cy, 8.5, Hex(kMoon));
-        c.Disc(cx, cy, 6.5, Hex(kNight));
-        c.Disc(cx, cy, 3, kWhite);
+        c.Disc(cx, cy, radii::kPointRim, Hex(kMoon));
+        c.Disc(cx, cy, radii::kPointDark, Hex(kNight));
+        c.Disc(cx, cy, radii::kPointHeart, kWhite);
     }
     const double ring_x = kRing.x + kRing.w / 2, ring_y = kRing.y + kRing.h / 2;
     c.Ring(ring_x, ring_y, 58, 2, Hex(kCyan), 0.9);
@@ -159,7 +161,7 @@ void PlayerSheet(Out& o) {
         c.Glow(cx, cy, 26 + 2 * f, Hex(kCyan), 0.5);
         c.Crescent(cx - 2, cy, 16, Hex(kMoon));
     }
-    o.Png(c, "game/foone.png");
+    o.Png(c, kPlayerSheet);
 }
 
 void EnemySheet(Out& o) {
@@ -169,8 +171,8 @@ void EnemySheet(Out& o) {
     // The big ball: a shard of the moon's core, gold with a white heart.
     const double ball_x = kBall.x + kBall.w / 2.0, ball_y = kBall.y + kBall.h / 2.0;
     c.Glow(ball_x, ball_y, kBall.w / 2.0 - 4, Hex(kAmber), 0.9);
-    c.Disc(ball_x, ball_y, 51, Hex(kNight));
-    c.Disc(ball_x, ball_y, 46, Hex(kGold));
+    c.Disc(ball_x, ball_y, radii::kBallNight, Hex(kNight));
+    c.Disc(ball_x, ball_y, radii::kBallGold, Hex(kGold));
     c.Glow(ball_x, ball_y, 44, kWhite, 0.9);
     c.Ring(ball_x, ball_y, 44.5, 3, kWhite, 0.9);
     // The pellet: a white spark in a cyan rim, ringed in night. Its aura is
@@ -180,19 +182,22 @@ void EnemySheet(Out& o) {
     c.Glow(pellet_x, pellet_y, kPellet.w / 2.0 - 2, Hex(0x2A3C9C), 0.9);
     // The night ring is wide and the heart small, so that where pellets
     // crowd, the field around each is mostly their night, not their light.
-    c.Disc(pellet_x, pellet_y, 14, Hex(kNight));
-    c.Disc(pellet_x, pellet_y, 8.25, kWhite);
-    c.Ring(pellet_x, pellet_y, 7.5, 1.5, Hex(kCyan));
+    c.Disc(pellet_x, pellet_y, radii::kPelletNight, Hex(kNight));
+    c.Disc(pellet_x, pellet_y, radii::kPelletHeart, kWhite);
+    c.Ring(pellet_x, pellet_y, radii::kPelletCyan, radii::kPelletCyanWidth, Hex(kCyan));
     // The same heart alone: the game draws it again over every pellet once
     // all are down, so a pellet's night never covers its neighbour's heart.
     const double heart_x = kPelletHeart.x + kPelletHeart.w / 2.0, heart_y = kPelletHeart.y + kPelletHeart.h / 2.0;
-    c.Disc(heart_x, heart_y, 8.25, kWhite);
-    c.Ring(heart_x, heart_y, 7.5, 1.5, Hex(kCyan));
+    c.Disc(heart_x, heart_y, radii::kPelletHeart, kWhite);
+    c.Ring(heart_x, heart_y, radii::kPelletCyan, radii::kPelletCyanWidth, Hex(kCyan));
     // The graze mark: a small white point with a short soft fall-off; the game
     // tints it and adds it to the screen. Faint: a long graze heaps hundreds
     // of them around the player and the shots near it.
     const double spark_x = kSpark.x + kSpark.w / 2.0, spark_y = kSpark.y + kSpark.h / 2.0;
     c.Glow(spark_x, spark_y, 7, kWhite, 0.5);
+    // The hit's light: a round glow fading to nothing at its square's edges,
+    // as the sky's own glows do; the game stretches it over each shard.
+    c.Glow(kShard.x + kShard.w / 2.0, kShard.y + kShard.h / 2.0, kShard.w / 2.0 - 1, kWhite, 1);
     // Beams: a band of rose light with a white core, 128 of 160 pixels thick.
     BeamBand(c, true);
     BeamBand(c, false);
@@ -206,7 +211,7 @@ void EnemySheet(Out& o) {
     c.Glow(dash_x, dash_y, 28, Hex(kRose), 0.9);
     c.Disc(dash_x, dash_y, 12, Hex(kMoon));
     (void)cr;
-    o.Png(c, "game/enemy.png");
+    o.Png(c, kEnemy);
 }
 
 void BoundLines(Out& o) {
@@ -224,8 +229,8 @@ void BoundLines(Out& o) {
         cairo_paint(cr);
         cairo_pattern_destroy(p);
     }
-    o.Png(h, "game/lineh.png");
-    o.Png(v, "game/linev.png");
+    o.Png(h, kLineH);
+    o.Png(v, kLineV);
 }
 
 void Banners(Out& o, const Texts& t) {
@@ -236,7 +241,7 @@ void Banners(Out& o, const Texts& t) {
         c.Text(t["banner" + std::to_string(k)], kBannerRow.w / 2, kBannerRow.h * k + 24, 15, Hex(accents[k]),
                Canvas::kCentre, true);
     }
-    o.Png(c, "game/tips.png");
+    o.Png(c, kBanners);
 }
 
 // The HUD's number: every glyph stands in its own 31-pixel slot, so the
@@ -271,7 +276,7 @@ void ScoreGlyphs(Out& o) {
         cairo_fill(cr);
     }
     cairo_restore(cr);
-    o.Png(c, "game/score.png");
+    o.Png(c, kScoreGlyphs);
 }
 
 // A stage background: 640 x 1024, repeating seamlessly from bottom to top.
@@ -297,7 +302,7 @@ void StageBackground(Out& o, int stage) {
     }
     c.Stars(200 + unsigned(stage), 260, 0, 1024, true, 0.7);
     Shards(c, 300 + unsigned(stage), 18, 0, 1024, true, 0.25);
-    o.Jpeg(c, Rel(kStageBackground[stage]));
+    o.Jpeg(c, kStageBackground[stage]);
 }
 
 // The opening cut-in cross-fades picture 1 into 2 and 2 into 3 while the
@@ -324,7 +329,7 @@ void CutIn(Out& o, const Texts& t) {
         c.Crescent(x0 + 36, y0 + y - size * 0.35, size * 0.4, Hex(kGold));
         c.OutlinedText(t["catch" + std::to_string(k)], x0 + left, y0 + y, size, Hex(kGold), night, Canvas::kLeft, true);
     }
-    o.Png(c, "game/catch.png");
+    o.Png(c, kCaptions);
 }
 
 }  // namespace assetgen

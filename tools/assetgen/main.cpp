@@ -11,24 +11,16 @@
 
 #include "pictures.h"
 
-namespace {
-
-void MakeDirs(const std::string& root) {
-    const char* dirs[] = {"",        "/fps",    "/system", "/pause",  "/game",  "/title", "/score",
-                          "/replay", "/config", "/listen", "/circle", "/novel", "/roll"};
-    for (const char* d : dirs) mkdir((root + d).c_str(), 0755);
-}
-
-}  // namespace
-
 int main(int argc, char** argv) {
     if (argc == 4 && strcmp(argv[1], "pictures") == 0) {
-        MakeDirs(argv[2]);
-        int n = assetgen::DrawAllPictures(argv[2], argv[3]);
-        const int settings = n < 0 ? -1 : assetgen::DrawSettingsPictures(argv[2], argv[3]);
-        if (n < 0 || settings < 0) return 1;
-        n += settings;
-        printf("assetgen: %d pictures\n", n);
+        // Each sheet goes where the picture table says the game looks for it.
+        assetgen::Out o;
+        o.root = argv[2];
+        mkdir(argv[2], 0755);
+        if (!assetgen::DrawAllPictures(o, argv[3]) || !assetgen::DrawSettingsPictures(o, argv[3]) ||
+            !o.WroteEverySheetOnce())
+            return 1;
+        printf("assetgen: %d pictures\n", int(o.written.size()));
         return 0;
     }
     if (argc == 4 && strcmp(argv[1], "icons") == 0) {

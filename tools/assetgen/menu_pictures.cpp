@@ -137,10 +137,9 @@ void Title(Out& o, const Texts& t) {
     c.KeepStarsOut(20, 30, 620, 110);
     c.KeepStarsOut(170, 364, 470, 394);
     c.KeepStarsOut(80, 400, 560, 440);
-    for (int k = 0; k < 5; ++k) c.KeepStarsOut(210, 141 + 43 * k, 405, 171 + 43 * k);
-    // Faint stars only over the menu's box: it reads as the same sky, and the
-    // box's darkening leaves nothing bright behind the menu.
-    c.KeepBrightStarsOut(kMenuBox[0], kMenuBox[1], kMenuBox[2], kMenuBox[3]);
+    // The menu's box: its items and cursor fill it to within 20 pixels of
+    // its edges, so no star at all under it, however faint.
+    c.KeepStarsOut(kMenuBox[0], kMenuBox[1], kMenuBox[2], kMenuBox[3]);
     Sky(c, 11, kNight, kDusk, 320);
     // The cracked moon rises at the right, clear of the box; light falls at the sides.
     Moon(c, 548, 196, 58, 1);
@@ -155,17 +154,17 @@ void Title(Out& o, const Texts& t) {
     // it itself when the menu opens.
     c.GlowText(t["title.name"], 320, 92, 60, Hex(kMoon), Hex(kCyan), Canvas::kCentre);
     c.Text(t["title.tagline"], 320, 384, 18, Hex(kSilver), Canvas::kCentre);
-    o.Jpeg(c, Rel(kTitlePicture));
+    o.Jpeg(c, kTitlePicture);
 
     Canvas m(kTitleMenu.w, kTitleMenu.h);
     m.GlowText(t["title.prompt"], kTitlePrompt.w / 2, 29, 24, Hex(kGold), Hex(kAmber), Canvas::kCentre);
     for (int k = 0; k < 5; ++k)
         m.Text(t["menu" + std::to_string(k)], 6, kTitlePanel.y + 12 + 43 * k + 19, 22, Hex(kMoon), Canvas::kLeft, true);
     Cursor(m, kTitleCursor.x, kTitleCursor.y, kTitleCursor.w, kTitleCursor.h);
-    o.Png(m, "title/menu.png");
+    o.Png(m, kTitleMenu);
 }
 
-void TextPage(Out& o, const std::string& rel, const std::string& heading, const std::string& text, unsigned seed) {
+void TextPage(Out& o, const Sheet& sheet, const std::string& heading, const std::string& text, unsigned seed) {
     Canvas c(640, 480);
     const std::vector<std::string> lines = Split(text, '|');
     // Each line's baseline: an empty line (a paragraph gap) takes less room.
@@ -185,7 +184,7 @@ void TextPage(Out& o, const std::string& rel, const std::string& heading, const 
         const bool last = i + 1 == lines.size();
         c.Text(lines[i], 320, ys[i], size(i), Hex(last ? kGold : kMoon), Canvas::kCentre, last);
     }
-    o.Jpeg(c, rel);
+    o.Jpeg(c, sheet);
 }
 
 void ScoreScreens(Out& o, const Texts& t) {
@@ -213,26 +212,26 @@ void ScoreScreens(Out& o, const Texts& t) {
     }
     c.Text(t["score.current"], kScoreCurrent.x + kScoreCurrent.w / 2.0, kScoreCurrent.y + 19, 18, Hex(kCyan),
            Canvas::kCentre, true);
-    o.Png(c, "score/score.png");
-    for (const char* kind : {"replay", "demo"}) {
+    o.Png(c, kScoreScreen);
+    for (const auto& [kind, sheet] : {std::pair{"replay", kReplayBanner}, std::pair{"demo", kDemoBanner}}) {
         Canvas b(kBanner.w, kBanner.h);
         std::string k = kind;
         b.GlowText(t[k + ".text"], kBanner.w / 2.0, kBanner.y + 100, 64, Hex(kMoon), Hex(kRose), Canvas::kCentre);
         b.Text(t[k + ".hint"], kBanner.w / 2.0, kBanner.y + 140, 18, Hex(kSilver), Canvas::kCentre);
-        o.Png(b, "replay/" + k + ".png");
+        o.Png(b, sheet);
     }
 }
 
 void Config(Out& o, const Texts& t) {
-    const double lettering[4] = {64, 30, 576, 250};
-    Backdrop(o, Rel(kConfigBack), 21, kNight, kViolet, lettering);
+    // The heading and the lines, and the hint to the settings at the foot.
+    Backdrop(o, kConfigBack, 21, kNight, kViolet, {{64, 30, 576, 250}, {190, 425, 450, 480}});
     Canvas c(kConfig.w, kConfig.h);
     c.GlowText(t["config.heading"], kConfigHeading.x + kConfigHeading.w / 2.0, kConfigHeading.y + 36, 34, Hex(kMoon),
                Hex(kCyan), Canvas::kCentre);
     for (int k = 0; k < 4; ++k)
         c.Text(t["config.line" + std::to_string(k)], kConfigLine.w / 2.0, kConfigLine.y + 25 * k + 17, 17,
                Hex(k < 2 ? kGold : kSilver), Canvas::kCentre, k < 2);
-    o.Png(c, "config/config.png");
+    o.Png(c, kConfig);
 }
 
 void MusicRoom(Out& o, const Texts& t, const std::string& assets) {
@@ -244,12 +243,12 @@ void MusicRoom(Out& o, const Texts& t, const std::string& assets) {
     b.Crescent(100, 90, 40, Hex(kMoon), 0.7);
     b.GlowText(t["listen.heading"], 320, 80, 34, Hex(kMoon), Hex(kCyan), Canvas::kCentre);
     b.Text(t["listen.hint"], 320, 440, 16, Hex(kSilver), Canvas::kCentre);
-    o.Jpeg(b, Rel(kListenBack));
+    o.Jpeg(b, kListenBack);
     std::vector<std::string> titles = Body(assets + "/tracks.txt");
     Canvas c(kListenStrip.w, kListenStep * int(titles.size()));
     for (size_t i = 0; i < titles.size(); ++i)
         c.Text(titles[i], kListenStrip.w / 2, kListenStep * double(i) + 20, 16, Hex(kMoon), Canvas::kCentre, true);
-    o.Png(c, "listen/listen.png");
+    o.Png(c, kListen);
 }
 
 void Logo(Out& o, const Texts& t) {
@@ -261,7 +260,7 @@ void Logo(Out& o, const Texts& t) {
     c.Text(t["logo2"], middle, kLogoPiece.At(2, 0, kLogoPiece.h).y + 46, 40, kWhite, Canvas::kCentre);
     c.Crescent(180, kLogoLast.y + 64, 40, kWhite);
     c.Text(t["logo3"], 230, kLogoLast.y + 78, 36, kWhite, Canvas::kLeft, true);
-    o.Png(c, "circle/circle.png");
+    o.Png(c, kLogo);
 }
 
 void Story(Out& o, const std::string& assets) {
@@ -272,7 +271,7 @@ void Story(Out& o, const std::string& assets) {
         while (size > 10 && text.TextWidth(lines[i], size) > 500) size -= 0.5;
         text.Text(lines[i], 0, kStoryLine.h * double(i) + 20, size, Hex(kMoon));
     }
-    o.Png(text, "novel/novel.png");
+    o.Png(text, kStoryText);
     // s0: the moon keeps watch over the valley, its Warden beside it; s1: it
     // cracks and its light falls; s2: Lun among the shards; s3: the Warden
     // comes down for the falling light, Lun below.
@@ -295,19 +294,24 @@ void Story(Out& o, const std::string& assets) {
         cairo_set_source_rgb(cr, 0.02, 0.03, 0.08);
         cairo_fill(cr);
         if (s >= 2) c.Glow(200, 350, 30, Hex(kCyan), 0.9);  // Lun
-        o.Jpeg(c, Rel(kStoryPicture[s]));
+        o.Jpeg(c, kStoryPicture[s]);
     }
 }
 
 void Ending(Out& o, const std::string& assets) {
     Canvas c(640, 480);
     c.VerticalGradient(0, 480, Hex(0x243A7A), Hex(0xFFB36B));
+    // The roll rises through the middle, centred: no star within 20 pixels
+    // of its column, nor of the frame-rate display.
+    const double column = (640 - kRollPart.w) / 2.0;
+    c.KeepStarsOut(column - 20, 0, column + kRollPart.w + 20, 480);
+    KeepRateCornerClear(c);
     c.Stars(60, 80, 0, 200, false, 0.5);
     c.Glow(320, 470, 320, Hex(kGold), 0.7);
     c.Disc(320, 480, 60, Hex(0xFFF1C8));
     c.Glow(320, 330, 26, Hex(kCyan), 0.9);
     c.Disc(320, 330, 5, kWhite);
-    o.Jpeg(c, Rel(kEndingPicture));
+    o.Jpeg(c, kEndingPicture);
     // The roll: 2000 pixels of credits in two columns of 1000. It passes over
     // the pale sun, so it carries its own ground: a dark band behind every
     // row (the bands of neighbouring rows run together) and a dark edge on
@@ -342,7 +346,7 @@ void Ending(Out& o, const std::string& assets) {
     Canvas roll(kRoll.w, kRoll.h);
     roll.Paste(tall, 0, 0);
     roll.Paste(tall, kRollPart.w, -kRollPart.h);
-    o.Png(roll, "roll/roll.png");
+    o.Png(roll, kRoll);
 }
 
 }  // namespace assetgen

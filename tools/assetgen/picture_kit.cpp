@@ -1,15 +1,22 @@
 // The shared drawing helpers (picture_kit.h).
 #include "picture_kit.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <iterator>
 
 namespace assetgen {
 
 using namespace palette;
 using namespace core::sheets;
 
+void KeepRateCornerClear(Canvas& c) { c.KeepStarsOut(500, 0, 640, 54); }
+
 void Sky(Canvas& c, unsigned seed, unsigned top, unsigned bottom, int stars) {
+    KeepRateCornerClear(c);
     c.VerticalGradient(0, c.h(), Hex(top), Hex(bottom));
     c.Stars(seed, stars, 0, c.h(), false);
 }
@@ -61,6 +68,34 @@ cairo_text_extents_t BoldDigitFont(cairo_t* cr) {
 std::string Rel(const Sheet& s) {
     const std::string path = s.path, res = "data/res/";
     return path.rfind(res, 0) == 0 ? path.substr(res.size()) : path;
+}
+
+std::string Out::Path(const Sheet& s) const {
+    const std::string path = root + "/" + Rel(s);
+    for (size_t slash = path.find('/', 1); slash != std::string::npos; slash = path.find('/', slash + 1))
+        mkdir(path.substr(0, slash).c_str(), 0755);
+    return path;
+}
+
+void Out::Check(bool ok, const Sheet& s) {
+    if (!ok) fprintf(stderr, "assetgen: cannot write %s\n", s.path);
+    failed = failed || !ok;
+    if (ok) written.push_back(s.path);
+}
+
+bool Out::WroteEverySheetOnce() const {
+    bool once = !failed;
+    for (const Sheet& s : kAll) {
+        const auto n = std::count_if(written.begin(), written.end(), [&](const char* w) { return !strcmp(w, s.path); });
+        if (n != 1) fprintf(stderr, "assetgen: %s written %d times\n", s.path, int(n));
+        once = once && n == 1;
+    }
+    for (const char* w : written)
+        if (std::none_of(std::begin(kAll), std::end(kAll), [&](const Sheet& s) { return !strcmp(w, s.path); })) {
+            fprintf(stderr, "assetgen: %s is in no sheet of the picture table\n", w);
+            once = false;
+        }
+    return once;
 }
 
 }  // namespace assetgen

@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "canvas.h"
 #include "core/sheets.h"
@@ -13,7 +14,11 @@ namespace assetgen {
 
 inline constexpr Colour kWhite = {1, 1, 1};
 
-// The night sky every full-screen picture starts from.
+// Keeps the stars of a full-screen picture out of the frame-rate display's
+// corner: its lettering runs from (520, 6) to (631, 34) on every screen, and
+// no star comes within 20 pixels of it.
+void KeepRateCornerClear(Canvas& c);
+// The night sky every full-screen picture starts from, its rate corner clear.
 void Sky(Canvas& c, unsigned seed, unsigned top, unsigned bottom, int stars);
 // Shards of falling light, for the story and the backgrounds.
 void Shards(Canvas& c, unsigned seed, int count, double y0, double height, bool wrap, double alpha);
@@ -30,16 +35,21 @@ cairo_text_extents_t BoldDigitFont(cairo_t* cr);
 // Where a sheet of the table goes under root, the staged data/res tree.
 std::string Rel(const core::sheets::Sheet& s);
 
-// Writes pictures under root (the staged data/res tree) and counts them.
+// Writes each sheet of the picture table to its own path under root (the
+// staged data/res tree), making the folders it needs, and keeps what it
+// wrote, so that every sheet of the table can be checked to be written once.
 struct Out {
     std::string root;
-    int written = 0;
-    void Png(const Canvas& c, const std::string& rel) { Check(c.WritePng(root + "/" + rel), rel); }
-    void Jpeg(const Canvas& c, const std::string& rel) { Check(c.WriteJpeg(root + "/" + rel), rel); }
-    void Check(bool ok, const std::string& rel) {
-        if (!ok) fprintf(stderr, "assetgen: cannot write %s\n", rel.c_str());
-        written += ok;
-    }
+    std::vector<const char*> written;  // the sheets' paths, in the order written
+    bool failed = false;
+    void Png(const Canvas& c, const core::sheets::Sheet& s) { Check(c.WritePng(Path(s)), s); }
+    void Jpeg(const Canvas& c, const core::sheets::Sheet& s) { Check(c.WriteJpeg(Path(s)), s); }
+    // Where sheet `s` goes, its folders made.
+    std::string Path(const core::sheets::Sheet& s) const;
+    void Check(bool ok, const core::sheets::Sheet& s);
+    // True when every sheet of core::sheets::kAll was written exactly once,
+    // and nothing else; each one that was not is named on stderr.
+    bool WroteEverySheetOnce() const;
 };
 
 }  // namespace assetgen

@@ -2,6 +2,8 @@
 // them; each writes its files through `o`.
 #pragma once
 
+#include <array>
+#include <initializer_list>
 #include <string>
 
 #include "canvas.h"
@@ -11,7 +13,8 @@ namespace assetgen {
 
 // game_pictures.cpp: what the game draws while it plays.
 void Fps(Out& o, const Texts& t);
-void Backdrop(Out& o, const std::string& rel, unsigned seed, unsigned top, unsigned bottom, const double lettering[4]);
+void Backdrop(Out& o, const core::sheets::Sheet& sheet, unsigned seed, unsigned top, unsigned bottom,
+              std::initializer_list<std::array<double, 4>> lettering);
 void Pause(Out& o, const Texts& t);
 void PlayerSheet(Out& o);
 void EnemySheet(Out& o);
@@ -23,7 +26,8 @@ void CutIn(Out& o, const Texts& t);
 
 // menu_pictures.cpp: the title, the menus' screens, the story and the ending.
 void Title(Out& o, const Texts& t);
-void TextPage(Out& o, const std::string& rel, const std::string& heading, const std::string& text, unsigned seed);
+void TextPage(Out& o, const core::sheets::Sheet& sheet, const std::string& heading, const std::string& text,
+              unsigned seed);
 void ScoreScreens(Out& o, const Texts& t);
 void Config(Out& o, const Texts& t);
 void MusicRoom(Out& o, const Texts& t, const std::string& assets);

@@ -56,16 +56,14 @@ int DrawIcons(const std::string& dir, const std::string& name) {
     return written == 8 ? written : -1;
 }
 
-int DrawAllPictures(const std::string& root, const std::string& assets) {
+bool DrawAllPictures(Out& o, const std::string& assets) {
     Texts t;
     if (!t.Load(assets + "/texts.txt")) {
         fprintf(stderr, "assetgen: cannot read %s/texts.txt\n", assets.c_str());
-        return -1;
+        return false;
     }
-    Out o{root};
     Fps(o, t);
-    const double lettering[4] = {64, 40, 576, 456};
-    Backdrop(o, Rel(kBackdrop), 1, kNight, kDeep, lettering);
+    Backdrop(o, kBackdrop, 1, kNight, kDeep, {{64, 40, 576, 456}});
     Pause(o, t);
     PlayerSheet(o);
     EnemySheet(o);
@@ -75,15 +73,15 @@ int DrawAllPictures(const std::string& root, const std::string& assets) {
     for (int s = 0; s < 3; ++s) StageBackground(o, s);
     CutIn(o, t);
     Title(o, t);
-    TextPage(o, Rel(kHowToPage), t["howto.heading"], t["howto.text"], 5);
-    TextPage(o, Rel(kPurposePage), t["purpose.heading"], t["purpose.text"], 6);
+    TextPage(o, kHowToPage, t["howto.heading"], t["howto.text"], 5);
+    TextPage(o, kPurposePage, t["purpose.heading"], t["purpose.text"], 6);
     ScoreScreens(o, t);
     Config(o, t);
     MusicRoom(o, t, assets);
     Logo(o, t);
     Story(o, assets);
     Ending(o, assets);
-    return o.written;
+    return !o.failed;
 }
 
 }  // namespace assetgen
