@@ -34,14 +34,6 @@ using fixtures::TempDir;
 using fixtures::Join;
 using Args = std::vector<std::string>;
 
-// Every program these tests start keeps the player's data folder (where an
-// export notes its temporary) in a folder of the tests' own.
-const std::string g_data_home = [] {
-    const std::string dir = TempDir("video-data");
-    setenv("XDG_DATA_HOME", dir.c_str(), 1);
-    return dir;
-}();
-
 // The game on the build's data, with these arguments.
 Args Game(const Args& args) { return Join({LT_GAME_EXE, "--data", LT_BUILD_DIR}, args); }
 
@@ -388,9 +380,12 @@ TEST(Video, AKilledExportsTemporaryGoesAtTheNextStart) {
     const std::string videos = dir + "/sd/videos", out = dir + "/out";
     fixtures::MakeDirs(videos);
     fixtures::MakeDirs(out);
+    // One data folder for the killed exports and the next start.
+    const std::string data = "XDG_DATA_HOME=" + dir + "/data";
     std::string err;
     for (const std::string& folder : {videos, out}) {
-        EXPECT_NE(RunExport(folder, "KILL", {"--replay", ShortReplay(), "--video", folder + "/k.webm"}, &err, {}), 0);
+        EXPECT_NE(RunExport(folder, "KILL", {"--replay", ShortReplay(), "--video", folder + "/k.webm"}, &err, {data}),
+                  0);
         const std::vector<std::string> left = Entries(folder);
         ASSERT_EQ(left.size(), 1u);
         EXPECT_EQ(left[0].substr(0, 8), ".k.webm.");
@@ -400,13 +395,16 @@ TEST(Video, AKilledExportsTemporaryGoesAtTheNextStart) {
         fixtures::WriteFile(folder + "/" + live, "");
         fixtures::WriteFile(folder + "/notes.tmp", "");
     }
-    ASSERT_EQ(fixtures::Run(Game({"--headless", "--save-dir", dir + "/sd", "--frames", "2"})), 0);
+    fixtures::RunPlace place;
+    place.env = {data};
+    ASSERT_EQ(fixtures::Run(Game({"--headless", "--save-dir", dir + "/sd", "--frames", "2"}), nullptr, nullptr, place),
+              0);
     for (const std::string& folder : {videos, out}) {
         std::vector<std::string> left = Entries(folder);
         std::sort(left.begin(), left.end());
         EXPECT_EQ(left, (std::vector<std::string>{live, "notes.tmp"})) << folder;
     }
-    EXPECT_EQ(Entries(g_data_home + "/lun-tavo/exports"), std::vector<std::string>{}) << "the notes go too";
+    EXPECT_EQ(Entries(dir + "/data/lun-tavo/exports"), std::vector<std::string>{}) << "the notes go too";
     fixtures::RemoveAll(dir);
 }
 
