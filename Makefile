@@ -4,7 +4,7 @@ BUILD ?= build
 ASAN_BUILD ?= build-asan
 JOBS ?= $(shell nproc)
 
-.PHONY: setup configure game build run test test-long install deb test-asan fuzz bench bench-compare soak replay-property clean
+.PHONY: setup configure game build run test test-long install deb test-asan fuzz bench bench-compare soak replay-property web clean
 
 setup:
 	./scripts/setup.sh
@@ -65,6 +65,19 @@ deb: setup
 	[ -n "$$want" ] && [ "$$got" = "$$want" ] || { echo "expected (tests/test_golden.cpp): $$want" >&2; exit 1; }
 	@echo "built: $$(ls $(DEB_BUILD)/lun-tavo_*.deb)"
 
+# The game for a browser (build-web/site/) and for node (build-web/node/):
+# emscripten and the six libraries from Debian's source packages, built once
+# into build-web/ (scripts/web-setup.sh), the data archive from the native
+# build. `make test` then also runs the web tests.
+WEB_BUILD ?= build-web
+web: game
+	WEB_LIBS_JOBS=$(JOBS) ./scripts/web-setup.sh $(WEB_BUILD)
+	cmake -S . -B $(WEB_BUILD)/game -DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/web-toolchain.cmake \
+	  -DCMAKE_BUILD_TYPE=Release -DLT_WEB_SYSROOT=$(CURDIR)/$(WEB_BUILD)/sysroot \
+	  -DLT_WEB_DATA=$(CURDIR)/$(BUILD)/data/res.qv
+	cmake --build $(WEB_BUILD)/game -j $(JOBS) --target web
+	@echo "the page: $(WEB_BUILD)/site/ (serve it, e.g. python3 -m http.server -d $(WEB_BUILD)/site)"
+
 test-asan: setup
 	cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DLUNTAVO_SANITIZE=ON
 	# The asset tools run during the build; the font and synthesizer libraries
@@ -114,4 +127,4 @@ bench-compare: game
 	JOBS=$(JOBS) ./bench/compare.sh $(BUILD) $(COMPARE) $(COMPARE_ROUNDS)
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(DEB_BUILD) build-fuzz
+	rm -rf $(BUILD) $(ASAN_BUILD) $(DEB_BUILD) build-fuzz $(WEB_BUILD)/game $(WEB_BUILD)/site $(WEB_BUILD)/node

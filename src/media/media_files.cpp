@@ -11,6 +11,9 @@
 #include <ctime>
 
 #include "media/media_sdl.h"
+#ifdef __EMSCRIPTEN__
+#include "media/media_web.h"
+#endif
 
 namespace media {
 
@@ -91,7 +94,11 @@ void Sleep(uint32_t ms) {
         PullMixer(ms);
         return;
     }
+#ifdef __EMSCRIPTEN__
+    BrowserSleep(ms);  // the page's turn: the frame step's one yield
+#else
     SDL_Delay(ms);
+#endif
 }
 
 int64_t CalendarTime() {
