@@ -456,6 +456,27 @@ TEST(Video, ProgressOnATerminalAndAStopLeavesNothing) {
     fixtures::RemoveAll(dir);
 }
 
+// What the replays screen reads from its copy: progress lines up to the
+// total, then "saved", or "failed" with the reason.
+TEST(Video, ProgressLinesEndAtTheTotalThenSayHowItEnded) {
+    if (!HaveEncoder()) GTEST_SKIP() << kNoEncoder;
+    const std::string dir = TempDir("video-lines");
+    std::string out;
+    ASSERT_EQ(
+        fixtures::Run(Game({"--replay", ShortReplay(), "--video", dir + "/p.webm", "--progress", "--video-to", "100"}),
+                      &out),
+        0)
+        << out;
+    EXPECT_NE(out.find("progress 100 100\nsaved\n"), std::string::npos) << out;
+    fixtures::RunPlace place;
+    place.env = {"PATH=/nonexistent"};
+    EXPECT_EQ(fixtures::Run(Game({"--replay", ShortReplay(), "--video", dir + "/q.webm", "--progress"}), &out, nullptr,
+                            place),
+              1);
+    EXPECT_EQ(out, "failed no video encoder: the ffmpeg program is not installed\n");
+    fixtures::RemoveAll(dir);
+}
+
 // The replays screen's choices are options the program takes: the part,
 // the size and the sound come out as chosen.
 TEST(Video, TheScreensChoicesAreTheCommandLinesOptions) {
