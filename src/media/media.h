@@ -276,6 +276,9 @@ struct VideoSettings {
 std::vector<std::string> VideoExtensions();
 // False with the words for a name whose extension is none of them.
 bool KnownVideoType(const std::string& path, std::string* error);
+// False with the reason where no video can be made at all (a browser runs
+// no other programs).
+bool VideosPossible(std::string* why);
 // From now on SIGINT, SIGTERM and SIGHUP ask a video to stop (every wait of
 // the writer looks at the request) instead of ending the process, and a
 // gone encoder is a failed write rather than SIGPIPE.

@@ -20,6 +20,11 @@ bool KnownVideoType(const std::string&, std::string* error) {
     return false;
 }
 
+bool VideosPossible(std::string* why) {
+    if (why) *why = kNoProcesses;
+    return false;
+}
+
 void WatchStopSignals() {}
 
 bool OpenVideo(int, const std::string&, const VideoSettings&, std::string* error) {

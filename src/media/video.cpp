@@ -405,6 +405,8 @@ bool KnownVideoType(const std::string& path, std::string* error) {
     return false;
 }
 
+bool VideosPossible(std::string*) { return true; }
+
 void WatchStopSignals() {
     signal(SIGPIPE, SIG_IGN);  // a gone encoder is a failed write, said in words
     struct sigaction sa = {};

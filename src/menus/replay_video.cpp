@@ -134,6 +134,16 @@ void ReplayVideo::Release() {
 
 void ReplayVideo::Choose(const char* name) {
     if (state_ == State::kRunning) return;
+    // Where no video can be made, V says why at once rather than offering choices.
+    std::string why;
+    if (!media::VideosPossible(&why)) {
+        fprintf(stderr, "lun-tavo: %s\n", core::Printable(why).c_str());
+        reason_ = why;
+        path_.clear();
+        state_ = State::kFailed;
+        shown_ = kOutcomeFrames;
+        return;
+    }
     name_ = name;
     row_ = 0;
     state_ = State::kChoosing;
