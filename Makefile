@@ -117,6 +117,8 @@ bench: build
 	$(BUILD)/bench_game
 	$(BUILD)/bench_verify
 	$(BUILD)/bench_video
+	$(BUILD)/bench_seek
+	$(BUILD)/bench_list
 
 # The recorded full game, undrawn and drawn, with this build and with a build
 # of COMPARE (a git worktree and build under $(BUILD)/compare/, made once), in

@@ -40,7 +40,7 @@ list(APPEND LT_STAGED ${LT_STAGE}/mirel.mrl)
 pkg_check_modules(CAIRO REQUIRED IMPORTED_TARGET cairo)
 add_executable(assetgen tools/assetgen/main.cpp tools/assetgen/canvas.cpp tools/assetgen/pictures.cpp
   tools/assetgen/picture_kit.cpp tools/assetgen/game_pictures.cpp tools/assetgen/menu_pictures.cpp
-  tools/assetgen/contact.cpp tools/assetgen/settings_art.cpp)
+  tools/assetgen/contact.cpp tools/assetgen/settings_art.cpp tools/assetgen/practice_art.cpp)
 target_link_libraries(assetgen PRIVATE PkgConfig::CAIRO JPEG::JPEG)
 target_include_directories(assetgen PRIVATE ${CMAKE_SOURCE_DIR}/src)
 set(LT_PICTURES_STAMP ${CMAKE_BINARY_DIR}/stage/pictures.stamp)

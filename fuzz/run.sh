@@ -9,7 +9,7 @@ SECONDS_EACH=${1:-30}
 BUILD=${BUILD:-build}
 OUT=${FUZZ_BUILD:-build-fuzz}
 JOBS=${JOBS:-$(nproc)}
-TARGETS="fuzz_archive fuzz_decompress fuzz_savefile fuzz_scripts fuzz_image fuzz_ogg fuzz_lookup fuzz_payloads fuzz_settings"
+TARGETS="fuzz_archive fuzz_decompress fuzz_savefile fuzz_scripts fuzz_image fuzz_ogg fuzz_lookup fuzz_payloads fuzz_settings fuzz_records"
 
 CC=clang CXX=clang++ cmake -S . -B "$OUT" -DLUNTAVO_FUZZ=ON -DCMAKE_BUILD_TYPE=Debug >/dev/null
 cmake --build "$OUT" -j "$JOBS" --target $TARGETS make_seeds
@@ -41,6 +41,8 @@ printf '/abs/data\\res\\game' > "$c/fuzz_lookup/mixed"
 printf 'data/res/system/\203\134a' > "$c/fuzz_lookup/lead-byte"
 printf '\000\000\000\001' > "$c/fuzz_payloads/one"
 printf '{"version": 1, "music_volume": 7, "keys": {"z": "W"}, "scaling": "whole"}' > "$c/fuzz_settings/one"
+printf '{"version": 1, "game": "1.0", "data": "0123456789abcdef", "kind": "game", "summary": "frames=794 score=12 lives=0 stage=1 cleared=0"}' > "$c/fuzz_records/record"
+printf '{"version": 1, "replays": [{"size": 11888, "digest": "f7724a3e55860dc1", "summary": "frames=14565 score=6697 lives=2 stage=2 cleared=1"}]}' > "$c/fuzz_records/index"
 printf '\144\000\000\0002009_01_01_00_00_00\000\003\000\000\000' > "$c/fuzz_payloads/entry"
 printf '\006\000\000\000\004\000\000\000' > "$c/fuzz_payloads/config"
 # One replay named by two entries: a damaged table, which the game refuses.

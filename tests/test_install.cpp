@@ -60,6 +60,11 @@ std::string ExecCommand(const std::string& value) {
         }
     }
     for (size_t i = 0; i < s.size(); ++i) {
+        // %f, the file a file manager opens with the game: none here.
+        if (s.compare(i, 3, " %f") == 0 && (i + 3 == s.size() || s[i + 3] == ' ')) {
+            i += 2;
+            continue;
+        }
         out += s[i];
         if (s[i] == '%' && i + 1 < s.size() && s[i + 1] == '%') ++i;
     }
@@ -93,7 +98,7 @@ TEST(Install, TheInstalledGameRunsFromAnywhereAndItsDesktopFilesValidate) {
     ASSERT_TRUE(HasSymbolTable(LT_GAME_EXE));  // the check can see a symbol table
     // The prefix the install was given, not the staging folder.
     const std::string entry = ReadFile(usr + "/share/applications/org.luntavo.LunTavo.desktop");
-    EXPECT_EQ(EntryValue(entry, "Exec"), "/usr/bin/lun-tavo");
+    EXPECT_EQ(EntryValue(entry, "Exec"), "/usr/bin/lun-tavo %f");
 
     // One version number: the program, the metainfo, the manual page.
     ASSERT_EQ(fixtures::Run({usr + "/bin/lun-tavo", "--version"}, &out, &err), 0) << err;
@@ -209,7 +214,7 @@ TEST(Install, AUserInstallStartsThroughItsDesktopEntryWithoutItsBinOnThePath) {
     ASSERT_EQ(fixtures::Run({"desktop-file-validate", desktop}, &out, &err), 0) << out << err;
     const std::string exec = EntryValue(ReadFile(desktop), "Exec");
     // Quoted, for the space, with the $ escaped so no shell expands it.
-    EXPECT_EQ(exec, "\"" + home.substr(0, home.find('$')) + "\\\\$HOME/.local/bin/lun-tavo\"");
+    EXPECT_EQ(exec, "\"" + home.substr(0, home.find('$')) + "\\\\$HOME/.local/bin/lun-tavo\" %f");
     EXPECT_FALSE(HasSymbolTable(prefix + "/bin/lun-tavo"));
 
     // The session as a launcher sees it on a first login: no ~/.local/bin.

@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <map>
 #include <set>
@@ -253,9 +254,11 @@ TEST_F(Records, ATableSaveStoppedAtAnyStepLeavesNothingNobodyWillRemove) {
             const bool entered = Name(0) == "2009_01_01_00_00_20";
             EXPECT_EQ(Name(4), entered ? "2009_01_01_00_00_01" : "2009_01_01_00_00_00") << how;
             if (through) { EXPECT_TRUE(entered) << how; }
-            std::set<std::string> named = {"sd.qv", "r2009_01_01_00_00_40.qv"};
+            // Beside them: the recent games' folder, and a record by each replay.
+            std::set<std::string> named = {"sd.qv", "r2009_01_01_00_00_40.qv", "recent"};
             for (int i = 0; i < kTableSize; ++i) {
                 named.insert("r" + Name(i) + ".qv");
+                named.insert("r" + Name(i) + ".json");
                 EXPECT_EQ(ReplayEventsFromSize(FileSize(ReplayPath(TableEntryAt(i).name))), TableEntryAt(i).events)
                     << how << ": " << Name(i);
             }
@@ -611,3 +614,112 @@ TEST_F(Records, DamagedSaveFilesAreFatalWithTheFileNamed) {
 }
 
 }  // namespace
+
+namespace {
+
+std::vector<std::string> SortedNames(const std::string& dir) {
+    std::vector<std::string> names = FolderNames(dir);
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+}  // namespace
+
+// Every game that ends is kept in recent/ with its record, whatever its
+// score; the 21st drops the oldest of the game's own names and nothing else.
+TEST_F(Records, RecentKeepsTheLastTwentyGamesWhateverTheirScoreAndTouchesNothingElse) {
+    ASSERT_TRUE(MakeFolders(RecentFolder()));
+    fixtures::WriteFile(RecentFolder() + "/notes.txt", "mine");
+    fixtures::WriteFile(RecentFolder() + "/r1999_01_01_00_00_00.json", "not a record");
+    for (int s = 0; s < 22; ++s) Game(s % 3, 60 * s, 2);  // low scores: most miss the table
+    std::vector<std::string> names = SortedNames(RecentFolder());
+    std::vector<std::string> replays;
+    for (const std::string& n : names)
+        if (n.size() > 3 && n.compare(n.size() - 3, 3, ".qv") == 0) replays.push_back(n);
+    ASSERT_EQ(replays.size(), size_t(kRecentKept));
+    EXPECT_EQ(replays.front(), "r2009_01_01_00_02_00.qv");  // the first two games went
+    EXPECT_EQ(replays.back(), "r2009_01_01_00_21_00.qv");
+    for (const std::string& r : replays) {
+        ReplayRecord record;
+        EXPECT_EQ(ReadReplayRecord(RecentFolder() + "/" + r, &record), RecordState::kSameData) << r;
+        EXPECT_EQ(record.kind, "game");
+        EXPECT_EQ(ReplayEventsFromSize(FileSize(RecentFolder() + "/" + r)), 2) << r;
+    }
+    EXPECT_EQ(fixtures::ReadFile(RecentFolder() + "/notes.txt"), "mine");
+    EXPECT_EQ(fixtures::ReadFile(RecentFolder() + "/r1999_01_01_00_00_00.json"), "not a record");
+    EXPECT_EQ(names.size(), 2 * size_t(kRecentKept) + 2);
+    // The table keeps its own five, each with its record beside it.
+    for (int i = 0; i < kTableSize; ++i)
+        EXPECT_EQ(ReadReplayRecord(ReplayPath(TableEntryAt(i).name)), RecordState::kSameData) << i;
+}
+
+// A game that was left through the pause menu is not a game that ended.
+TEST_F(Records, AGameLeftIsNotKeptAmongTheRecentOnes) {
+    media::SetCalendarStart(1230768000);
+    OpenGameRecord();
+    SettleGame(500, true);
+    EXPECT_TRUE(FolderNames(RecentFolder()).empty());
+}
+
+// What the list finds in the player's folders: each entry a row that says
+// what it is, nothing followed, nothing deleted, a foreign file never read.
+TEST_F(Records, HostileEntriesInTheReplaysFolderAreEachARowThatSaysWhatTheyAre) {
+    Game(300, 0, 4);
+    const std::string table_replay = ReplayPath(TableEntryAt(0).name);
+    const std::string good = fixtures::ReadFile(table_replay);
+    const std::string dir = ImportFolder();
+    ASSERT_TRUE(MakeFolders(dir + "/a folder"));
+    const std::string outside = dir_ + "/outside.qv";
+    fixtures::WriteFile(outside, good);
+    struct Case {
+        const char* name;
+        ListState state;
+    };
+    const Case cases[] = {
+        {"empty.qv", ListState::kForeign}, {"a folder", ListState::kFolder},  {"fifo.qv", ListState::kNotRegular},
+        {"link.qv", ListState::kLink},     {"huge.qv", ListState::kTooLarge}, {"cut.qv", ListState::kDamaged},
+        {"friend.qv", ListState::kReplay}, {"other.qv", ListState::kReplay},  {"odd size.qv", ListState::kForeign},
+    };
+    fixtures::WriteFile(dir + "/empty.qv", "");
+    ASSERT_EQ(mkfifo((dir + "/fifo.qv").c_str(), 0644), 0);
+    ASSERT_EQ(symlink(outside.c_str(), (dir + "/link.qv").c_str()), 0);
+    fixtures::WriteFile(dir + "/huge.qv", "");
+    ASSERT_EQ(truncate((dir + "/huge.qv").c_str(), int64_t(1) << 30), 0);  // sparse: nothing on disk
+    std::string cut = good;
+    cut[10] ^= 0x55;
+    fixtures::WriteFile(dir + "/cut.qv", cut);
+    fixtures::WriteFile(dir + "/friend.qv", good);
+    fixtures::WriteFile(dir + "/other.qv", good);
+    ReplayRecord other = RecordOfThisGame("game", "frames=1 score=0 lives=2 stage=0 cleared=0");
+    other.data = "0123456789abcdef";
+    ASSERT_TRUE(WriteReplayRecord(dir + "/other.qv", other));
+    fixtures::WriteFile(dir + "/odd size.qv", good + "x");
+    // Stand-in for the game's digest: the record above names other data.
+    g_replay_records.course_digest = [] { return std::string("fedcba9876543210"); };
+    const std::vector<std::string> before = SortedNames(dir);
+    const std::vector<ListedReplay> rows = ListReplays();
+    std::map<std::string, ListedReplay> by_name;
+    for (const ListedReplay& r : rows)
+        if (r.kind == ListKind::kImported) by_name[r.name] = r;
+    ASSERT_EQ(by_name.size(), std::size(cases));
+    for (const Case& c : cases) {
+        ASSERT_TRUE(by_name.count(c.name)) << c.name;
+        EXPECT_EQ(int(by_name[c.name].state), int(c.state)) << c.name;
+        EXPECT_NE(StateWords(c.state), nullptr);
+    }
+    EXPECT_TRUE(by_name["other.qv"].other_data);
+    EXPECT_FALSE(by_name["friend.qv"].other_data);
+    EXPECT_EQ(rows.front().kind, ListKind::kBest);
+    // Only a file may go, and only by the player's choice: never a folder, a
+    // link (nor what it points at) or a table entry's replay.
+    EXPECT_FALSE(DeleteListedReplay(by_name["a folder"]));
+    EXPECT_FALSE(DeleteListedReplay(by_name["link.qv"]));
+    EXPECT_FALSE(DeleteListedReplay(rows.front()));
+    EXPECT_EQ(SortedNames(dir), before);
+    EXPECT_EQ(fixtures::ReadFile(outside), good);
+    EXPECT_EQ(fixtures::ReadFile(table_replay), good);
+    EXPECT_TRUE(DeleteListedReplay(by_name["other.qv"]));
+    EXPECT_FALSE(PlayerFileExists(dir + "/other.qv"));
+    EXPECT_FALSE(PlayerFileExists(dir + "/other.json"));
+    g_replay_records.course_digest = nullptr;
+}

@@ -66,8 +66,8 @@ TEST(Title, MenuCursorWrapsAndConfirmsExit) {
     GameRun r = RunGame(dir, input, "--frames 150" + Shots(dir, {145, 147}));
     EXPECT_EQ(Pixel(dir, 145, 250, 135), kPanel);
     EXPECT_EQ(Pixel(dir, 145, 220, 142 + 5), kMenuCursor);           // index 0
-    EXPECT_EQ(Pixel(dir, 147, 220, 142 + 43 * 4 + 5), kMenuCursor);  // Up wrapped to 4
-    // Down from 4 wraps to 0; then Up to 4 again and Z: exit, status 0.
+    EXPECT_EQ(Pixel(dir, 147, 220, 142 + 36 * 5 + 5), kMenuCursor);  // Up wrapped to the last row, exit
+    // Down from the last row wraps to 0; then Up to it again and Z: exit, status 0.
     input += "148 down\n149 -\n152 up\n153 -\n156 z\n157 -\n";
     r = RunGame(dir, input, "--frames 1000");
     EXPECT_EQ(r.status, 0) << r.err;
@@ -200,6 +200,29 @@ TEST(Replay, ADamagedReplayIsFatal) {
     EXPECT_NE(err.find(rec.replay), std::string::npos) << err;
     WriteFile(rec.replay, bytes.substr(0, bytes.size() - 3));
     EXPECT_EQ(fixtures::Run({LT_GAME_EXE, "--headless", "--data", dir, "--replay", rec.replay}, nullptr, &err), 1);
+}
+
+// A pad alone: Right on the pad opens the settings from the configuration
+// screen, and their pad row asks the same two questions and saves the answers
+// as the configuration screen does.
+TEST(Config, ThePadsRightOpensTheSettingsWhosePadRowAsksForTheButtons) {
+    std::string dir = MakeGameFolder("config_pad");
+    const std::string to_config = "130 z\n131 -\n145 down\n146 -\n147 down\n148 -\n150 z\n151 -\n";
+    // The settings' rows: up twice from the first is the pad's.
+    const std::string to_pad_row = to_config + "200 pad2\n201 -\n210 up\n211 -\n213 up\n214 -\n216 z\n217 -\n";
+    GameRun r = RunGame(dir, to_pad_row, "--frames 225");
+    EXPECT_EQ(StateField(r.state, "scene"), "config") << r.err;
+    // Pad button 3 for Z, 1 for X: the 1 still held as the settings come
+    // back is not a press of the new X there.
+    r = RunGame(dir, to_pad_row + "230 pad6\n232 -\n240 pad4\n262 -\n", "--frames 270");
+    EXPECT_EQ(StateField(r.state, "scene"), "settings") << r.err;
+    std::string cfg = ReadFile(dir + "/data/sd/cfg.qv");
+    ASSERT_EQ(cfg.size(), 84u);
+    uint8_t values[8];
+    std::string cause;
+    ASSERT_TRUE(records::UnsealPayload(std::vector<uint8_t>(cfg.begin(), cfg.end()), 8, values, &cause)) << cause;
+    EXPECT_EQ(values[0], 6);
+    EXPECT_EQ(values[4], 4);
 }
 
 TEST(Config, SavesPadButtonsAndCancelsWithX) {

@@ -108,7 +108,8 @@ TEST(Settings, EveryRowOfTheTableRoundTripsAndHasItsScreenLines) {
         if (row.number || row.flag) lines.push_back({r, -1});
         for (int b = 0; b < records::kButtonCount && !row.number && !row.flag; ++b) lines.push_back({r, b});
     }
-    lines.push_back({-1, -1});
+    lines.push_back({-1, -1});  // the pad's buttons
+    lines.push_back({-1, -1});  // the way back
     ASSERT_EQ(records::kSettingsScreenLineCount, int(lines.size()));
     for (size_t i = 0; i < lines.size(); ++i) {
         EXPECT_EQ(records::kSettingsScreenLines[i].row, lines[i].first) << i;
@@ -376,6 +377,13 @@ TEST(Settings, TheSettingsScreenChangesEverySettingAndSavesOnLeaving) {
     press("k:Space");  // whole multiples
     press("k:S");      // focus
     press("left");     // off
+    press("k:S");      // the buttons held
+    press("k:S");      // practice speed, in quarters
+    press("left");     // 3/4
+    press("left");     // 1/2
+    press("left");     // 1/2: the slowest
+    press("k:S");      // practice retry
+    press("k:Space");  // on
     press("x");        // save and leave
     const std::vector<std::string> options = {"--settings", path, "--frames", std::to_string(f + 20)};
     GameRun r = RunGame(dir, keys, options);
@@ -392,6 +400,8 @@ TEST(Settings, TheSettingsScreenChangesEverySettingAndSavesOnLeaving) {
     EXPECT_FALSE(s.fullscreen);
     EXPECT_TRUE(s.whole_multiples);
     EXPECT_FALSE(s.pause_on_focus_loss);
+    EXPECT_EQ(s.practice_quarters, 2);
+    EXPECT_TRUE(s.practice_retry);
     // Again with that file, with the keys it names: in, out, and the file is the same.
     const std::string first = ReadFile(path);
     const std::vector<std::string> again = {"--settings", path, "--frames", "260"};
@@ -427,7 +437,7 @@ TEST(Settings, TheScreenSaysWhenTheSettingsAreKeptOrCannotBeSaved) {
         media::Pixels px;
         if (!media::DecodeImage(ReadFile(png), &px) || px.w != 640) return -1;
         int bright = 0;
-        for (int y = 392; y < 440; ++y)
+        for (int y = 398; y < 440; ++y)  // the notice's lines, from menus::kSettingsNoticeTop
             for (int x = 40; x < 600; ++x) bright += px.rgba[(size_t(y) * 640 + size_t(x)) * 4 + 2] > 0xC0;
         return bright;
     };

@@ -1001,10 +1001,19 @@ TEST(WindowMode, TheHelpAndABadCommandLine) {
     EXPECT_TRUE(err.empty());
     EXPECT_EQ(fixtures::Run({LT_GAME_EXE, "--version"}, &out), 0);
     EXPECT_EQ(out.rfind("lun-tavo ", 0), 0u);
-    for (const char* bad : {"--no-such-option", "--frames", "--frames=-3", "--stage=7", "stray"}) {
-        EXPECT_EQ(fixtures::Run({LT_GAME_EXE, bad}, &out, &err), 2) << bad;
-        EXPECT_TRUE(out.empty()) << bad;
-        EXPECT_NE(err.find("Usage: lun-tavo"), std::string::npos) << bad;
+    // One file on its own is a replay to watch; a second is one too many.
+    for (std::vector<std::string> bad : std::vector<std::vector<std::string>>{{"--no-such-option"},
+                                                                              {"--frames"},
+                                                                              {"--frames=-3"},
+                                                                              {"--stage=7"},
+                                                                              {"one.qv", "stray"},
+                                                                              {"--headless", "one.qv"},
+                                                                              {"--strict"},
+                                                                              {"--video-inputs"}}) {
+        bad.insert(bad.begin(), LT_GAME_EXE);
+        EXPECT_EQ(fixtures::Run(bad, &out, &err), 2) << bad[1];
+        EXPECT_TRUE(out.empty()) << bad[1];
+        EXPECT_NE(err.find("Usage: lun-tavo"), std::string::npos) << bad[1];
     }
     // --opt=value is the same as --opt value.
     std::string dir = MakeGameFolder("options"), state;

@@ -107,6 +107,7 @@ void Startup() {
     const bool plain_video = !g_options.video.empty() && !g_options.video_overlays;
     if (!plain_video) engine::LoadFpsImages();
     core::FillSineTable();
+    records::g_replay_records.course_digest = game::CourseDigest;
     if (!g_options.no_records) {
         records::LoadScoreTable();
         records::TidySaveFolder();  // only once the table is read: it decides what a killed save left
@@ -123,16 +124,43 @@ void PrintSummary(uint32_t frames, game::GameOutcome outcome) {
 
 constexpr uint32_t kReplayEndBound = 20000;
 
+// A replay whose record names other game data is played with one line on
+// stderr (and one on screen), or refused with --strict: what it shows may
+// not be the game it recorded.
+void TellOtherData(const std::string& path) {
+    records::ReplayRecord record;
+    const bool other = records::ReadReplayRecord(path, &record) == records::RecordState::kOtherData;
+    if (!other) return;
+    const std::string what = "made with other game data (version " + records::Quoted(record.game, 20) + ", data " +
+                             records::Quoted(record.data, 20) + "; this game's " + records::CourseDigest() + ")";
+    if (g_options.strict) core::Fatal(path, what + ", refused with --strict");
+    fprintf(stderr, "lun-tavo: %s: %s; it may show another game\n", core::Printable(path).c_str(), what.c_str());
+    engine::ViewerNextOtherData(true);
+}
+
 // --replay FILE: the replay in the game scene, then one summary line.
 [[noreturn]] void PlayReplayFile() {
     const std::string& path = g_options.replay;
     auto start = std::chrono::steady_clock::now();
     uint32_t first = engine::g_frame.counter;
     records::LoadReplayFile(path);
+    TellOtherData(path);
     if (g_options.video.empty() || g_options.video_overlays) engine::LoadPlaybackBanner(false);
     game::GameParams params;
     params.start_stage = g_options.start_stage;
     params.single_stage = g_options.single_stage;
+    // A kept practice run says how it began: a stage alone is played alone
+    // (unless --stage says otherwise), and a run the player left ends where
+    // it was left.
+    {
+        game::GameParams practice = game::PracticeReplayParams(path);
+        if (!g_options.single_stage) {
+            params.start_stage = practice.start_stage;
+            params.single_stage = practice.single_stage;
+        }
+        params.cut_short = practice.cut_short;
+        params.taken_over_at = practice.taken_over_at;
+    }
     // A verifier must always get an answer. Every stage, the boss and the
     // ending run on their own clocks, so a game ends well within
     // kReplayEndBound frames of its last input (a whole game is about
@@ -150,10 +178,14 @@ constexpr uint32_t kReplayEndBound = 20000;
         (limit == g_options.replay_limit ? " frames, the most a replay runs)"
                                          : " frames, " + std::to_string(kReplayEndBound) + " after its last event)");
     if (!g_options.video.empty()) StartVideo();
-    const game::GameOutcome outcome = game::GameScene(params);
+    // The game's length, before a run taken over is offered to keep.
+    uint32_t frames = 0;
+    params.on_end = [&](const stage::GameState&) { frames = engine::g_frame.counter - first; };
+    // The viewer's keys act in a window, and headless when a script can press them.
+    const bool viewer_keys = !g_options.headless || !g_options.input_script.empty();
+    const game::GameOutcome outcome = game::PlayReplay(params, viewer_keys && g_options.video.empty());
     engine::ReleasePlaybackBanner();
     records::EndPlayback();
-    uint32_t frames = engine::g_frame.counter - first;
     if (!g_options.video.empty()) EndVideoProgress();
     PrintSummary(frames, outcome);
     if (!g_options.video.empty()) FinishVideo();
@@ -185,13 +217,19 @@ void PlayerGame() {
 
 void RunDispatcher() {
     Startup();
+    // A replay taken over, on any screen that plays one, ends with the question.
+    game::SetTakeOverQuestion([](const records::PracticeRecord& r, game::GameOutcome) { menus::AskToKeepPractice(r); });
     if (g_options.nodraw) {
         media::SetDrawingDisabled(true);
         media::SetMixingDisabled(g_options.mix_path.empty());
     }
     if (!g_options.replay.empty()) PlayReplayFile();
     if (!g_options.autoplay.empty()) Autoplay();
-    menus::LogoScreen();
+    // A replay file named on its own is watched first, then the title.
+    if (!g_options.open.empty())
+        menus::WatchReplayFile(g_options.open);
+    else
+        menus::LogoScreen();
     // Every scene releases what it loaded: the title always finds the same
     // number of pictures and sounds alive (the music, which may run on from
     // scene to scene, aside). A difference is a leak, said once.
@@ -213,11 +251,12 @@ void RunDispatcher() {
             case menus::kTitleReplays: menus::ReplayScreen(); break;
             case menus::kTitleConfig: menus::ConfigScreen(); break;
             case menus::kTitleMusic: menus::MusicRoom(); break;
+            case menus::kTitlePractice: menus::PracticeScreen(); break;
             case menus::kTitleDemo: menus::DemoReplay(); break;
             case menus::kTitleExit:
                 engine::SetScene("title");  // still on screen as the program ends
                 engine::Shutdown(engine::ExitReason::kQuit);
-            default: break;  // nothing chosen (and the unused 5): the title again
+            default: break;  // nothing chosen: the title again
         }
     }
 }

@@ -34,6 +34,7 @@ int main(int argc, char** argv) {
     };
     absolute(&o.state_path);
     absolute(&o.replay);
+    absolute(&o.open);
     absolute(&o.autoplay);
     absolute(&o.video);
     absolute(&o.save_dir);
@@ -45,6 +46,7 @@ int main(int argc, char** argv) {
                 core::Printable(error).c_str());
         return 2;
     }
+    records::g_replay_records.version = LT_VERSION;
     o.save_dir = app::SaveFolder(o);
     std::string folder = app::GameFolder(o);
     if (chdir(folder.c_str()) != 0) {

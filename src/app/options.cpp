@@ -22,7 +22,7 @@ enum LongOnly {
     kHelp = 256, kVersion, kWindow, kHeadless, kData, kSaveDir, kInput, kFrames, kShot, kState, kClock, kReplay,
     kTimedemo, kNodraw, kAutoplay, kStage, kFullscreen, kSettings, kScale, kMix, kMixOnly, kReplayLimit,
     kVideo, kVideoScale, kProgress, kOverwrite, kVideoFrom, kVideoTo, kVideoSilent, kVideoQuality, kVideoOverlays,
-    kNoRecords,
+    kNoRecords, kStrict, kVideoInputs,
 };
 // clang-format on
 
@@ -49,6 +49,8 @@ const option kOptions[] = {
     {"video-quality", required_argument, nullptr, kVideoQuality},
     {"video-overlays", no_argument, nullptr, kVideoOverlays},
     {"no-records", no_argument, nullptr, kNoRecords},
+    {"strict", no_argument, nullptr, kStrict},
+    {"video-inputs", no_argument, nullptr, kVideoInputs},
     {nullptr, 0, nullptr, 0},
 };
 // clang-format on
@@ -100,6 +102,8 @@ bool Take(int code, const char* value, Options* o, std::string* error) {
             }
             (code == kVideoFrom ? o->video_from : o->video_to) = n;
             return true;
+        case kStrict: o->strict = true; return true;
+        case kVideoInputs: o->video_inputs = true; return true;
         case kVideoScale:
             if (!ParseInt(value, &n) || n < 1 || n > kMaxVideoScale) {
                 *error = "--video-scale needs a whole number from 1 to " + std::to_string(kMaxVideoScale);
@@ -157,8 +161,9 @@ bool Take(int code, const char* value, Options* o, std::string* error) {
 }  // namespace
 
 const char* Usage() {
-    return "Usage: lun-tavo [OPTION]...\n"
+    return "Usage: lun-tavo [OPTION]... [REPLAY.qv]\n"
            "A small arcade game: survive three stages of shots with a point-sized character.\n"
+           "A replay file given on its own is shown in the replay viewer, in a window.\n"
            "\n"
            "  --window            start in a window instead of full screen (Alt+Enter toggles)\n"
            "  --fullscreen        start in full screen, whatever the settings say\n"
@@ -181,6 +186,8 @@ const char* Usage() {
            "  --state PATH        write a JSON report of the game's state on exit\n"
            "  --clock SECONDS     the calendar time at start (default 2009-01-01 00:00:00 UTC)\n"
            "  --replay FILE       play a replay file, then print its result line\n"
+           "  --strict            with --replay: refuse (status 1) a replay whose record says it was made\n"
+           "                      with other game data\n"
            "  --replay-limit N    with --replay: stop after N frames at most (default and most: 116129,\n"
            "                      an hour; a replay also stops 20000 frames after its last event)\n"
            "  --timedemo          with --replay: also print the frames per second\n"
@@ -203,6 +210,7 @@ const char* Usage() {
            "                      `saved` or `failed REASON` (the replays screen reads them)\n"
            "  --no-records        use no save folder: read no score table or configuration, remove\n"
            "                      nothing (implied by --video)\n"
+           "  --video-inputs      draw the buttons held as lamps in the video's corner\n"
            "  --autoplay FILE     let the planner play a game and write its replay\n"
            "  --stage K           with --autoplay or --replay: play stage K (0-2) alone\n"
            "\n"
@@ -248,14 +256,28 @@ bool ParseOptions(int argc, char** argv, Options* o, std::string* error) {
         return false;
     }
     const bool video_only = o->overwrite || o->video_silent || o->video_overlays || o->progress || o->video_from > 0 ||
-                            o->video_to >= 0 || o->video_quality != 1 || o->video_scale != 1;
+                            o->video_to >= 0 || o->video_quality != 1 || o->video_scale != 1 || o->video_inputs;
     if (o->video.empty() && video_only) {
         *error = "the --video options need --video FILE";
         return false;
     }
     if (!o->video.empty()) o->headless = o->no_records = true;
+    // One file on its own is a replay to watch, in a window (a file
+    // manager's "open with").
+    if (optind + 1 == argc && o->replay.empty() && o->autoplay.empty() && !o->headless) {
+        o->open = argv[optind++];
+        o->windowed = true;
+    }
     if (optind < argc) {
         *error = "unexpected argument " + records::Quoted(argv[optind], records::kQuotedPath);
+        return false;
+    }
+    if (o->strict && o->replay.empty()) {
+        *error = "--strict needs --replay FILE";
+        return false;
+    }
+    if (o->video_inputs && o->video.empty()) {
+        *error = "--video-inputs needs --video FILE";
         return false;
     }
     // The mix is pulled by the virtual clock; a sound device pulls it on a

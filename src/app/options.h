@@ -53,6 +53,9 @@ struct Options {
     bool overwrite = false;             // --overwrite: --video may replace a regular file
     bool progress = false;              // --progress: progress lines on stdout, for the window's export
     bool no_records = false;            // --no-records: no save folder at all (every --video run)
+    bool video_inputs = false;          // --video-inputs: the input display drawn in the video
+    bool strict = false;                // --strict: a replay of other game data is refused
+    std::string open;                   // a replay file given on its own: watched in a window
     std::string autoplay;               // plan a game and write its replay here
     int32_t start_stage = 0;
     bool single_stage = false;  // --stage given: play that stage only

@@ -306,6 +306,7 @@ void StartVideo() {
     settings.on_frame = OnFrame;
     if (!media::OpenVideo(g_export.file.fd(), g_options.video, settings, &error)) Abandon(error, false);
     if (g_export.terminal || g_options.progress) StartCounting();
+    engine::ViewerNextLamps(g_options.video_inputs);
 }
 
 void EndVideoProgress() {

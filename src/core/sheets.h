@@ -66,6 +66,12 @@ constexpr Piece kLogoLast{0, 192, 512, 128};
 constexpr Sheet kTitleMenu{"data/res/title/menu.png", 480, 505};
 constexpr Piece kTitlePrompt{0, 0, 480, 40};
 constexpr Piece kTitlePanel{0, 80, 220, 220};
+// The menu's rows, kTitleRowStep apart from the top, and the item each one
+// is (the title's result, and the text "menuN" it shows): practice is item 5,
+// the number the title's results leave free, shown above the way out, which
+// stays last (Up from the first row).
+constexpr int kTitleRows = 6, kTitleRowStep = 36;
+constexpr int kTitleRowItem[kTitleRows] = {0, 1, 2, 3, 5, 4};
 constexpr Piece kTitleCursor{0, 480, 22, 25};
 constexpr Sheet kScoreScreen{"data/res/score/score.png", 498, 376 + 4 * 64 + 3 * 26};
 constexpr Piece kScoreTitle{0, 0, 375, 40};
@@ -92,15 +98,15 @@ constexpr Sheet kSettingsBack{"data/res/settings/back.jpg", 640, 480};
 // table (records::kSettingsScreenLines): the sheet holds room for as many
 // labels and value words as the screen has room for lines.
 constexpr int kSettingsLine = 24;
-constexpr int kSettingsLabelRoom = 13;  // label k, and word k, at y + kSettingsLine k
+constexpr int kSettingsLabelRoom = 16;  // label k, and word k, at y + kSettingsLine k
 constexpr Piece kSettingsHeading{0, 0, 560, 48};
 constexpr Piece kSettingsLabel{0, 48, 360, kSettingsLine};
 constexpr Piece kSettingsWord{384, 48, 360, kSettingsLine};
-constexpr Piece kSettingsAsk{0, 48 + kSettingsLine * 13, 560, kSettingsLine};
-constexpr Piece kSettingsTaken{0, 48 + kSettingsLine * 14, 560, kSettingsLine};
-constexpr Piece kSettingsHint{0, 48 + kSettingsLine * 15, 640, kSettingsLine};
-constexpr Piece kConfigHint{0, 48 + kSettingsLine * 16, 640, kSettingsLine};
-constexpr Piece kSettingsAskHint{0, 48 + kSettingsLine * 17, 640, kSettingsLine};
+constexpr Piece kSettingsAsk{0, 48 + kSettingsLine*(kSettingsLabelRoom + 0), 560, kSettingsLine};
+constexpr Piece kSettingsTaken{0, 48 + kSettingsLine*(kSettingsLabelRoom + 1), 560, kSettingsLine};
+constexpr Piece kSettingsHint{0, 48 + kSettingsLine*(kSettingsLabelRoom + 2), 640, kSettingsLine};
+constexpr Piece kConfigHint{0, 48 + kSettingsLine*(kSettingsLabelRoom + 3), 640, kSettingsLine};
+constexpr Piece kSettingsAskHint{0, 48 + kSettingsLine*(kSettingsLabelRoom + 4), 640, kSettingsLine};
 // The glyphs of key names: printable ASCII, then kKeyGlyphMore, each in a
 // cell of its own, kKeyGlyphRow to a row; a glyph's origin is (2, 18) in its
 // cell and the pen moves on by its advance (the face's own, in whole pixels).
@@ -127,7 +133,8 @@ constexpr unsigned char kKeyGlyphAdvance[kKeyGlyphCount] = {
     12, 21, 12, 14, 14, 14, 14, 17, 14, 14, 14, 12, 12, 12, 13, 17, 13, 16, 14, 21, 23, 16, 18, 13, 12, 20, 13,
 };
 constexpr int kKeyGlyphRow = 40;
-constexpr Piece kKeyGlyph{0, 48 + kSettingsLine * 20, 26, 24};  // glyph i at (26 (i % 40), y + 24 (i / 40))
+constexpr Piece kKeyGlyph{0, 48 + kSettingsLine*(kSettingsLabelRoom + 7), 26,
+                          24};  // glyph i at (26 (i % 40), y + 24 (i / 40))
 constexpr int kKeyGlyphOriginX = 2, kKeyGlyphBaseline = 18;
 constexpr Piece KeyGlyph(int i) {
     return kKeyGlyph.At(i % kKeyGlyphRow, kKeyGlyph.w, 0).At(i / kKeyGlyphRow, 0, kKeyGlyph.h);
@@ -139,6 +146,36 @@ constexpr int KeyGlyphIndex(char32_t c) {
         if (kKeyGlyphMore[i] == c) return 95 + i;
     return -1;
 }
+// The practice screen and the end of a practice run, with the hint lines
+// that name the pad's buttons while a pad is connected: lines of lettering
+// kPracticeLine high, one under the other.
+constexpr int kPracticeLine = 24;
+constexpr int kPracticeRows = 6;   // stage 1, stage 2, stage 3 and the boss, speed, retry, back
+constexpr int kPracticeWords = 5;  // full, 3/4, 1/2 speed, on, off
+constexpr Sheet kPractice{"data/res/practice/practice.png", 640, 48 + kPracticeLine * 17};
+constexpr Piece kPracticeHeading{0, 0, 560, 48};
+constexpr Piece kPracticeLabel{0, 48, 360, kPracticeLine};   // row k at y + kPracticeLine k
+constexpr Piece kPracticeWord{384, 48, 240, kPracticeLine};  // word k at y + kPracticeLine k
+// Hint lines, each a kPracticeLine under the last from here: the practice
+// screen (keys, pad), the end of a run (keys, pad), the run kept, not kept,
+// and the pad's names for the configuration screen, the settings screen and
+// the replay screen.
+enum PracticeLine {
+    kPracticeHintKeys,
+    kPracticeHintPad,
+    kPracticeOver,
+    kPracticeKeepKeys,
+    kPracticeKeepPad,
+    kPracticeKept,
+    kPracticeNotKept,
+    kPadHintConfig,
+    kPadHintSettings,
+    kPadHintReplays,
+    kPadHintViewer,
+    kPracticeLineCount
+};
+constexpr Piece kPracticeHint{0, 48 + kPracticeLine* kPracticeRows, 640, kPracticeLine};
+static_assert(kPracticeHint.y + kPracticeLine * kPracticeLineCount <= kPractice.h, "every line in the sheet");
 constexpr int kKeyGlyphRows = (kKeyGlyphCount + kKeyGlyphRow - 1) / kKeyGlyphRow;
 constexpr int kSettingsW = kKeyGlyphRow * kKeyGlyph.w, kSettingsH = kKeyGlyph.y + kKeyGlyphRows * kKeyGlyph.h;
 constexpr Sheet kSettings{"data/res/settings/settings.png", kSettingsW, kSettingsH};
@@ -203,6 +240,7 @@ constexpr Sheet kAll[] = {
     kWindowIcon,
     kSettings,
     kSettingsBack,
+    kPractice,
 };
 
 // True when no two sheets of kAll name the same file.

@@ -4,7 +4,8 @@
 // backdrop, the --state report, and the way out through exit hooks.
 //
 // Owns: g_frame (frame_step.h: the frame counts and pacing), g_music
-// (music.h: the piece playing and its fade), g_system (system.h: the system
+// (music.h: the piece playing and its fade), g_viewer (viewer.h: the replay
+// viewer's state while a replay plays), g_system (system.h: the system
 // sounds and backdrop), g_automation (report.h: the automation options the
 // frame step acts on) and the exit hooks (system.h), released newest first.
 //
@@ -21,7 +22,9 @@
 #pragma once
 
 #include "engine/frame_step.h"
+#include "engine/glyph_text.h"
 #include "engine/music.h"
 #include "engine/pause_menu.h"
 #include "engine/report.h"
 #include "engine/system.h"
+#include "engine/viewer.h"

@@ -10,6 +10,7 @@
 #include "engine/pause_menu.h"
 #include "engine/report.h"
 #include "engine/system.h"
+#include "engine/viewer.h"
 #include "media/media.h"
 #include "records/records.h"
 
@@ -24,7 +25,7 @@ void PaceFrame(Pacer& p, const std::function<uint32_t()>& now, const std::functi
         p.started = true;
         p.reference = t;
     }
-    int32_t w = int32_t(p.reference + kFramePeriodMs - t);
+    int32_t w = int32_t(p.reference + p.period - t);
     if (w >= 1) {
         sleep(uint32_t(w));
         t = now();
@@ -125,6 +126,7 @@ void DrawWipeOverlay() {
 }
 
 void DrawBanner() {
+    if (g_frame.banner_held) return;
     int f = int(g_frame.counter % 60);
     int opacity = 255 - std::abs(int((30 - f) * 8.5f));
     media::SetBrightness(255, 255, 255);
@@ -145,19 +147,43 @@ void DrawFps() {
 
 }  // namespace
 
+namespace {
+
+// A frame of a replay run on unseen to reach another (a move in the viewer):
+// nothing is presented or paced, but everything that keeps the game's time
+// runs as on a shown frame (drawing is off, so the overlays only move on).
+bool UnseenFrameStep() {
+    DrawWipeOverlay();
+    DrawBanner();
+    DrawFps();
+    MusicUpdate();
+    records::InputStep();
+    g_frame.counter++;
+    CheckFrameLimit(g_frame.steps);
+    if (g_frame.counter >= g_viewer.unseen_limit) g_viewer.unwind = true;
+    return ViewerAfterUnseen();
+}
+
+}  // namespace
+
 bool FrameStep() {
     records::Input& in = records::g_input;
-    if (g_system.return_to_title || in.leave_playback) return true;
+    if (g_system.return_to_title || in.leave_playback || g_viewer.unwind) return true;
+    if (ViewerUnseen()) return UnseenFrameStep();
     media::SetInputFrame(g_frame.steps);
     // With the player's setting, a window that loses the focus during a game
     // (or a replay) opens the pause menu as Escape does.
     const bool focus_lost =
         media::TakeFocusLoss() && records::g_settings.settings.pause_on_focus_loss && std::strcmp(Scene(), "game") == 0;
-    const bool escape = !g_frame.escape_to_scene && media::KeyHeld(media::kKeyEscape);
+    // The pad's pause button opens the menu as Escape does, on its press.
+    const bool escape =
+        !g_frame.escape_to_scene && (media::KeyHeld(media::kKeyEscape) || records::PadPressed(records::kPadPause));
     if ((escape || focus_lost) && PauseMenu()) Shutdown(ExitReason::kQuit);
+    const bool viewing = ViewerOn();
     if (!in.paused) DrawWipeOverlay();
     if (in.playing_back && !in.paused) DrawBanner();
     DrawFps();
+    if (viewing) ViewerBeforePresent();
     PaceFrame(g_frame.pacer, media::Ticks, media::Sleep);
     // A pause menu opened above ran frame steps of its own: the rest of this
     // one counts as the step after them.
@@ -170,7 +196,7 @@ bool FrameStep() {
     if (!in.paused) g_frame.counter++;
     g_frame.steps++;
     CheckFrameLimit(g_frame.steps);
-    return false;
+    return viewing && ViewerAfterStep();
 }
 
 }  // namespace engine

@@ -26,6 +26,9 @@ struct Wipe {
 
 // Frame pacer and frame-rate measurement.
 struct Pacer {
+    // The frame's length: kFramePeriodMs, longer while practice is slowed
+    // (the game's course does not depend on it).
+    uint32_t period = kFramePeriodMs;
     bool started = false;
     uint32_t reference = 0;
     uint32_t count = 0;
@@ -47,6 +50,9 @@ struct Frame {
     int fps_sheet = -1, fps_label = -1, fps_suffix = -1;
     int fps_digits[10] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
     int banner = -1, banner_sheet = -1;  // the playback banner, while a replay plays
+    // Set by the game while the opening cut-in shows its captions: the
+    // playback banner waits, so that the captions can be read.
+    bool banner_held = false;
     // Set by a scene whose question Escape answers: Escape is then the
     // scene's to read, and does not open the pause menu.
     bool escape_to_scene = false;

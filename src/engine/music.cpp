@@ -61,6 +61,7 @@ void PlayMusic(const core::sounds::Sound& track) {
     g_music.state = MusicState::kPlaying;
     g_music.fade = 0;
     g_music.loudness = track.loudness;
+    g_music.frames = 0;
     strcpy(g_music.path, path);
 }
 
@@ -88,6 +89,7 @@ void FadeOutMusic() {
 }
 
 void MusicUpdate() {
+    g_music.frames++;
     if (g_music.outgoing != media::kNone) {
         const int n = ++g_music.handover;
         if (n >= kHandoverFrames)

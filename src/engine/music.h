@@ -36,6 +36,7 @@ struct Music {
     int outgoing = -1;          // the track handing over to this one, or none
     int outgoing_base = 10000;  // its volume when the handover began
     int handover = 0;           // frames since it began to
+    uint32_t frames = 0;        // frame steps since the track began (where a replay's move puts it)
 };
 extern Music g_music;
 

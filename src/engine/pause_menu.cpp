@@ -36,7 +36,8 @@ struct PausePictures {
     }
 };
 
-// The menu's frames until Z picks an item or X continues.
+// The menu's frames until Z picks an item or X (or the pad's pause button)
+// continues.
 int Choose(const PausePictures& pictures) {
     int cursor = kContinue;
     for (;;) {
@@ -62,8 +63,8 @@ int Choose(const PausePictures& pictures) {
             PlayOk();
             return cursor;
         }
-        if (records::Pressed(records::kX)) {
-            // X always means continue.
+        if (records::Pressed(records::kX) || records::PadPressed(records::kPadPause)) {
+            // X always means continue, and so does the pad's pause button.
             PlayCancel();
             return kContinue;
         }

@@ -11,6 +11,7 @@
 #include "engine/frame_step.h"
 #include "engine/music.h"
 #include "engine/system.h"
+#include "engine/viewer.h"
 #include "media/media.h"
 #include "records/records.h"
 
@@ -23,6 +24,7 @@ namespace {
 const char* g_scene = "logo";
 GameReporter g_reporter = nullptr;
 std::string g_last_game;
+std::string g_practice;
 // Once the exit is reported, the report stays as it was written.
 bool g_exit_written = false;
 // The report is written again at every scene change: a path that cannot be
@@ -38,6 +40,8 @@ void SetScene(const char* name) {
 const char* Scene() { return g_scene; }
 void SetGameReporter(GameReporter reporter) { g_reporter = reporter; }
 void SetLastGame(const std::string& summary) { g_last_game = summary; }
+void SetPracticeReport(const std::string& json) { g_practice = json; }
+const std::string& LastGame() { return g_last_game; }
 
 void TakeScheduledShots(uint32_t step) {
     for (auto& [n, path] : g_automation.shots)
@@ -74,7 +78,11 @@ std::string StateJson(const char* exit_reason) {
         const records::TableEntry e = records::TableEntryAt(i);
         j["table"].push_back({{"score", e.score}, {"name", e.name}, {"events", e.events}});
     }
+    const Viewer& v = g_viewer;
+    const int speed = kSpeeds[v.speed];
+    j["viewer"] = {{"paused", v.paused}, {"speed", speed < 0 ? 1.0 / -speed : double(speed)}};
     j["last_game"] = g_last_game;
+    j["practice"] = g_practice.empty() ? nlohmann::ordered_json(false) : nlohmann::ordered_json::parse(g_practice);
     j["exit"] = exit_reason;
     // Paths come from scripts and may hold any bytes: invalid UTF-8 is
     // replaced, so the report always parses.

@@ -53,6 +53,11 @@ void SetGameReporter(GameReporter reporter);
 
 // The summary line of the last game that ended, kept for the report.
 void SetLastGame(const std::string& summary);
+// Where the practice in progress started, as a JSON object's text
+// ({"stage": K} or {"frame": F}, with "quarters" when slowed); "" for none:
+// the report then says false.
+void SetPracticeReport(const std::string& json);
+const std::string& LastGame();
 
 void TakeScheduledShots(uint32_t step);
 void CheckFrameLimit(uint32_t steps_done);

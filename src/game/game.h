@@ -28,16 +28,30 @@ struct GameParams {
     // Called once after the last frame, while the game's pictures are still
     // loaded: the end of the game (settling the table, the results screen).
     std::function<void(const stage::GameState&)> on_end;
+    // Called after every game frame: true ends the scene at once with
+    // kCutShort (a kept practice run played to where the player left it).
+    std::function<bool(const stage::GameState&)> cut_short;
+    // Called after every game frame: true when the game is to be put back
+    // to an earlier frame before the next one runs (practice starting its
+    // stage again when a light is lost): the frame's end does not stand.
+    std::function<bool(const stage::GameState&)> put_back;
+    // A kept practice run taken over at this replay frame: the viewer's
+    // timeline marks it (-1: none).
+    int64_t taken_over_at = -1;
 };
 
 // How a game scene ended.
-enum class GameOutcome { kLeft, kOver, kCleared, kStageDone };
+enum class GameOutcome { kLeft, kOver, kCleared, kStageDone, kCutShort };
 
 // Plays one game (or shows a replay, when one is loaded).
 GameOutcome GameScene(const GameParams& params);
 // A game's summary line, as --replay prints it and the report keeps it:
 // "frames=F score=S lives=L stage=K cleared=0|1".
 std::string SummaryLine(uint32_t frames, const stage::GameState& g, GameOutcome outcome);
+
+// The digest of the game data that decides a game's course (16 hex
+// digits): a replay made with other data shows another game.
+std::string CourseDigest();
 
 // A fresh game: two lives, the player at its start, stage 0 to be loaded.
 void ResetGame(stage::GameState& g);
@@ -69,6 +83,22 @@ void HudStep(stage::GameState& g);
 constexpr int kSeparatorGlyph = 10;
 int ScoreSlots(int32_t score, int glyphs[12]);
 
+// ---- a replay under the viewer (engine/viewer.h) ----
+
+// Plays the loaded replay in the game scene under the viewer. With
+// `viewer_keys` the viewer's keys act, and the replay is first run through
+// unseen once (its length and its stages' starts for the timeline).
+GameOutcome PlayReplay(const GameParams& params, bool viewer_keys);
+// Runs the loaded replay through once, unseen and unheard, and returns its
+// summary line (the list's figures); everything else is left as it was.
+std::string MeasureLoadedReplay(const GameParams& params = {});
+// For the game scene: keeps the state at the top of the game loop now and
+// then, notes the stages' starts, and makes a move the viewer asked for
+// from a kept state (false: only from the start again).
+void KeepPlaybackState(const stage::GameState& g);
+bool TakeViewerMove(stage::GameState& g);
+void NoteStageLoaded(int32_t stage);
+
 // ---- the picture story (runs inside the game scene; its frames are replayed) ----
 
 // One command of the story script "data/res/game/nv0.txt".
@@ -98,3 +128,4 @@ void Ending();
 }  // namespace game
 
 #include "game/planner.h"
+#include "game/practice.h"

@@ -1,4 +1,5 @@
 #include <cstdio>
+#include <cstring>
 #include <iterator>
 
 #include "core/core.h"
@@ -32,7 +33,39 @@ void Report(engine::GameReport* r) {
     for (int i = 0; i < 4; ++i) r->bounds[i] = g.bounds[i];
 }
 
+// FNV-1a, 64 bits: a digest to tell data apart, not to guard it.
+void Digest(uint64_t* h, const void* bytes, size_t n) {
+    const auto* b = static_cast<const unsigned char*>(bytes);
+    for (size_t i = 0; i < n; ++i) *h = (*h ^ b[i]) * 0x100000001b3ull;
+}
+
+void DigestFile(uint64_t* h, const char* path) {
+    Digest(h, path, std::strlen(path) + 1);
+    std::string bytes;
+    // A missing file and an empty one are different data.
+    const int64_t mark = media::ReadWholeFile(path, &bytes) ? int64_t(bytes.size()) : -1;
+    Digest(h, bytes.data(), bytes.size());
+    Digest(h, &mark, sizeof mark);
+}
+
 }  // namespace
+
+std::string CourseDigest() {
+    // What decides a game's course beside the buttons: the stage scripts,
+    // the story (its frames are played), the staff roll's timing, and the
+    // roll tune's length (the ending holds for it).
+    uint64_t h = 0xcbf29ce484222325ull;
+    for (const char* path : kScripts) DigestFile(&h, path);
+    DigestFile(&h, "data/res/game/nv0.txt");
+    DigestFile(&h, "data/res/roll/roll.txt");
+    const int tune = core::sounds::Load(core::sounds::kRollTune);
+    const int64_t tune_ms = media::SoundLengthMs(tune);
+    media::DeleteSound(tune);
+    Digest(&h, &tune_ms, sizeof tune_ms);
+    char text[17];
+    snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(h));
+    return text;
+}
 
 void ResetGame(GameState& g) { g = GameState{}; }
 
@@ -42,6 +75,7 @@ void LoadStage(GameState& g, int32_t index) {
     media::DeleteImage(g_assets.background);
     media::SetColorKey(255, 0, 255);
     g_assets.background = core::LoadSheet(core::sheets::kStageBackground[index]);
+    NoteStageLoaded(index);
     g.bg.a = g.bg.b = 0;
     g.bg.flash = 64;
     if (!g.quiet) engine::PlayMusic(core::sounds::kStageMusic[index]);
@@ -96,7 +130,16 @@ FrameEnd GameFrame(GameState& g, uint8_t held) {
     media::SetClip(0, 0, media::kScreenW, media::kScreenH);
     DrawBoundLines(g);
     CutInStep(g);
+    engine::g_frame.banner_held = g.cutin.running;
     HudStep(g);
+    // The player's input display goes over the HUD, so with it off no
+    // picture of the game changes; a replay's viewer draws its own.
+    if (records::g_settings.settings.input_display && !records::g_input.playing_back) {
+        int32_t held = 0;
+        for (int b = 0; b < records::kButtonCount; ++b)
+            if (records::Held(records::Button(b))) held |= 1 << b;
+        engine::DrawInputLamps(held);
+    }
     return AfterFrame(g);
 }
 
@@ -136,11 +179,23 @@ GameOutcome GameScene(const GameParams& params) {
     LoadCutIn(g);
     engine::StartWipe(engine::WipeKind::kOpen, 32, 0, 0, 0);
     GameOutcome outcome = GameOutcome::kLeft;
-    for (;;) {
+    // A replay's viewer may leave the story for a later frame of the game loop.
+    bool play = !engine::g_viewer.unwind || TakeViewerMove(g);
+    while (play) {
+        KeepPlaybackState(g);
         if (params.before_frame) params.before_frame(g);
-        if (engine::FrameStep()) break;
+        if (engine::FrameStep()) {
+            play = TakeViewerMove(g);
+            continue;
+        }
+        PracticeStep(g);  // a replay handed to the player, or a practice put back to where it began
         g.clock = engine::g_frame.counter;
         FrameEnd end = GameFrame(g, HeldDirections());
+        if (params.put_back && params.put_back(g)) continue;
+        if (params.cut_short && params.cut_short(g)) {
+            outcome = GameOutcome::kCutShort;
+            break;
+        }
         if (end == FrameEnd::kGameOver) {
             engine::FadeOutMusic();
             outcome = GameOutcome::kOver;
@@ -151,16 +206,22 @@ GameOutcome GameScene(const GameParams& params) {
             break;
         }
         if (end == FrameEnd::kCleared) {
-            outcome = GameOutcome::kCleared;
             Ending();
-            break;
+            if (!engine::g_viewer.unwind) {
+                outcome = GameOutcome::kCleared;
+                break;
+            }
+            // A move back from the ending goes on from a state of the game loop.
+            play = TakeViewerMove(g);
         }
     }
-    // A game left through the pause menu has no result to report.
-    if (outcome != GameOutcome::kLeft)
+    // A game left through the pause menu, or cut short, has no result to report.
+    if (outcome != GameOutcome::kLeft && outcome != GameOutcome::kCutShort)
         engine::SetLastGame(SummaryLine(engine::g_frame.counter - first_frame, g, outcome));
     if (params.on_end) params.on_end(g);
+    EndTakeOver(g, outcome, engine::g_frame.counter - first_frame);
     // The game's values stay for the report until the next game.
+    engine::g_frame.banner_held = false;
     ReleaseCutIn(g);
     ReleaseGameAssets();
     return outcome;

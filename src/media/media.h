@@ -74,6 +74,10 @@ bool TakeFocusLoss();
 bool SaveScreenshot(const std::string& path);
 // The back buffer as 640 x 480 RGBA bytes (alpha 255).
 bool ReadScreen(std::vector<uint8_t>* rgba);
+// Keeps a copy of the back buffer as it stands, and puts it back: a paused
+// replay shows its picture again under marks drawn fresh each frame.
+void KeepPicture();
+void ShowKeptPicture();
 
 // ---- images -------------------------------------------------------------------
 
@@ -125,6 +129,14 @@ void DeleteSound(int sound);
 // sound (the ending waits for its tune) runs the same paused or not.
 void HoldSounds(int except);
 void ReleaseSounds();
+// While set, PlaySound starts nothing (a replay run on unseen to a place is
+// also run unheard); every other call acts as usual.
+void SetPlaysSilenced(bool silenced);
+// Stops every sound but `except`.
+void StopSoundsBut(int except);
+// Moves a playing sound to `ms` milliseconds from its start (a looping one
+// wraps round), so that the music comes in where the game stands.
+void SetSoundPosition(int sound, int64_t ms);
 // Sound groups, each with its own volume on top of the sounds' own: the
 // player's music and effect volumes, 0 (silent) to 10 (as the game sets them),
 // 4 dB a step.
@@ -189,8 +201,13 @@ std::string RawKeyLabel(int raw_key);
 // The raw key the player's layout prints a letter on ('A' ... 'Z'); the
 // letter's place when no key carries it (a Cyrillic layout), and headless.
 int RawKeyOfLetter(char letter);
+// Whether a raw key is held now (headless: held by name in the script).
+bool RawKeyHeld(int raw_key);
 // Joypad 1: bits 0-3 down, left, right, up; bit 4 + k for button k.
 uint32_t JoypadState();
+// Whether a pad is connected now (hint lines name its buttons then).
+// Headless: once the input script has held a pad bit.
+bool PadConnected();
 
 // Scripted input (headless): from frame step `frame` on, exactly these keys and
 // pad bits are held until the next entry. A failure's words name neither the
@@ -214,6 +231,14 @@ void SetCalendarStart(int64_t seconds);  // headless only
 void SeedRandom(uint32_t seed);
 uint32_t RandomNext();
 uint32_t Random(uint32_t n);  // 0 ... n inclusive
+// The generator's whole state: a stretch of a game run again from a kept
+// state draws the same numbers (the sparks of a graze draw from it).
+struct RandomState {
+    uint32_t words[624];
+    int index;
+};
+RandomState SaveRandom();
+void RestoreRandom(const RandomState& state);
 
 // ---- files (through the resource-archive layer) -------------------------------
 

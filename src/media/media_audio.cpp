@@ -84,7 +84,9 @@ int LoadSound(const char* path, int buffers) {
     return id < 0 ? kNone : id;
 }
 
-void PlaySound(int sound, bool loop) { P()->mixer.Play(sound, loop); }
+void PlaySound(int sound, bool loop) {
+    if (!P()->plays_silenced) P()->mixer.Play(sound, loop);
+}
 void StopSound(int sound) { P()->mixer.Stop(sound); }
 bool IsSoundPlaying(int sound) { return P()->mixer.IsPlaying(sound); }
 int64_t SoundLengthMs(int sound) { return P()->mixer.Length(sound) * 1000 / kMixRate; }

@@ -203,9 +203,18 @@ int RawKeyOfLetter(char letter) {
     return RawKeyFromName(std::string(1, letter));
 }
 
+bool PadConnected() {
+    const Platform* p = P();
+    return p->headless ? p->script_pad : p->pad || p->stick;
+}
+
 uint32_t JoypadState() {
     Platform* p = P();
-    if (p->headless) return p->script.PadState(p->input_frame);
+    if (p->headless) {
+        const uint32_t bits = p->script.PadState(p->input_frame);
+        p->script_pad = p->script_pad || bits != 0;
+        return bits;
+    }
     constexpr int kDeadZone = 32767 / 4;
     uint32_t bits = 0;
     auto axes = [&](int x, int y) {

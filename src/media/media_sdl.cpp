@@ -212,6 +212,8 @@ void End() {
     if (p->upscaled) SDL_DestroyTexture(p->upscaled);
     p->upscaled = nullptr;
     p->upscaled_factor = 0;
+    if (p->kept) SDL_DestroyTexture(p->kept);
+    p->kept = nullptr;
     if (p->enlarged) SDL_FreeSurface(p->enlarged);
     p->enlarged = nullptr;
     p->own_scaling = false;

@@ -105,12 +105,16 @@ struct Platform {
     SDL_Rect clip = {0, 0, kScreenW, kScreenH};
     bool clip_empty = false;  // the renderer cannot clip to nothing, so we skip
     std::vector<std::unique_ptr<Image>> images;
+    // The picture kept by KeepPicture: pixels headless, a texture in a window.
+    std::vector<uint32_t> kept_pixels;
+    SDL_Texture* kept = nullptr;
 
     // sound
     Mixer mixer;
     SoundMode sound_mode = SoundMode::kMemory;
     SDL_AudioDeviceID audio = 0;
     bool mixing_disabled = false;
+    bool plays_silenced = false;  // PlaySound starts nothing (a replay run on unseen)
     uint32_t last_silent_mix = 0;
     MixSink mix_sink;                      // headless: hears every block mixed
     std::vector<std::string> heard_paths;  // empty: every sound is heard
@@ -131,6 +135,7 @@ struct Platform {
     int button_key[6] = {0, 0, 0, 0, 0, 0};  // the player's keys (raw), 0: place and label
     int raw_press = 0;                       // first key pressed since TakeRawKeyPress
     uint32_t raw_frame = UINT32_MAX;         // headless: the step last looked at
+    bool script_pad = false;                 // headless: the script has held a pad bit
 
     archive::Layer files;
 };

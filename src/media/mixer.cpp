@@ -168,6 +168,34 @@ void Mixer::Hold(bool hold, int except) {
             for (Voice& v : sp->voices) v.held = hold && v.playing;
 }
 
+void Mixer::StopAllBut(int except) {
+    std::lock_guard<std::mutex> g(lock_);
+    for (auto& sp : sounds_)
+        if (sp && sp->id != except)
+            for (Voice& v : sp->voices) v.playing = false;
+}
+
+void Mixer::SetPosition(int sound, int64_t frame) {
+    std::unique_ptr<Decoder> fresh;
+    std::lock_guard<std::mutex> g(lock_);
+    Sound* s = Find(sound);
+    if (!s || s->last_voice < 0 || s->frames <= 0) return;
+    Voice& v = s->voices[size_t(s->last_voice)];
+    if (!v.playing) return;
+    int64_t at = std::max<int64_t>(frame, 0) * s->rate / kMixRate;
+    at = v.loop ? at % s->frames : std::min(at, s->frames - 1);
+    if (s->stream) {
+        // A stream only decodes forward: a fresh decoder starts at the place.
+        fresh = std::make_unique<Decoder>();
+        if (!fresh->Open(&s->bytes) || !fresh->Seek(at)) return;
+        std::swap(v.decoder, fresh);
+        v.window.clear();
+        v.window_start = at;
+        v.ended = false;
+    }
+    v.pos = double(at);
+}
+
 void Mixer::SetVolume(int sound, int volume) {
     std::lock_guard<std::mutex> g(lock_);
     if (Sound* s = Find(sound)) s->gain = Gain(volume);

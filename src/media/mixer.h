@@ -36,6 +36,11 @@ public:
     // stands (it still counts as playing and goes on when released); voices
     // started while held play as usual. Hold(false, ...) releases them all.
     void Hold(bool hold, int except);
+    // Stops every voice but those of `except`.
+    void StopAllBut(int except);
+    // Moves the sound's newest playing voice to output frame `frame` of it
+    // (within its length, looping when it loops); a stream decodes from there.
+    void SetPosition(int sound, int64_t frame);
     // Groups of sounds with a gain of their own on top (the player's music
     // and effect volumes): group 0 or 1, gain 1 by default.
     void SetGroup(int sound, int group);

@@ -1,6 +1,8 @@
 // MT19937 with the seeding of its 1998 reference code: the generator every
 // part of the game draws from, and the one the save-file envelope depends on.
+#include <algorithm>
 #include <cstdint>
+#include <iterator>
 
 #include "media/media.h"
 
@@ -9,6 +11,7 @@ namespace media {
 namespace {
 
 constexpr int kN = 624, kM = 397;
+static_assert(sizeof(RandomState::words) == kN * sizeof(uint32_t), "the whole state");
 uint32_t g_state[kN];
 int g_index = kN;
 
@@ -45,6 +48,18 @@ uint32_t RandomNext() {
 uint32_t Random(uint32_t n) {
     uint64_t u = RandomNext();
     return uint32_t((u * (uint64_t(n) + 1)) >> 32);
+}
+
+RandomState SaveRandom() {
+    RandomState s;
+    std::copy(std::begin(g_state), std::end(g_state), s.words);
+    s.index = g_index;
+    return s;
+}
+
+void RestoreRandom(const RandomState& s) {
+    std::copy(std::begin(s.words), std::end(s.words), g_state);
+    g_index = s.index;
 }
 
 }  // namespace media

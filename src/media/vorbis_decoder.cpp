@@ -67,6 +67,8 @@ int Decoder::Read(float* out, int frames) {
     return int(n);
 }
 
+bool Decoder::Seek(int64_t frame) { return open && ov_pcm_seek(&vf, ogg_int64_t(frame)) == 0; }
+
 Decoder::~Decoder() {
     if (open) ov_clear(&vf);
 }

@@ -27,6 +27,8 @@ struct Decoder {
     int64_t TotalFrames();
     // Up to `frames` stereo frames into out; returns frames written, 0 at the end.
     int Read(float* out, int frames);
+    // Goes to source frame `frame`; false when the stream cannot.
+    bool Seek(int64_t frame);
     ~Decoder();
 };
 

@@ -1,7 +1,8 @@
 // The configuration screen: asks for the pad button that acts as Z, then the
 // one for X, and saves both. It reads the pad and the keyboard directly, so a
 // button counts while it is held; the keyboard X key cancels. S, as its hint
-// line says (the key labelled S), opens the settings screen and comes back to the same question.
+// line says (the key labelled S), or Right on the pad opens the settings
+// screen and comes back to the same question.
 #include "core/core.h"
 #include "core/pictures.h"
 #include "engine/engine.h"
@@ -17,7 +18,8 @@ constexpr uint32_t kPadButtons = 0xFFF0u;  // bits 4 ... 15: buttons 1 to 12
 
 struct ConfigImages {
     int back = -1, sheet = -1, heading = -1, line[4] = {-1, -1, -1, -1};
-    int hint_sheet = -1, hint = -1;
+    int hint_sheet = -1, hint = -1, pad_sheet = -1, pad_hint = -1;
+    bool offer_settings = true;  // asked from the settings screen: no way to it
     void Load() {
         media::SetColorKey(255, 0, 255);
         back = core::LoadSheet(core::sheets::kConfigBack);
@@ -26,27 +28,39 @@ struct ConfigImages {
         for (int k = 0; k < 4; ++k) line[k] = core::Cut(core::sheets::kConfigLine.At(k, 0, 25), sheet);
         hint_sheet = core::LoadSheet(core::sheets::kSettings);
         hint = core::Cut(core::sheets::kConfigHint, hint_sheet);
+        pad_sheet = core::LoadSheet(core::sheets::kPractice);
+        pad_hint = core::Cut(
+            core::sheets::kPracticeHint.At(core::sheets::kPadHintConfig, 0, core::sheets::kPracticeLine), pad_sheet);
     }
     void Release() {
-        for (int h : {back, sheet, heading, line[0], line[1], line[2], line[3], hint, hint_sheet})
+        for (int h : {back, sheet, heading, line[0], line[1], line[2], line[3], hint, hint_sheet, pad_hint, pad_sheet})
             media::DeleteImage(h);
+        const bool offer = offer_settings;
         *this = ConfigImages{};
+        offer_settings = offer;
     }
     void Common() const {
         media::SetBrightness(255, 255, 255);
         media::SetBlend(media::kBlendAlpha, 255);
         media::DrawImage(0, 0, back);
         media::DrawImage(204, 40, heading);
+        if (!offer_settings) return;
+        // While a pad is connected, its way to the settings is named too.
+        if (media::PadConnected()) media::DrawImage(0, 414, pad_hint);
         media::DrawImage(0, 440, hint);
     }
 };
 
 enum class Phase { kDone, kLeave, kCancel };
 
-// S (the key the layout prints it on): the settings screen, then this
-// screen again as it was.
-void OfferSettings() {
-    if (media::TakeRawKeyPress() != media::RawKeyOfLetter('S')) return;
+// S (the key the layout prints it on), or Right on the pad (its buttons are
+// this screen's answers): the settings screen, then this screen again as it
+// was.
+constexpr int kPadRight = 2;
+void OfferSettings(const ConfigImages& im) {
+    if (!im.offer_settings) return;
+    const bool s = media::TakeRawKeyPress() == media::RawKeyOfLetter('S');
+    if (!s && !records::PadPressed(kPadRight)) return;
     menus::SettingsScreen();
     // The X that left it is not this screen's cancel.
     while (media::KeyHeld(media::kKeyX) && !engine::FrameStep()) {}
@@ -56,7 +70,7 @@ void OfferSettings() {
 Phase WaitForRelease(const ConfigImages& im) {
     for (;;) {
         if (engine::FrameStep()) return Phase::kLeave;
-        OfferSettings();
+        OfferSettings(im);
         im.Common();
         if (!(media::JoypadState() & kPadButtons) && !media::KeyHeld(media::kKeyX)) return Phase::kDone;
     }
@@ -66,7 +80,7 @@ Phase WaitForRelease(const ConfigImages& im) {
 Phase Ask(const ConfigImages& im, int question, int32_t* bit) {
     for (;;) {
         if (engine::FrameStep()) return Phase::kLeave;
-        OfferSettings();
+        OfferSettings(im);
         im.Common();
         media::DrawImage(74.5f, 128, im.line[question]);
         media::DrawImage(74.5f, 156, im.line[2]);
@@ -89,9 +103,11 @@ Phase Ask(const ConfigImages& im, int question, int32_t* bit) {
 
 }  // namespace
 
-void ConfigScreen() {
-    engine::SceneScope scene("config");
+namespace {
+
+void Questions(bool offer_settings) {
     ConfigImages im;
+    im.offer_settings = offer_settings;
     im.Load();
     engine::ExitHook hook([&] { im.Release(); });
     int32_t z = 4, x = 5;  // the defaults, not the configuration in force
@@ -102,6 +118,18 @@ void ConfigScreen() {
     // Left through a leave request, the working values are saved as they stand.
     if (p != Phase::kCancel) records::SaveConfig(z, x);
     im.Release();
+}
+
+}  // namespace
+
+void ConfigScreen() {
+    engine::SceneScope scene("config");
+    Questions(true);
+}
+
+void AskPadButtons() {
+    engine::SceneScope scene("config");
+    Questions(false);
 }
 
 }  // namespace menus

@@ -5,21 +5,25 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
+
+#include "records/records.h"
 
 namespace menus {
 
 // What the title hands to the dispatcher, numbered as the rules number it:
 // the five menu items in order, then "nothing" (cancelled, timed out or cut
-// short: the title again) and the idle title's demonstration request. The
-// rules leave 5 unused; the dispatcher treats it, and anything unknown, as
-// nothing.
+// short: the title again) and the idle title's demonstration request. 5, which
+// the rules leave unused, is our practice item (shown above exit on the menu,
+// core::sheets::kTitleRowItem); anything unknown is nothing.
 enum TitleResult {
     kTitleGame = 0,
     kTitleReplays = 1,
     kTitleConfig = 2,
     kTitleMusic = 3,
     kTitleExit = 4,
+    kTitlePractice = 5,
     kTitleNothing = 6,
     kTitleDemo = 7,
 };
@@ -28,6 +32,9 @@ void LogoScreen();
 int TitleScreen();
 void HelpPages();
 void ConfigScreen();
+// The configuration screen's questions alone: the pad buttons for Z and X,
+// saved in the configuration as it saves them (the settings screen's row).
+void AskPadButtons();
 // The player's settings (volumes, keys, screen), from the configuration screen.
 void SettingsScreen();
 // Where the settings screen sets the label of line `line` of `lines`, the
@@ -37,9 +44,13 @@ void SettingsScreen();
 struct Place {
     float x, y;
 };
-constexpr int kSettingsNoticeTop = 392;
+constexpr int kSettingsNoticeTop = 398;
 Place SettingsLabelPlace(int line, int lines);
 void MusicRoom();
+// Practice: choose a stage to play alone, the speed and the retry, and play.
+void PracticeScreen();
+// After a practice run: Z keeps it (in practice/, with its record), X lets it go.
+void AskToKeepPractice(const records::PracticeRecord& record);
 
 // The end of every game (the game scene's on_end): settles the score table
 // and shows the results screen, unless the game was a replay or was left
@@ -48,6 +59,9 @@ void EndOfGame(int32_t score);
 // place 0 ... 4 is the row of the entry just made, -1 none.
 void ResultsScreen(int place, int32_t score);
 void ReplayScreen();
+// Plays a replay file in the viewer (a file named on the command line); a
+// file that is no replay of this game is a fatal condition (told, status 1).
+void WatchReplayFile(const std::string& path);
 void DemoReplay();
 
 // The music room's tracks: path and the row of its title strip.

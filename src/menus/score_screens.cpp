@@ -9,6 +9,7 @@
 #include "game/game.h"
 #include "media/media.h"
 #include "menus/menus.h"
+#include "menus/replay_list.h"
 #include "menus/replay_video.h"
 #include "records/records.h"
 
@@ -17,7 +18,7 @@ namespace menus {
 using namespace records;
 
 void EndOfGame(int32_t score) {
-    const int place = SettleGame(score, engine::g_system.return_to_title);
+    const int place = SettleGame(score, engine::g_system.return_to_title, engine::LastGame());
     if (place != kNoResults) ResultsScreen(place, score);
 }
 
@@ -30,6 +31,7 @@ struct ScoreImages {
     // The banner for each place: a new best, or which place the game took.
     int banner[5] = {-1, -1, -1, -1, -1};
     int label[5] = {-1, -1, -1, -1, -1}, digit[10] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
+    int pad_sheet = -1, pad_hint = -1;  // the hint line naming the pad's buttons
     void Load() {
         media::SetColorKey(255, 0, 255);
         using namespace core::sheets;
@@ -43,9 +45,11 @@ struct ScoreImages {
         for (int d = 0; d < 10; ++d) digit[d] = core::Cut(kScoreDigit.At(d, kScoreDigitStep, 0), sheet);
         current = core::Cut(kScoreCurrent, sheet);
         for (int k = 0; k < 3; ++k) video[k] = core::Cut(kScoreVideo.At(k, 0, kScoreVideo.h), sheet);
+        pad_sheet = core::LoadSheet(kPractice);
+        pad_hint = core::Cut(kPracticeHint.At(kPadHintReplays, 0, kPracticeLine), pad_sheet);
     }
     void Release() {
-        for (int* h : {&sheet, &title, &help, &cursor, &current}) media::DeleteImage(*h);
+        for (int* h : {&sheet, &title, &help, &cursor, &current, &pad_hint, &pad_sheet}) media::DeleteImage(*h);
         for (int h : banner) media::DeleteImage(h);
         for (int h : label) media::DeleteImage(h);
         for (int h : digit) media::DeleteImage(h);
@@ -81,17 +85,19 @@ void Rows(const ScoreImages& im, bool highlight, int place) {
 void WatchEntry(int i, bool demo) {
     const TableEntry e = TableEntryAt(i);
     LoadReplay(ReplayPath(e.name), e.events);
+    engine::ViewerNextOtherData(!demo && ReadReplayRecord(ReplayPath(e.name)) == RecordState::kOtherData);
     engine::LoadPlaybackBanner(demo);
-    game::GameScene({});
+    game::PlayReplay({}, true);
     engine::ReleasePlaybackBanner();
     EndPlayback();
 }
 
-// V, where the layout prints it or at its place, like Z and X.
+// V, where the layout prints it or at its place, like Z and X; or the pad's
+// button for the screens' letter keys.
 bool VideoKeyPressed() {
     static const int v_place = media::RawKeyFromName("V");
     const int key = media::TakeRawKeyPress();
-    return key != 0 && (key == v_place || media::RawKeyLabel(key) == "V");
+    return (key != 0 && (key == v_place || media::RawKeyLabel(key) == "V")) || PadPressed(kPadMore);
 }
 
 // The hint line: the keys, or the video being saved with its bar, or how
@@ -99,7 +105,10 @@ bool VideoKeyPressed() {
 void VideoHint(const ScoreImages& im, const ReplayVideo& video) {
     using State = ReplayVideo::State;
     switch (video.state()) {
-        case State::kIdle: media::DrawImage(71, 400, im.help); return;
+        case State::kIdle:
+            media::DrawImage(71, 400, im.help);
+            if (media::PadConnected()) media::DrawImage(0, 428, im.pad_hint);
+            return;
         case State::kChoosing: return;  // the panel has its own hint
         case State::kSaved: media::DrawImage(71, 400, im.video[1]); return;
         case State::kFailed: media::DrawImage(71, 400, im.video[2]); return;
@@ -142,13 +151,34 @@ void ReplayScreen() {
     im.Load();
     engine::ExitHook hook([&] { im.Release(); });
     MenuCursor menu{0, kTableSize};
-    ReplayVideo video;         // stopped, when still running, as the screen is left
+    ReplayVideo video;  // stopped, when still running, as the screen is left
+    // The second page, every replay: Right opens it, Left comes back.
+    ReplayList list;
+    bool listing = false;
+    engine::ExitHook list_hook([&] { list.Close(); });
     media::TakeRawKeyPress();  // a key pressed before this screen is not its V
     for (;;) {
         if (engine::FrameStep()) break;
         Backdrop();
         video.Poll();
         const bool saving = video.state() == ReplayVideo::State::kRunning;
+        if (listing) {
+            const ReplayList::Result r = list.Update();
+            if (r == ReplayList::kLeave) break;
+            if (r == ReplayList::kStay) {
+                list.Draw();
+                continue;
+            }
+            list.Close();
+            listing = false;
+        } else if (Pressed(kRight) && !saving && video.state() != ReplayVideo::State::kChoosing) {
+            engine::PlaySelect();
+            media::TakeRawKeyPress();
+            list.Open();
+            listing = true;
+            list.Draw();
+            continue;
+        }
         const bool v = VideoKeyPressed();
         if (video.state() == ReplayVideo::State::kChoosing) {
             // The video's panel takes the keys until it starts or is closed.
@@ -185,6 +215,7 @@ void ReplayScreen() {
             if (name[j] >= '0' && name[j] <= '9') media::DrawImage(float(130 + 20 * j), 350, im.digit[name[j] - '0']);
         video.Draw();
     }
+    list.Close();
     im.Release();
 }
 

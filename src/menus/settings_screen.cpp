@@ -38,12 +38,15 @@ constexpr int kAskFrames = 10000 / int(engine::kFramePeriodMs);
 constexpr float kValueX = 360, kWordX = kValueX - 4;
 // What the lines' steps may take together: the way back 8 pixels apart, and
 // the chosen line's bar (2 pixels around its label) ending above the notice.
-constexpr int kTop = 72, kSettingsPitchRoom = kSettingsNoticeTop - kTop - 8 - kSettingsLine - 2;
+constexpr int kTop = 64, kSettingsPitchRoom = kSettingsNoticeTop - kTop - 8 - kSettingsLine - 2;
 static_assert(kSettingsPitchRoom / (kSettingsLabelRoom - 1) >= 20, "every line the picture holds fits the screen");
+
+// The line that asks for the pad's buttons, as the configuration screen does.
+bool PadLine(const SettingsScreenLine& l) { return l.row < 0 && std::string(l.key) == "pad"; }
 
 struct SettingsImages {
     int back = media::kNone, sheet = media::kNone, heading = media::kNone, ask = media::kNone, taken = media::kNone,
-        hint = media::kNone, ask_hint = media::kNone;
+        hint = media::kNone, ask_hint = media::kNone, pad_sheet = media::kNone, pad_hint = media::kNone;
     int label[kSettingsScreenLineCount] = {}, word[records::kSettingsWordCount] = {}, glyph[kKeyGlyphCount] = {};
     void Load() {
         media::SetColorKey(255, 0, 255);
@@ -54,6 +57,8 @@ struct SettingsImages {
         taken = core::Cut(kSettingsTaken, sheet);
         hint = core::Cut(kSettingsHint, sheet);
         ask_hint = core::Cut(kSettingsAskHint, sheet);
+        pad_sheet = core::LoadSheet(kPractice);
+        pad_hint = core::Cut(kPracticeHint.At(kPadHintSettings, 0, kPracticeLine), pad_sheet);
         for (int r = 0; r < kSettingsScreenLineCount; ++r)
             label[r] = core::Cut(kSettingsLabel.At(r, 0, kSettingsLine), sheet);
         for (int w = 0; w < records::kSettingsWordCount; ++w)
@@ -61,7 +66,7 @@ struct SettingsImages {
         for (int g = 0; g < kKeyGlyphCount; ++g) glyph[g] = core::Cut(KeyGlyph(g), sheet);
     }
     void Release() {
-        for (int* h : {&back, &heading, &ask, &taken, &hint, &ask_hint}) media::DeleteImage(*h);
+        for (int* h : {&back, &heading, &ask, &taken, &hint, &ask_hint, &pad_hint, &pad_sheet}) media::DeleteImage(*h);
         for (int& h : label) media::DeleteImage(h);
         for (int& h : word) media::DeleteImage(h);
         for (int& h : glyph) media::DeleteImage(h);
@@ -146,6 +151,13 @@ struct Screen {
     }
 
     void DrawValue(const SettingsScreenLine& l, float y) const {
+        if (PadLine(l)) {
+            // The pad's buttons as the configuration screen numbers them.
+            const records::Input& in = records::g_input;
+            im.Text(kValueX, y,
+                    NameGlyphs("Z " + std::to_string(in.pad_bits[records::kZ] - 3) + "   X " +
+                               std::to_string(in.pad_bits[records::kX] - 3)));
+        }
         if (l.row < 0) return;
         const records::SettingRow& row = records::kSettingRows[size_t(l.row)];
         if (row.number) DrawNumber(row, y);
@@ -174,7 +186,8 @@ struct Screen {
             im.Text(40, kSettingsNoticeTop, NameGlyphs(notice[0]));
             im.Text(40, kSettingsNoticeTop + kSettingsLine, NameGlyphs(notice[1]));
         }
-        media::DrawImage(0, 440, asking >= 0 ? im.ask_hint : im.hint);
+        // While a pad is connected the hint names its buttons.
+        media::DrawImage(0, 440, asking >= 0 ? im.ask_hint : media::PadConnected() ? im.pad_hint : im.hint);
     }
 
     // Heard at once: the title music for the music's volume, a short effect
@@ -250,7 +263,15 @@ struct Screen {
         const bool z = Pressed(kZ);
         if (Pressed(kX)) return false;
         const SettingsScreenLine& l = Chosen();
-        if (l.row < 0) return !z;  // the way back
+        if (PadLine(l) && z) {
+            engine::PlayOk();
+            AskPadButtons();
+            // The button that answered the last question, whichever it now
+            // is, counts as held here, not as a new press of Z or X.
+            records::g_input.press[kZ] = records::g_input.press[kX] = records::kHeld;
+            return true;
+        }
+        if (l.row < 0) return PadLine(l) || !z;  // the way back
         const SettingRow& row = kSettingRows[size_t(l.row)];
         if (row.number && step) ChangeNumber(row, step);
         if (l.button_index >= 0) ChangeKeys(l.button_index, z, step);

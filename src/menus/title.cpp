@@ -1,4 +1,4 @@
-// The title screen with its blinking prompt and five-item menu, and the two
+// The title screen with its blinking prompt and six-item menu, and the two
 // help pages shown before every game.
 #include "core/core.h"
 #include "core/pictures.h"
@@ -87,7 +87,7 @@ bool AnimateBox(const TitleImages& im, bool opening) {
 // Returns the chosen index, kTitleNothing on cancel or time-out, or -1 when a
 // leave request is pending.
 int RunMenu(const TitleImages& im) {
-    MenuCursor menu{0, 5};
+    MenuCursor menu{0, core::sheets::kTitleRows};
     int idle = 0;
     for (;;) {
         if (engine::FrameStep()) return -1;
@@ -95,8 +95,8 @@ int RunMenu(const TitleImages& im) {
         MenuBox(175, 128, 465, 352);
         media::DrawImage(245, 130, im.panel);
         int r = RunMenuCursor(menu);
-        media::DrawImage(215, float(142 + 43 * menu.index), im.cursor);
-        if (r == kMenuConfirm) return menu.index;
+        media::DrawImage(215, float(142 + core::sheets::kTitleRowStep * menu.index), im.cursor);
+        if (r == kMenuConfirm) return core::sheets::kTitleRowItem[menu.index];
         if (r == kMenuCancel) return kTitleNothing;
         if (++idle >= kMenuIdleFrames) return kTitleNothing;
     }

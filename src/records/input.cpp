@@ -34,7 +34,9 @@ void InputStep() {
     Input& in = g_input;
     const bool playback = in.playing_back && !in.paused;
     int32_t replay_mask = playback ? NextReplayMask() : 0;
-    uint32_t pad = playback ? 0 : g_source.pad_state();
+    in.pad_before = in.pad_now;
+    in.pad_now = g_source.pad_state();
+    uint32_t pad = playback ? 0 : in.pad_now;
     int32_t mask = 0;
     for (int i = 0; i < kButtonCount; ++i) {
         int32_t bit = 1 << i;
@@ -51,12 +53,12 @@ void InputStep() {
     if ((mask & 9) == 9) in.press[kDown] = in.press[kUp] = kReleased;
     if ((mask & 6) == 6) in.press[kLeft] = in.press[kRight] = kReleased;
 
-    if (playback && (PadBit(g_source.pad_state(), in.pad_bits[kZ]) || g_source.key_held(media::kKeyZ))) {
+    if (playback && (PadBit(in.pad_now, in.pad_bits[kZ]) || g_source.key_held(media::kKeyZ))) {
         in.press[kZ] = kPressed;
         if (in.replay_frame >= 30) in.leave_playback = true;
     }
 
-    if (in.recording && !in.paused) {
+    if (in.recording && !in.paused && !in.frozen) {
         if (mask != in.last_mask) {
             in.events.push_back({int32_t(in.replay_frame), mask});
             in.event_count++;

@@ -38,6 +38,9 @@ struct Input {
     uint8_t press[kButtonCount] = {};
     int32_t pad_bits[kButtonCount] = {0, 1, 2, 3, 4, 5};  // joypad bit per button
     bool recording = false;
+    // A recording whose game is over, kept for writing: nothing more is
+    // appended (the screens after a practice run ask whether to keep it).
+    bool frozen = false;
     bool playing_back = false;
     bool paused = false;
     bool leave_playback = false;
@@ -48,6 +51,10 @@ struct Input {
     std::vector<ReplayEvent> events;
     size_t next_event = 0;
     int32_t event_count = 0;  // events appended while recording
+    // The live pad on this frame step and the one before, for the pad's
+    // buttons that stand for keys (pause, retry, take over): read on every
+    // step, replays or not, and never recorded.
+    uint32_t pad_now = 0, pad_before = 0;
 };
 extern Input g_input;
 
@@ -62,5 +69,17 @@ void InputStep();
 int32_t NextReplayMask();
 inline bool Pressed(Button b) { return g_input.press[b] == kPressed; }
 inline bool Held(Button b) { return g_input.press[b] != kReleased; }
+// The pad's buttons (joypad bits, 4 + k for button k, in the platform's order
+// for a game controller) that stand for keys: Start for Escape (pause), Back
+// for Backspace (retry), the north button for Return (take over), the west
+// button for the screens' letter keys (S: settings, V: video, K: keep a
+// practice run). Z and X are the configuration's (pad_bits).
+enum PadKey { kPadMore = 6, kPadTakeOver = 7, kPadRetry = 10, kPadPause = 11 };
+// True on the step the live pad's bit `bit` (4 + k for button k) starts to be held.
+inline bool PadPressed(int bit) {
+    if (bit < 0 || bit > 31) return false;
+    const uint32_t m = 1u << bit;
+    return (g_input.pad_now & m) && !(g_input.pad_before & m);
+}
 
 }  // namespace records

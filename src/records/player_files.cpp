@@ -77,10 +77,11 @@ bool EndsWith(const std::string& s, const std::string& tail) {
 
 }  // namespace
 
-ReadResult ReadPlayerFile(const std::string& path, size_t cap, std::string* out) {
+ReadResult ReadPlayerFile(const std::string& path, size_t cap, std::string* out, bool follow_link) {
     out->clear();
     // Non-blocking: opening a FIFO for reading would otherwise wait for a writer.
-    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY | (follow_link ? 0 : O_NOFOLLOW));
+    if (fd < 0 && errno == ELOOP && !follow_link) return ReadResult::kNotRegular;
     if (fd < 0) return errno == ENOENT && !PlayerFileExists(path) ? ReadResult::kMissing : ReadResult::kFailed;
     struct stat st;
     ReadResult result = ReadResult::kRead;
@@ -326,6 +327,31 @@ void RemoveStaleTemporaries(const std::string& dir, bool (*ours)(const std::stri
     }
     closedir(d);
     if (removed) SyncFolder(dir);
+}
+
+std::vector<FolderEntry> ListPlayerFolder(const std::string& dir, size_t most) {
+    std::vector<FolderEntry> out;
+    DIR* d = opendir(dir.c_str());
+    if (!d) return out;
+    while (dirent* e = readdir(d)) {
+        if (out.size() >= most) break;
+        const std::string name = e->d_name;
+        if (name == "." || name == "..") continue;
+        struct stat st;
+        FolderEntry entry;
+        entry.name = name;
+        if (fstatat(dirfd(d), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
+            entry.type = S_ISREG(st.st_mode)   ? EntryType::kRegular
+                         : S_ISDIR(st.st_mode) ? EntryType::kFolder
+                         : S_ISLNK(st.st_mode) ? EntryType::kLink
+                                               : EntryType::kOther;
+            entry.size = int64_t(st.st_size);
+            entry.modified = int64_t(st.st_mtime);
+        }
+        out.push_back(entry);
+    }
+    closedir(d);
+    return out;
 }
 
 bool IsVideoName(const std::string& name) {

@@ -22,6 +22,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace records {
 
@@ -29,7 +30,8 @@ enum class ReadResult { kRead, kMissing, kNotRegular, kTooLarge, kFailed };
 // Reads all of `path` into `out` when it is a regular file of at most `cap`
 // bytes. kMissing only when nothing at all is at the path (a link to a
 // missing file is kFailed: something is there that cannot be read).
-ReadResult ReadPlayerFile(const std::string& path, size_t cap, std::string* out);
+// With `follow_link` false a link at the path is not followed (kNotRegular).
+ReadResult ReadPlayerFile(const std::string& path, size_t cap, std::string* out, bool follow_link = true);
 // The words for a read that failed: "not a regular file", "larger than ...".
 std::string ReadFailure(ReadResult r, size_t cap);
 
@@ -124,6 +126,17 @@ void RemoveHeldTemporaries();
 bool TemporaryIsStale(const std::string& name);
 // True for the name of a video the export writes (a known video extension).
 bool IsVideoName(const std::string& name);
+// What a folder of the player's holds, links not followed: each entry but
+// "." and "..", at most `most` of them, in no particular order.
+enum class EntryType { kRegular, kFolder, kLink, kOther };
+struct FolderEntry {
+    std::string name;
+    EntryType type = EntryType::kOther;
+    int64_t size = 0;
+    int64_t modified = 0;  // seconds since 1970
+};
+std::vector<FolderEntry> ListPlayerFolder(const std::string& dir, size_t most);
+
 // Creates every missing folder on the way to `dir`; false with errno set.
 bool MakeFolders(const std::string& dir);
 // A rename or a delete is only durable once the folder itself is flushed.

@@ -86,6 +86,7 @@ void BeginRecording(const std::string& path) {
     in.next_event = 0;
     in.last_mask = 0;
     in.recording = true;
+    in.frozen = false;
     media::SeedRandom(uint32_t(media::CalendarTime()));
     g_recording.stamp = int32_t(media::Random(999999999));
 }
@@ -119,6 +120,7 @@ void DiscardRecording() {
     g_input.events.clear();
     g_input.next_event = 0;
     g_input.recording = false;
+    g_input.frozen = false;
 }
 
 int32_t ReplayEventsFromSize(int64_t size) {
@@ -173,6 +175,25 @@ int32_t LoadReplayFile(const std::string& path) {
     if (events < 0) core::Fatal(path, "not a replay file (its size fits no event count)");
     StartPlayback(path, &file, events);
     return events;
+}
+
+bool TryLoadReplayFile(const std::string& path, bool follow_link, std::string* cause) {
+    std::string file;
+    const ReadResult r = ReadPlayerFile(path, kReplayFileCap, &file, follow_link);
+    if (r != ReadResult::kRead) {
+        *cause = r == ReadResult::kMissing ? "missing" : ReadFailure(r, kReplayFileCap);
+        return false;
+    }
+    const int32_t events = ReplayEventsFromSize(int64_t(file.size()));
+    if (events < 0) {
+        *cause = "not a replay file (its size fits no event count)";
+        return false;
+    }
+    std::string copy = file;
+    if (!UnsealInPlace(reinterpret_cast<uint8_t*>(copy.data()), copy.size(), 4 + 8 * size_t(events), cause))
+        return false;
+    StartPlayback(path, &file, events);
+    return true;
 }
 
 void EndPlayback() {

@@ -63,6 +63,10 @@ void DiscardRecording();
 void LoadReplay(const std::string& path, int32_t events);
 // The same for a file named on its own (--replay): E from its size. Returns E.
 int32_t LoadReplayFile(const std::string& path);
+// The same without ending the program: false with the cause (nothing
+// loaded) for a file that is no replay of this game. A link is followed
+// only with `follow_link`.
+bool TryLoadReplayFile(const std::string& path, bool follow_link, std::string* cause);
 // Ends playback: event list and flags.
 void EndPlayback();
 // E for a replay file, from its size; -1 when the size fits no count.

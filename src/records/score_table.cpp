@@ -91,18 +91,16 @@ int TablePlaceFor(int32_t score) {
 
 namespace {
 
-// Puts the dropped entry's replay aside under a temporary name of ours, so
-// that whichever table a kill leaves on disk, the next start knows what to do
-// with it (TidySaveFolder): back into place while the table names it, gone
-// once it does not. "" when there was nothing to put aside.
-std::string PutAside(const char* name) {
-    if (!name[0]) return std::string();
-    const std::string path = ReplayPath(name);
+// Puts the dropped entry's replay (and its record) aside under a temporary
+// name of ours, so that whichever table a kill leaves on disk, the next start
+// knows what to do with it (TidySaveFolder): back into place while the table
+// names it, gone once it does not. "" when there was nothing to put aside.
+std::string PutAside(const std::string& path) {
     for (int n = 0; n < 1000; ++n) {
         const std::string aside = TemporaryPath(path, n);
         if (PlayerFileExists(aside)) continue;
         if (MovePlayerFile(path, aside)) return aside;
-        // A replay that cannot be moved stays where it is: deleted once the
+        // A file that cannot be moved stays where it is: deleted once the
         // new table is on disk, as a table without this care would.
         return errno == ENOENT ? std::string() : path;
     }
@@ -119,7 +117,11 @@ int EnterGame(int place, int32_t score, PendingFile* replay) {
     g_table[place].score.Set(score);
     memcpy(g_table[place].name, g_record.name, 20);
     g_table[place].events = g_input.event_count;
-    const std::string dropped = PutAside(before[kTableSize - 1].name);
+    const char* dropped_name = before[kTableSize - 1].name;
+    const std::string dropped_path = dropped_name[0] ? ReplayPath(dropped_name) : std::string();
+    const std::string dropped = dropped_name[0] ? PutAside(dropped_path) : std::string();
+    const std::string dropped_record =
+        dropped_name[0] && PlayerFileExists(RecordPath(dropped_path)) ? PutAside(RecordPath(dropped_path)) : "";
     const WriteResult saved = SaveTable();
     // The table names the new game now: its replay takes its name. When it
     // cannot, the old table goes back (the replay goes with the game).
@@ -138,12 +140,14 @@ int EnterGame(int place, int32_t score, PendingFile* replay) {
         fprintf(stderr, "lun-tavo: %s: cannot save (%s: %s); the game goes on\n",
                 core::Printable(ReplayPath(g_record.name)).c_str(), replay->step(), strerror(cause));
     }
-    const bool aside = !dropped.empty() && dropped != ReplayPath(before[kTableSize - 1].name);
+    const bool aside = !dropped.empty() && dropped != dropped_path;
     if (!entered) {
         // The names the next game must not take are the ones the disk still
         // holds: the dropped replay back with its entry, the new one gone.
         for (int k = 0; k < kTableSize; ++k) g_table[k] = before[k];
-        if (aside) MovePlayerFile(dropped, ReplayPath(before[kTableSize - 1].name));
+        if (aside) MovePlayerFile(dropped, dropped_path);
+        if (!dropped_record.empty() && dropped_record != RecordPath(dropped_path))
+            MovePlayerFile(dropped_record, RecordPath(dropped_path));
         if (replay) replay->Abandon();
         fprintf(stderr, "lun-tavo: the game is not entered in the score table (the table was not saved)\n");
         return -1;
@@ -151,44 +155,49 @@ int EnterGame(int place, int32_t score, PendingFile* replay) {
     // Saved but not yet durable: a crash could still bring the old table
     // back, so the dropped replay waits aside for the next start to decide.
     if (saved == WriteResult::kSaved && !dropped.empty()) RemovePlayerFile(dropped);
+    if (saved == WriteResult::kSaved && !dropped_record.empty()) RemovePlayerFile(dropped_record);
     return place;
 }
 
-// True for a temporary (TemporaryTarget) of a replay the table names and that
-// is missing: a save killed between the table's rename and the replay's.
+// True for a temporary (TemporaryTarget) of a replay the table names, or of
+// its record, and that is missing: a save killed between the table's rename
+// and the replay's, or with the dropped entry's files still aside.
 bool FinishesANamedReplay(const std::string& dir, const std::string& name, std::string* target) {
     long process = 0;
     if (!TemporaryTarget(name, target, &process) || !TemporaryIsStale(name)) return false;
-    if (target->size() != 23 || (*target)[0] != 'r' || !IsSaveFileName(*target)) return false;
+    const bool replay = target->size() == 23 && (*target)[0] == 'r' && IsSaveFileName(*target);
+    if (!replay && !IsRecordName(*target)) return false;
     return NameIsTaken(target->substr(1, 19).c_str()) && !PlayerFileExists(dir + "/" + *target);
 }
 
 }  // namespace
 
-int SettleGame(int32_t score, bool abandoned) {
+int SettleGame(int32_t score, bool abandoned, const std::string& summary) {
     Input& in = g_input;
     if (in.playing_back) return kNoResults;
     if (in.recording && abandoned) {
         DiscardRecording();
         return kNoResults;
     }
+    // Every game that ended is kept among the recent ones, whatever its score.
+    const bool recorded = in.recording;
+    const std::string bytes = recorded ? SealRecording() : std::string();
+    if (recorded) KeepRecentGame(bytes, g_record.name, summary);
     int place = TablePlaceFor(score);
-    if (place < 0) {
-        if (in.recording) DiscardRecording();
-        return -1;
-    }
+    if (place < 0) return -1;
     // A game that started in the same second as an entry (a clock set back,
     // the repeated hour at the end of daylight saving) takes the next free
     // second as its name, so no replay the table on disk names is ever
     // written over: not even the fifth's, which drops out only once the new
     // table is safely written. Nor is a replay of that name that no entry
     // names (one the player copied in): it is the player's.
-    while (NameIsTaken(g_record.name) || FileExists(ReplayPath(g_record.name))) NextSecondName(g_record.name);
-    if (!in.recording) return EnterGame(place, score, nullptr);
+    while (NameIsTaken(g_record.name) || FileExists(ReplayPath(g_record.name)) ||
+           FileExists(RecordPath(ReplayPath(g_record.name))))
+        NextSecondName(g_record.name);
+    if (!recorded) return EnterGame(place, score, nullptr);
     // The replay stays under its temporary name until the table names it:
     // a save killed before the table's rename leaves only a temporary that no
     // entry names, which the next start removes.
-    const std::string bytes = SealRecording();
     PendingFile replay;
     if (!replay.Open(ReplayPath(g_record.name), {.make_folders = true, .replace = false}) ||
         !replay.Write(bytes.data(), bytes.size()) || !replay.Flush()) {
@@ -200,7 +209,11 @@ int SettleGame(int32_t score, bool abandoned) {
         fprintf(stderr, "lun-tavo: the game is not entered in the score table (its replay was not saved)\n");
         return -1;
     }
-    return EnterGame(place, score, &replay);
+    place = EnterGame(place, score, &replay);
+    // The record goes beside a replay the table names; without it the
+    // replay still plays.
+    if (place >= 0) WriteReplayRecord(ReplayPath(g_record.name), RecordOfThisGame("game", summary));
+    return place;
 }
 
 void TidySaveFolder() {
@@ -216,7 +229,9 @@ void TidySaveFolder() {
             if (!PlayerFileExists(dir + "/" + target)) MovePlayerFile(dir + "/" + temporary, dir + "/" + target);
     }
     // What is left of ours is a half-written file or a replay no entry names.
-    RemoveStaleTemporaries(dir, IsSaveFileName);
+    RemoveStaleTemporaries(dir, [](const std::string& name) { return IsSaveFileName(name) || IsRecordName(name); });
+    RemoveStaleTemporaries(RecentFolder(),
+                           [](const std::string& name) { return IsSaveFileName(name) || IsRecordName(name); });
     RemoveStaleTemporaries(SavePath("videos"), IsVideoName);
 }
 

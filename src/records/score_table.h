@@ -38,7 +38,9 @@ int TablePlaceFor(int32_t score);
 // table, then the replay renamed and the dropped one deleted. A replay that
 // cannot be written keeps the game out of the table (-1, with a warning).
 constexpr int kNoResults = -2;  // no results screen at all
-int SettleGame(int32_t score, bool abandoned);
+// Every game that ended (not left) is also kept in recent/ (replay_library.h);
+// `summary` is its summary line, for the records beside its replays.
+int SettleGame(int32_t score, bool abandoned, const std::string& summary = std::string());
 
 // Once the table is read at start: finishes what a save killed midway left
 // in the save folder. A replay the table names that waits under its

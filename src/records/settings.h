@@ -4,7 +4,8 @@
 // `settings` in the config folder (records::ConfigFolder), JSON:
 //   {"version": 1, "music_volume": 0-10, "effect_volume": 0-10,
 //    "keys": {"down": NAME, "left": NAME, "right": NAME, "up": NAME, "z": NAME, "x": NAME},
-//    "fullscreen": true|false, "scaling": "fill"|"whole", "pause_on_focus_loss": true|false}
+//    "fullscreen": true|false, "scaling": "fill"|"whole", "pause_on_focus_loss": true|false,
+//    "practice_speed": 2-4 (quarters of the speed), "practice_retry": true|false}
 // A key NAME names a key by its place on the keyboard, as on a US layout
 // ("W", "Space", "Left Shift"); "" keeps the button's own key (at its place
 // and wherever the layout prints its letter).
@@ -45,6 +46,9 @@ struct Settings {
     bool fullscreen;                 // at start
     bool whole_multiples;
     bool pause_on_focus_loss;
+    bool input_display;     // the buttons held, as lamps, over a game being played
+    int practice_quarters;  // practice plays at 2/4, 3/4 or 4/4 of the speed
+    bool practice_retry;    // a practice stage starts again by itself when a life is lost
 
     static constexpr int kVersion = 1 + int(kSettingsUpgrades.size());
     Settings();  // every row's default
@@ -101,24 +105,27 @@ inline constexpr std::array kSettingRows = {
     FlagSetting("fullscreen", &Settings::fullscreen, true, "false", "true"),
     FlagSetting("scaling", &Settings::whole_multiples, false, "\"fill\"", "\"whole\""),
     FlagSetting("pause_on_focus_loss", &Settings::pause_on_focus_loss, true, "false", "true"),
+    FlagSetting("input_display", &Settings::input_display, false, "false", "true"),
+    NumberSetting("practice_speed", &Settings::practice_quarters, 4, 2, 4),
+    FlagSetting("practice_retry", &Settings::practice_retry, false, "false", "true"),
 };
 
 // The settings screen's lines, made from the table: a number (a bar of its
 // steps) or a switch (two words) on one line, the keys on one line per
-// button; then the way back. Each line's label is the texts entry
+// button; then the pad's buttons and the way back. Each line's label is the texts entry
 // "settings.<key>" ("settings.keys.<button>", "settings.back"), a switch's
 // words "settings.<key>.no" and "settings.<key>.yes", in the picture's word
 // column two by two in the table's order, "default keys" after them.
 struct SettingsScreenLine {
-    const char* key;     // the setting's file key; "back" for the way back
+    const char* key;     // the setting's file key; "pad" (the pad's buttons) or "back" for the way back
     const char* button;  // a key's line: the button's file name; otherwise nullptr
-    int row;             // in kSettingRows; -1 for the way back
+    int row;             // in kSettingRows; -1 for the pad's buttons and the way back
     int button_index;    // a key's line: the Button; otherwise -1
     int word;            // a switch's line: its first word (no; yes follows); otherwise -1
 };
 constexpr int SettingsLinesOf(const SettingRow& r) { return r.number || r.flag ? 1 : kButtonCount; }
 inline constexpr int kSettingsScreenLineCount = [] {
-    int n = 1;
+    int n = 2;  // the pad's buttons and the way back
     for (const SettingRow& r : kSettingRows) n += SettingsLinesOf(r);
     return n;
 }();
@@ -134,6 +141,9 @@ inline constexpr auto kSettingsScreenLines = [] {
         }
         if (r.flag) words += 2;
     }
+    // The pad's buttons for Z and X: the configuration's, asked as the
+    // configuration screen asks them (no setting of the file).
+    lines[size_t(at++)] = {"pad", nullptr, -1, -1, -1};
     lines[size_t(at)] = {"back", nullptr, -1, -1, -1};
     return lines;
 }();

@@ -13,6 +13,9 @@ namespace {
 
 int32_t Age(const GameState& g, int32_t birth) { return int32_t(g.clock - uint32_t(birth)); }
 
+// A banner's frames: it leaves on its 51st.
+constexpr int32_t kBannerLife = 51;
+
 void Plain() {
     media::SetBrightness(255, 255, 255);
     media::SetBlend(media::kBlendAlpha, 255);
@@ -201,15 +204,27 @@ BannerLook BannerAt(int32_t t) {
     return {184.0f - float(t - 20) * 0.03125f * 120.0f, 255 - core::Trunc(core::kFade32Step * float(t - 20))};
 }
 
+// A banner shown while an earlier one is still up (a stage's close and the
+// next stage's name) goes under it, a row lower for each: they never cover
+// each other. Only the picture moves; every banner lives as long.
+float BannerY(const BannerRec& r, const GameState& g) {
+    float y = 182.5f;
+    for (const LiveObject& o : g.objects)
+        if (o.behaviour == Behaviour::kBanner && &o.record.banner != &r && o.record.banner.birth < r.birth &&
+            Age(g, o.record.banner.birth) <= kBannerLife)
+            y += float(core::sheets::kBannerRow.h) + 8.0f;
+    return y;
+}
+
 bool Banner(BannerRec& r, GameState& g) {
     int32_t t = Age(g, r.birth);
     media::SetClip(0, 0, media::kScreenW, media::kScreenH);
     BannerLook look = BannerAt(t);
     media::SetBrightness(255, 255, 255);
     media::SetBlend(media::kBlendAlpha, look.opacity);
-    if (r.kind >= 0 && r.kind < kBannerKinds) media::DrawImage(look.x, 182.5f, g_assets.banner[r.kind]);
+    if (r.kind >= 0 && r.kind < kBannerKinds) media::DrawImage(look.x, BannerY(r, g), g_assets.banner[r.kind]);
     media::SetBlend(media::kBlendAlpha, 255);
-    return t == 51;
+    return t == kBannerLife;
 }
 
 namespace {

@@ -18,7 +18,7 @@ int main(int argc, char** argv) {
         o.root = argv[2];
         mkdir(argv[2], 0755);
         if (!assetgen::DrawAllPictures(o, argv[3]) || !assetgen::DrawSettingsPictures(o, argv[3]) ||
-            !o.WroteEverySheetOnce())
+            !assetgen::DrawPracticePictures(o, argv[3]) || !o.WroteEverySheetOnce())
             return 1;
         printf("assetgen: %d pictures\n", int(o.written.size()));
         return 0;

@@ -158,8 +158,9 @@ void Title(Out& o, const Texts& t) {
 
     Canvas m(kTitleMenu.w, kTitleMenu.h);
     m.GlowText(t["title.prompt"], kTitlePrompt.w / 2, 29, 24, Hex(kGold), Hex(kAmber), Canvas::kCentre);
-    for (int k = 0; k < 5; ++k)
-        m.Text(t["menu" + std::to_string(k)], 6, kTitlePanel.y + 12 + 43 * k + 19, 22, Hex(kMoon), Canvas::kLeft, true);
+    for (int k = 0; k < kTitleRows; ++k)
+        m.Text(t["menu" + std::to_string(kTitleRowItem[k])], 6, kTitlePanel.y + 12 + kTitleRowStep * k + 19, 22,
+               Hex(kMoon), Canvas::kLeft, true);
     Cursor(m, kTitleCursor.x, kTitleCursor.y, kTitleCursor.w, kTitleCursor.h);
     o.Png(m, kTitleMenu);
 }

@@ -15,6 +15,8 @@ bool DrawAllPictures(Out& o, const std::string& assets);
 int DrawIcons(const std::string& dir, const std::string& name);
 // The settings screen's pictures and the window's icon (settings_art.cpp).
 bool DrawSettingsPictures(Out& o, const std::string& assets);
+// The practice screen's sheet (practice_art.cpp).
+bool DrawPracticePictures(Out& o, const std::string& assets);
 // One PNG showing every picture under root with its name.
 bool ContactSheet(const std::string& root, const std::string& out);
 

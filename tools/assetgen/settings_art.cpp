@@ -81,7 +81,7 @@ bool SettingsWords(Canvas& c, const Texts& t) {
     bool said = true;
     for (int n = 0; n < records::kSettingsScreenLineCount; ++n) {
         const records::SettingsScreenLine& line = records::kSettingsScreenLines[size_t(n)];
-        const bool back = line.row < 0;
+        const bool back = line.row < 0 && std::string(line.key) == "back";
         // In moonlight: the screen dims every row's label but the chosen one's.
         said = Say(c, t, kSettingsLabel.At(n, 0, kSettingsLine), records::SettingsLabelText(line), back ? kGold : kMoon,
                    back) &&
