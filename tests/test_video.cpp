@@ -57,7 +57,9 @@ const std::string& ShortReplay() {
               0);
     DIR* d = opendir((dir + "/sd").c_str());
     while (dirent* e = d ? readdir(d) : nullptr)
-        if (e->d_name[0] == 'r') path = dir + "/sd/" + e->d_name;
+        if (e->d_name[0] == 'r' && std::string(e->d_name).size() > 3 &&
+            std::string(e->d_name).substr(std::string(e->d_name).size() - 3) == ".qv")
+            path = dir + "/sd/" + e->d_name;
     if (d) closedir(d);
     return path;
 }
