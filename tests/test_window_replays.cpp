@@ -203,7 +203,7 @@ TEST_P(WindowReplays, ACopiedReplayIsListedWithItsFiguresPlaysAndHoldsItsPicture
     ASSERT_TRUE(x.Press("z", [&] { return x.At(300, 200) == kPanel; })) << "no menu";
     ASSERT_TRUE(x.Press("Down", [&] { return x.At(226, 197) == kMenuCursor; })) << "no cursor on Replays";
     ASSERT_TRUE(x.Press("z", [&] { return scene() == "replays"; })) << scene();
-    ASSERT_TRUE(x.Press("Right", [&] { return !Near(x.At(300, 95), x.At(300, 300), 12); })) << "no list";
+    ASSERT_TRUE(x.Press("Right", [&] { return !Near(x.At(300, 131), x.At(300, 300), 12); })) << "no list";
     // Its figures, from one unseen run, kept in the index.
     ASSERT_TRUE(WaitFor([&] { return ReadFile(saves + "/replays.idx").find(line) != std::string::npos; })) << line;
 
