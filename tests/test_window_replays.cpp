@@ -60,7 +60,7 @@ TEST_P(WindowReplays, ACopiedReplayIsListedWithItsFiguresPlaysAndHoldsItsPicture
     ASSERT_TRUE(x.Press("z", [&] { return at(300, 200) == kPanel; })) << "no menu";
     ASSERT_TRUE(x.Press("Down", [&] { return at(226, 197) == kMenuCursor; })) << "no cursor on Replays";
     ASSERT_TRUE(x.Press("z", [&] { return scene() == "replays"; })) << scene();
-    ASSERT_TRUE(x.Press("Right", [&] { return !Near(at(300, 95), at(300, 300), 12); })) << "no list";
+    ASSERT_TRUE(x.Press("Right", [&] { return !Near(at(300, 131), at(300, 300), 12); })) << "no list";
     // Its figures, from one unseen run, kept in the index.
     ASSERT_TRUE(Await(
         "the replay's figures in the index",
@@ -115,8 +115,7 @@ TEST(WindowReplayFile, AReplayFileGivenOnItsOwnPlaysInAWindowAndANonReplayIsRefu
         desk.Start({"--data", LT_BUILD_DIR, "--state", dir + "/state.json", dir + "/a friend's game.qv"});
     const auto state = [&] { return ReadFile(dir + "/state.json"); };
     EXPECT_TRUE(Await(
-        "the replay playing", [&] { return StateField(state(), "playing_back") == "true"; }, state,
-        kStartSeconds));
+        "the replay playing", [&] { return StateField(state(), "playing_back") == "true"; }, state, kStartSeconds));
     EXPECT_NE(StateField(state(), "scene"), "logo");
     EXPECT_TRUE(Await(
         "the game's window", [&] { return x.FindGame() != 0; }, [] { return "none"; }));

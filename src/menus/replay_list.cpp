@@ -14,10 +14,10 @@ using namespace records;
 
 namespace {
 
-constexpr int kRowsShown = 13;
+constexpr int kRowsShown = 12;
 // Where each cell of a row is set (the score and the length: where they end).
 constexpr float kColumn[kCellCount] = {40, 140, 374, 392, 468, 598, 608};
-constexpr float kRowTop = 84, kRowStep = 24, kTextLeft = 40;
+constexpr float kRowTop = 120, kRowStep = 24, kTextLeft = 40;  // below the moon
 
 // Plays the replay loaded now under the viewer, as the replay screen does.
 void PlayLoaded(const std::string& path) {
