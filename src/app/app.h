@@ -32,8 +32,14 @@ void StartMixFile(const std::string& path, const std::vector<std::string>& only)
 game::GameOutcome RunAutoplay(const std::string& out, int32_t start_stage, bool single_stage);
 
 // --video: opens the video for the replay about to play (or ends the run
-// with the reason), and after it closes the file and prints the closing line.
+// with the reason); EndVideoProgress clears the progress line before the
+// replay's own line; FinishVideo then closes the file, puts it in place and
+// prints the closing line.
 void StartVideo();
-void FinishVideo(uint32_t frames);
+// Removes the temporaries of exports killed before they ended, wherever they
+// wrote (each export notes its temporary in the data folder until it ends).
+void TidyKilledExports();
+void EndVideoProgress();
+void FinishVideo();
 
 }  // namespace app

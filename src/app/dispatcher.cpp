@@ -100,12 +100,19 @@ void Startup() {
     records::ApplySettings();
     if (g_options.scale >= 0) media::SetWholeMultiples(g_options.scale == 1);
     media::SetWindowIcon(core::sheets::kWindowIcon.path);
-    records::LoadConfig();
-    engine::LoadFpsImages();
+    // An export and its copies use no save folder: nothing but the replay
+    // and the game data can stop them, and they touch no one's records.
+    if (!g_options.no_records) records::LoadConfig();
+    // A video leaves out the frame-rate plate and the replay banner unless asked.
+    const bool plain_video = !g_options.video.empty() && !g_options.video_overlays;
+    if (!plain_video) engine::LoadFpsImages();
     core::FillSineTable();
     records::g_replay_records.course_digest = game::CourseDigest;
-    records::LoadScoreTable();
-    records::TidySaveFolder();  // only once the table is read: it decides what a killed save left
+    if (!g_options.no_records) {
+        records::LoadScoreTable();
+        records::TidySaveFolder();  // only once the table is read: it decides what a killed save left
+        TidyKilledExports();
+    }
     engine::LoadSystemAssets();
     ClearScreen();
     if (!media::PumpMessages()) engine::Shutdown(engine::ExitReason::kWindow);
@@ -138,7 +145,7 @@ void TellOtherData(const std::string& path) {
     uint32_t first = engine::g_frame.counter;
     records::LoadReplayFile(path);
     TellOtherData(path);
-    engine::LoadPlaybackBanner(false);
+    if (g_options.video.empty() || g_options.video_overlays) engine::LoadPlaybackBanner(false);
     game::GameParams params;
     params.start_stage = g_options.start_stage;
     params.single_stage = g_options.single_stage;
@@ -179,8 +186,9 @@ void TellOtherData(const std::string& path) {
     const game::GameOutcome outcome = game::PlayReplay(params, viewer_keys && g_options.video.empty());
     engine::ReleasePlaybackBanner();
     records::EndPlayback();
+    if (!g_options.video.empty()) EndVideoProgress();
     PrintSummary(frames, outcome);
-    if (!g_options.video.empty()) FinishVideo(frames);
+    if (!g_options.video.empty()) FinishVideo();
     if (g_options.timedemo) {
         double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         printf("fps=%.1f\n", seconds > 0 ? frames / seconds : 0.0);

@@ -21,7 +21,8 @@ bool ParseInt(const char* s, int64_t* out) {
 enum LongOnly {
     kHelp = 256, kVersion, kWindow, kHeadless, kData, kSaveDir, kInput, kFrames, kShot, kState, kClock, kReplay,
     kTimedemo, kNodraw, kAutoplay, kStage, kFullscreen, kSettings, kScale, kMix, kMixOnly, kReplayLimit,
-    kVideo, kVideoScale, kProgress, kStrict, kVideoInputs,
+    kVideo, kVideoScale, kProgress, kOverwrite, kVideoFrom, kVideoTo, kVideoSilent, kVideoQuality, kVideoOverlays,
+    kNoRecords, kStrict, kVideoInputs,
 };
 // clang-format on
 
@@ -42,6 +43,12 @@ const option kOptions[] = {
     {"mix-only", required_argument, nullptr, kMixOnly},
     {"video", required_argument, nullptr, kVideo}, {"video-scale", required_argument, nullptr, kVideoScale},
     {"progress", no_argument, nullptr, kProgress},
+    {"overwrite", no_argument, nullptr, kOverwrite},
+    {"video-from", required_argument, nullptr, kVideoFrom}, {"video-to", required_argument, nullptr, kVideoTo},
+    {"video-silent", no_argument, nullptr, kVideoSilent},
+    {"video-quality", required_argument, nullptr, kVideoQuality},
+    {"video-overlays", no_argument, nullptr, kVideoOverlays},
+    {"no-records", no_argument, nullptr, kNoRecords},
     {"strict", no_argument, nullptr, kStrict},
     {"video-inputs", no_argument, nullptr, kVideoInputs},
     {nullptr, 0, nullptr, 0},
@@ -77,6 +84,24 @@ bool Take(int code, const char* value, Options* o, std::string* error) {
         case kMixOnly: o->mix_only.push_back(value); return true;
         case kVideo: o->video = value; return true;
         case kProgress: o->progress = true; return true;
+        case kOverwrite: o->overwrite = true; return true;
+        case kVideoSilent: o->video_silent = true; return true;
+        case kVideoOverlays: o->video_overlays = true; return true;
+        case kNoRecords: o->no_records = true; return true;
+        case kVideoQuality:
+            for (int q = 0; q < 3; ++q)
+                if (std::string(value) == kVideoQualities[q]) return o->video_quality = q, true;
+            *error = "--video-quality needs small, standard or high";
+            return false;
+        case kVideoFrom:
+        case kVideoTo:
+            if (!ParseInt(value, &n) || n < 0 || n > kReplayFrameCap) {
+                *error = std::string(code == kVideoFrom ? "--video-from" : "--video-to") + " needs frames from 0 to " +
+                         std::to_string(kReplayFrameCap);
+                return false;
+            }
+            (code == kVideoFrom ? o->video_from : o->video_to) = n;
+            return true;
         case kStrict: o->strict = true; return true;
         case kVideoInputs: o->video_inputs = true; return true;
         case kVideoScale:
@@ -175,6 +200,16 @@ const char* Usage() {
            "  --video FILE        with --replay: write the replay as a video (.webm, .mkv or .mp4) with its\n"
            "                      sound, through the ffmpeg program; implies --headless\n"
            "  --video-scale N     the video at N times 640 x 480, pixel for pixel (1-4, default 1)\n"
+           "  --video-quality Q   small, standard (the default: every frame sharp) or high\n"
+           "  --video-from N      the video starts at the replay's frame N (31 ms a frame; default 0)\n"
+           "  --video-to N        the video ends before frame N (default: the replay's end)\n"
+           "  --video-silent      no sound track\n"
+           "  --video-overlays    keep the replay banner and the frame-rate plate (left out by default)\n"
+           "  --overwrite         let --video replace an existing file (never a link, FIFO or folder)\n"
+           "  --progress          with --video: progress lines `progress DONE TOTAL` on stdout, then\n"
+           "                      `saved` or `failed REASON` (the replays screen reads them)\n"
+           "  --no-records        use no save folder: read no score table or configuration, remove\n"
+           "                      nothing (implied by --video)\n"
            "  --video-inputs      draw the buttons held as lamps in the video's corner\n"
            "  --autoplay FILE     let the planner play a game and write its replay\n"
            "  --stage K           with --autoplay or --replay: play stage K (0-2) alone\n"
@@ -216,7 +251,17 @@ bool ParseOptions(int argc, char** argv, Options* o, std::string* error) {
         *error = "--video carries the sound itself: leave out --mix";
         return false;
     }
-    if (!o->video.empty()) o->headless = true;
+    if (!o->video.empty() && o->video_to >= 0 && o->video_to <= o->video_from) {
+        *error = "--video-to must come after --video-from";
+        return false;
+    }
+    const bool video_only = o->overwrite || o->video_silent || o->video_overlays || o->progress || o->video_from > 0 ||
+                            o->video_to >= 0 || o->video_quality != 1 || o->video_scale != 1 || o->video_inputs;
+    if (o->video.empty() && video_only) {
+        *error = "the --video options need --video FILE";
+        return false;
+    }
+    if (!o->video.empty()) o->headless = o->no_records = true;
     // One file on its own is a replay to watch, in a window (a file
     // manager's "open with").
     if (optind + 1 == argc && o->replay.empty() && o->autoplay.empty() && !o->headless) {

@@ -20,6 +20,8 @@ constexpr int64_t kLatestClock = 253370764799;
 constexpr int64_t kReplayFrameCap = records::kReplayFrameBound;
 // The largest --video-scale: 2560 x 1920.
 constexpr int kMaxVideoScale = 4;
+// --video-quality's words, in the order of media::VideoQuality.
+constexpr const char* kVideoQualities[3] = {"small", "standard", "high"};
 
 struct Options {
     bool help = false, version = false;
@@ -43,7 +45,14 @@ struct Options {
     std::vector<std::string> mix_only;  // --mix-only: the sounds heard in it (empty: all)
     std::string video;                  // --video: the replay written as this video file
     int video_scale = 1;                // --video-scale
+    int video_quality = 1;              // --video-quality: an index of kVideoQualities
+    bool video_silent = false;          // --video-silent
+    bool video_overlays = false;        // --video-overlays: keep the banner and the frame-rate plate
+    int64_t video_from = 0;             // --video-from: the first frame of the replay taken
+    int64_t video_to = -1;              // --video-to: the frame after the last taken (-1: to the end)
+    bool overwrite = false;             // --overwrite: --video may replace a regular file
     bool progress = false;              // --progress: progress lines on stdout, for the window's export
+    bool no_records = false;            // --no-records: no save folder at all (every --video run)
     bool video_inputs = false;          // --video-inputs: the input display drawn in the video
     bool strict = false;                // --strict: a replay of other game data is refused
     std::string open;                   // a replay file given on its own: watched in a window

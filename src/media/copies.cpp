@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 
 #include "media/media.h"
 
@@ -26,6 +27,16 @@ struct Copy {
 };
 std::vector<Copy> g_copies;
 
+// Copies asked to end and not yet reaped, with when they were asked: a copy
+// ends within a moment of SIGTERM (every wait of its export looks at the
+// request), and one that has not after kStopGrace is killed.
+struct Stopping {
+    pid_t pid;
+    std::chrono::steady_clock::time_point asked;
+};
+std::vector<Stopping> g_stopping;
+constexpr auto kStopGrace = std::chrono::seconds(5);
+
 Copy* Find(int copy) {
     if (copy < 0 || copy >= int(g_copies.size()) || g_copies[size_t(copy)].pid < 0) return nullptr;
     return &g_copies[size_t(copy)];
@@ -40,6 +51,9 @@ int StartCopy(const std::vector<std::string>& args) {
     posix_spawn_file_actions_init(&fa);
     posix_spawn_file_actions_addopen(&fa, 0, "/dev/null", O_RDONLY, 0);
     posix_spawn_file_actions_adddup2(&fa, out[1], 1);
+    // Its messages come the same way, so that the window can show a failure
+    // in words a player started from a menu would never see on a terminal.
+    posix_spawn_file_actions_adddup2(&fa, out[1], 2);
     std::vector<std::string> all = {"lun-tavo"};
     all.insert(all.end(), args.begin(), args.end());
     std::vector<char*> argv;
@@ -87,11 +101,25 @@ void StopCopy(int copy) {
     if (!c) return;
     if (CopyStatus(copy) < 0) {
         kill(c->pid, SIGTERM);
-        int status;
-        while (waitpid(c->pid, &status, 0) < 0 && errno == EINTR) {}
+        g_stopping.push_back({c->pid, std::chrono::steady_clock::now()});
     }
     if (c->out >= 0) close(c->out);
     *c = Copy{};
+    TidyCopies();
+}
+
+void TidyCopies() {
+    const auto now = std::chrono::steady_clock::now();
+    for (size_t i = 0; i < g_stopping.size();) {
+        Stopping& s = g_stopping[i];
+        if (now - s.asked > kStopGrace) kill(s.pid, SIGKILL);
+        const pid_t got = waitpid(s.pid, nullptr, WNOHANG);
+        if (got == s.pid || (got < 0 && errno == ECHILD)) {
+            g_stopping.erase(g_stopping.begin() + long(i));
+        } else {
+            ++i;
+        }
+    }
 }
 
 void EndWithParent() {

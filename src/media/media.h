@@ -280,42 +280,64 @@ void SetScreenSink(ScreenSink sink);
 // A video of the headless screen and mix, one video frame per presented
 // screen (kFramePeriodMs each, the game's own rate) and the mix as its sound track,
 // written by the encoder program through pipes. The container follows the
-// extension (VideoExtensions()). The file appears only when CloseVideo
-// succeeds: until then it is a temporary beside it, which every failure, a
-// cancel and the end of the process remove.
+// extension (VideoExtensions()). The encoder writes the file the caller
+// opened (its temporary); the caller puts it in place once CloseVideo
+// succeeds, or removes it.
+enum class VideoQuality { kSmall, kStandard, kHigh };
 struct VideoSettings {
     int scale = 1;  // whole multiple of 640 x 480, pixel for pixel
-    // Called when the encoder can take no more (it failed or the disk is
-    // full): the caller ends the video with CloseVideo to learn why.
+    VideoQuality quality = VideoQuality::kStandard;
+    bool silent = false;  // no sound track
+    // The presented screens taken, counted from the first after OpenVideo:
+    // from `first` up to, not including, `end` (-1: to the last). The sound
+    // is cut at the same instants.
+    int64_t first = 0, end = -1;
+    // Called when the encoder can take no more (it failed, stalled, or the
+    // disk is full): the caller ends the video with CloseVideo to learn why.
     std::function<void()> on_failure;
-    // Called after each frame is handed to the encoder, with the count so far.
-    std::function<void(int64_t frames)> on_frame;
+    // Called after each presented screen, taken or not, with the count so far.
+    std::function<void(int64_t screens)> on_frame;
 };
 std::vector<std::string> VideoExtensions();
-// False with a one-line reason: an unknown extension, a folder, a place
-// that cannot be written, no encoder.
-bool OpenVideo(const std::string& path, const VideoSettings& settings, std::string* error);
-// Waits for the encoder and puts the file in place; false with the reason
-// (and nothing left behind).
-bool CloseVideo(std::string* error);
-// Stops the encoder and removes the temporary (nothing when none is open).
-void AbandonVideo();
-int64_t VideoFrames();
-// True once SIGINT or SIGTERM came while a video was open (the handlers are
-// installed by OpenVideo): the caller abandons it.
+// False with the words for a name whose extension is none of them.
+bool KnownVideoType(const std::string& path, std::string* error);
+// False with the reason where no video can be made at all (a browser runs
+// no other programs).
+bool VideosPossible(std::string* why);
+// From now on SIGINT, SIGTERM and SIGHUP ask a video to stop (every wait of
+// the writer looks at the request) instead of ending the process, and a
+// gone encoder is a failed write rather than SIGPIPE.
+void WatchStopSignals();
+// True once one of those signals came.
 bool VideoInterrupted();
+// Starts the encoder writing into `out` (a descriptor it duplicates; the
+// caller keeps its own); `name` is the target's path, for messages. False
+// with a one-line reason: an unknown extension, no encoder.
+bool OpenVideo(int out, const std::string& name, const VideoSettings& settings, std::string* error);
+// Hands over what is queued and waits, a bounded time, for the encoder to
+// end; true when the file is whole, else false with the reason ("stopped"
+// after a stop signal).
+bool CloseVideo(std::string* error);
+// Stops the encoder at once (nothing when no video is open).
+void AbandonVideo();
+// Screens handed to the encoder so far.
+int64_t VideoFrames();
 
 // ---- other copies of this program ------------------------------------------------
 
 // Starts this program's own executable with `args` (no shell), its standard
-// output on a pipe this side reads; kNone when it cannot start.
+// output and error on a pipe this side reads; kNone when it cannot start.
 int StartCopy(const std::vector<std::string>& args);
 // What the copy wrote since the last call (never waits).
 std::string ReadCopy(int copy);
 // -1 while it runs, else its exit status (128 + signal when killed).
 int CopyStatus(int copy);
-// Ends it (SIGTERM, then waits for it) and forgets it.
+// Asks it to end (SIGTERM) and forgets it, without waiting: a stopped copy
+// is reaped by TidyCopies, and one still running five seconds later is
+// killed.
 void StopCopy(int copy);
+// Reaps stopped copies that have ended; call now and then (never waits).
+void TidyCopies();
 // A copy that must not outlive the program that started it: it gets SIGTERM
 // when that one ends.
 void EndWithParent();

@@ -15,7 +15,19 @@ constexpr const char* kNoProcesses = "a browser cannot run other programs: video
 
 std::vector<std::string> VideoExtensions() { return {".webm", ".mkv", ".mp4"}; }
 
-bool OpenVideo(const std::string&, const VideoSettings&, std::string* error) {
+bool KnownVideoType(const std::string&, std::string* error) {
+    if (error) *error = kNoProcesses;
+    return false;
+}
+
+bool VideosPossible(std::string* why) {
+    if (why) *why = kNoProcesses;
+    return false;
+}
+
+void WatchStopSignals() {}
+
+bool OpenVideo(int, const std::string&, const VideoSettings&, std::string* error) {
     if (error) *error = kNoProcesses;
     return false;
 }
@@ -37,6 +49,7 @@ int StartCopy(const std::vector<std::string>&) {
 std::string ReadCopy(int) { return ""; }
 int CopyStatus(int) { return 1; }
 void StopCopy(int) {}
+void TidyCopies() {}
 void EndWithParent() {}
 
 }  // namespace media

@@ -109,6 +109,7 @@ void VideoHint(const ScoreImages& im, const ReplayVideo& video) {
             media::DrawImage(71, 400, im.help);
             if (media::PadConnected()) media::DrawImage(0, 428, im.pad_hint);
             return;
+        case State::kChoosing: return;  // the panel has its own hint
         case State::kSaved: media::DrawImage(71, 400, im.video[1]); return;
         case State::kFailed: media::DrawImage(71, 400, im.video[2]); return;
         case State::kRunning: break;
@@ -170,7 +171,7 @@ void ReplayScreen() {
             }
             list.Close();
             listing = false;
-        } else if (Pressed(kRight) && !saving) {
+        } else if (Pressed(kRight) && !saving && video.state() != ReplayVideo::State::kChoosing) {
             engine::PlaySelect();
             media::TakeRawKeyPress();
             list.Open();
@@ -178,27 +179,41 @@ void ReplayScreen() {
             list.Draw();
             continue;
         }
-        if (VideoKeyPressed() && !saving && TableEntryAt(menu.index).name[0] &&
-            video.Start(TableEntryAt(menu.index).name))
-            engine::PlayOk();
-        int r = RunMenuCursor(menu);
-        // X stops a video being saved; otherwise it leaves.
-        if (r == kMenuCancel && saving)
-            video.Cancel();
-        else if (r == kMenuCancel)
-            break;
-        if (r == kMenuConfirm && TableEntryAt(menu.index).name[0]) {
-            WatchEntry(menu.index, false);
-            engine::FadeOutMusic();
+        const bool v = VideoKeyPressed();
+        if (video.state() == ReplayVideo::State::kChoosing) {
+            // The video's panel takes the keys until it starts or is closed.
+            video.RunPanel(v);
+            if (video.state() == ReplayVideo::State::kRunning) engine::PlayOk();
+        } else {
+            if (v && !saving && TableEntryAt(menu.index).name[0]) {
+                video.Dismiss();
+                video.Choose(TableEntryAt(menu.index).name);
+            }
+            int r = video.state() == ReplayVideo::State::kChoosing ? kMenuNothing : RunMenuCursor(menu);
+            if (r != kMenuNothing) video.Dismiss();
+            // X stops a video being saved; otherwise it leaves.
+            if (r == kMenuCancel && saving)
+                video.Cancel();
+            else if (r == kMenuCancel)
+                break;
+            if (r == kMenuConfirm && TableEntryAt(menu.index).name[0]) {
+                WatchEntry(menu.index, false);
+                engine::FadeOutMusic();
+            }
         }
         media::DrawImage(132.5f, 50, im.title);
         VideoHint(im, video);
+        if (video.state() == ReplayVideo::State::kChoosing) {
+            video.Draw();
+            continue;
+        }
         media::DrawImage(160, float(140 + 35 * menu.index), im.cursor);
         Rows(im, false, 0);
         const TableEntry selected = TableEntryAt(menu.index);
         const char* name = selected.name;
         for (int j = 0; j < 19; ++j)
             if (name[j] >= '0' && name[j] <= '9') media::DrawImage(float(130 + 20 * j), 350, im.digit[name[j] - '0']);
+        video.Draw();
     }
     list.Close();
     im.Release();
