@@ -1,15 +1,10 @@
 // The real window in a real X server (Xvfb), with a window manager and
 // without one, looked at the way a player sees it: root-window captures of
 // the display, key presses through xdotool, and a virtual joystick.
-#include <gtest/gtest.h>
-// After the test framework: X11's macros would clash with its names.
+#include "fixtures_window.h"
+// After the X fixture's headers, whose macros it undoes.
 #include <SDL.h>
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
-#undef None
-#undef Bool
 #include <signal.h>
-#include <poll.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -18,11 +13,7 @@
 #include <cstdlib>
 #include <dirent.h>
 #include <filesystem>
-#include <fcntl.h>
-#include <sys/prctl.h>
-#include <filesystem>
 #include <sstream>
-#include <thread>
 #include <vector>
 
 #include "core/sheets.h"
@@ -35,76 +26,10 @@ namespace {
 using namespace fixtures;
 using std::chrono::milliseconds;
 
-// Whether a program of that name is on the PATH.
-bool Have(const char* tool) {
-    const char* path = getenv("PATH");
-    std::istringstream dirs(path ? path : "");
-    for (std::string dir; std::getline(dirs, dir, ':');)
-        if (!dir.empty() && access((dir + "/" + tool).c_str(), X_OK) == 0) return true;
-    return false;
-}
-
-// Words split at spaces, a '...' group being one word: the tool's arguments
-// as the tests write them, without a shell.
-std::vector<std::string> ToolWords(const std::string& args) {
-    std::vector<std::string> words;
-    std::string word;
-    bool quoted = false, any = false;
-    for (char c : args) {
-        if (c == '\'') {
-            quoted = !quoted;
-            any = true;
-        } else if (c == ' ' && !quoted) {
-            if (any) words.push_back(word);
-            word.clear();
-            any = false;
-        } else {
-            word += c;
-            any = true;
-        }
-    }
-    if (any) words.push_back(word);
-    return words;
-}
-
-void Sleep(int ms) { std::this_thread::sleep_for(milliseconds(ms)); }
-
-// How long a wait may take before it fails, for each kind of thing waited
-// for. Every wait ends as soon as what it waits for is seen; the deadline only
-// ends a failing one, with what it saw, so that one slow moment costs seconds
-// and a clear message. The game's start in a software-drawn window (the logo,
-// then the title) is the slowest thing waited for, on a loaded machine and
-// under the sanitizers too.
-constexpr int kServerSeconds = 30;  // an X server or a window manager ready
-constexpr int kStartSeconds = 45;   // the game's window shown, its title reached
-constexpr int kSeenSeconds = 15;    // a key's, a resize's or a scene's effect
-
-// Polls `want` until it holds, for at most `seconds`.
-template <typename F>
-bool WaitFor(F want, int seconds = kSeenSeconds) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-    for (;;) {
-        if (want()) return true;
-        if (std::chrono::steady_clock::now() > end) return false;
-        Sleep(20);
-    }
-}
-
-// WaitFor with a failure that says what was waited for and what was last
-// seen (`seen` describes it).
-template <typename F, typename S>
-::testing::AssertionResult Await(const std::string& what, F want, S seen, int seconds = kSeenSeconds) {
-    if (WaitFor(want, seconds)) return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << what << ": not seen in " << seconds << " s; last seen: " << seen();
-}
-
 // The title picture of the tests: four quadrants in four colours, so that
 // where each lands on the display shows the picture's place and size.
 constexpr uint32_t kQuadrant[4] = {0xC03020, 0x20C040, 0x3040D0, 0xE0D030};  // TL, TR, BL, BR
 
-struct Rect {
-    int x, y, w, h;
-};
 constexpr Rect kChecks = {32, 32, 96, 48};  // in the top left quadrant, away from its centre
 
 std::string QuadrantFolder(const std::string& tag) {
@@ -119,215 +44,6 @@ std::string QuadrantFolder(const std::string& tag) {
     WritePicture(dir + "/data/res/title/title.jpg", title);
     return dir;
 }
-
-// An X server of the given size, with or without a window manager, that is
-// provably this test's own: Xvfb picks a display no other server holds and
-// tells its number through a pipe only this test reads (-displayfd), once it
-// is ready for clients.
-class XServer {
-public:
-    XServer(int w, int h, bool window_manager) {
-        const std::string screen = std::to_string(w) + "x" + std::to_string(h) + "x24";
-        int pipe_fds[2];
-        if (pipe(pipe_fds) != 0) {
-            problem_ = "no pipe for -displayfd";
-            return;
-        }
-        fcntl(pipe_fds[0], F_SETFD, FD_CLOEXEC);
-        xvfb_ = Spawn({"Xvfb", "-displayfd", std::to_string(pipe_fds[1]), "-screen", "0", screen, "-nolisten", "tcp"},
-                      folders_.Env());
-        close(pipe_fds[1]);
-        const std::string number = ReadDisplayNumber(pipe_fds[0]);
-        close(pipe_fds[0]);
-        if (number.empty()) {
-            problem_ = "Xvfb told no display number in " + std::to_string(kServerSeconds) + " s";
-            return;
-        }
-        display_ = std::string(1, ':').append(number);
-        x_ = XOpenDisplay(display_.c_str());
-        if (!x_) {
-            problem_ = "the display Xvfb told, " + display_ + ", does not open";
-            return;
-        }
-        // A window that went away under a query is a failed check, not the
-        // end of the test process (Xlib's own handler exits on it).
-        XSetErrorHandler([](::Display*, XErrorEvent*) { return 0; });
-        // A key is held until the game shows it took it, on a slow machine for
-        // seconds: the server must not make a held key into a row of presses.
-        XAutoRepeatOff(x_);
-        if (window_manager) {
-            wm_ = Spawn({"openbox"}, Join({"DISPLAY=" + display_}, folders_.Env()));
-            // A running manager names itself on the root window.
-            const Atom check = XInternAtom(x_, "_NET_SUPPORTING_WM_CHECK", False);
-            if (!WaitFor([&] { return RootProperty(check); }, kServerSeconds))
-                problem_ = "openbox did not start on " + display_;
-        }
-    }
-    ~XServer() {
-        if (x_) XCloseDisplay(x_);
-        for (pid_t p : {wm_, xvfb_})
-            if (p > 0) {
-                kill(p, SIGTERM);
-                waitpid(p, nullptr, 0);
-            }
-    }
-    // Empty when the server (and its manager) are up, else what went wrong.
-    const std::string& problem() const { return problem_; }
-    bool ok() const { return x_ != nullptr && problem_.empty(); }
-    // Whether the root window carries the property.
-    bool RootProperty(Atom property) {
-        Atom type = 0;
-        int format = 0;
-        unsigned long items = 0, after = 0;
-        unsigned char* data = nullptr;
-        XGetWindowProperty(x_, DefaultRootWindow(x_), property, 0, 1, False, AnyPropertyType, &type, &format, &items,
-                           &after, &data);
-        if (data) XFree(data);
-        return items > 0;
-    }
-    const std::string& name() const { return display_; }
-
-    // Starts a program with `env` added to the test's environment (the game
-    // only through Desk::Start, which gives it its folders).
-    static pid_t Spawn(const std::vector<std::string>& argv, const std::vector<std::string>& env) {
-        pid_t pid = fork();
-        if (pid == 0) {
-            // Nothing a test starts outlives it (a server or a game left
-            // behind would hold the test's output open, and CTest with it).
-            prctl(PR_SET_PDEATHSIG, SIGKILL);
-            for (const std::string& e : env) putenv(strdup(e.c_str()));
-            std::vector<char*> args;
-            for (const std::string& a : argv) args.push_back(strdup(a.c_str()));
-            args.push_back(nullptr);
-            int null = open("/dev/null", O_WRONLY);
-            if (argv[0] != LT_GAME_EXE) dup2(null, 1), dup2(null, 2);
-            execvp(args[0], args.data());
-            _exit(127);
-        }
-        return pid;
-    }
-
-    // A pixel of the whole display, as 0xRRGGBB.
-    uint32_t Pixel(int x, int y) {
-        XImage* im = XGetImage(x_, DefaultRootWindow(x_), x, y, 1, 1, AllPlanes, ZPixmap);
-        if (!im) return 0xDEADBEEF;
-        uint32_t p = uint32_t(XGetPixel(im, 0, 0)) & 0xFFFFFF;
-        XDestroyImage(im);
-        return p;
-    }
-    // Where a window's inside is on the display.
-    Rect Inside(Window w) {
-        XWindowAttributes a{};
-        XGetWindowAttributes(x_, w, &a);
-        int x = 0, y = 0;
-        Window child;
-        XTranslateCoordinates(x_, w, DefaultRootWindow(x_), 0, 0, &x, &y, &child);
-        return {x, y, a.width, a.height};
-    }
-    std::string Tool(const std::string& args) {
-        std::string out;
-        fixtures::Run(Join({"xdotool"}, ToolWords(args)), &out, nullptr, {"", {"DISPLAY=" + display_}});
-        return out;
-    }
-    // Holds a key (or a chord, "alt+Return") until `seen` shows that the game
-    // took it, then lets go; fails naming the key when it never does. A press
-    // the game let pass (held while a screen was still changing, it never saw
-    // it go down) is let go and pressed again, after a frame's worth of polls
-    // has seen it up: a test waits for the screen that takes a key before it
-    // presses, so that this is the exception.
-    template <typename F>
-    ::testing::AssertionResult Press(const std::string& key, F seen, int seconds = kSeenSeconds) {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-        int presses = 0;
-        while (std::chrono::steady_clock::now() < end) {
-            Tool("keydown " + key);
-            ++presses;
-            const bool took = WaitFor(seen, 5);
-            Tool("keyup " + key);
-            if (took || WaitFor(seen, 1)) return ::testing::AssertionSuccess();
-        }
-        return ::testing::AssertionFailure()
-               << key << ": its effect not seen in " << seconds << " s (" << presses << " presses)";
-    }
-    // A row of pixels of the display, as 0xRRGGBB.
-    std::vector<uint32_t> Row(int x, int y, int w) {
-        std::vector<uint32_t> row;
-        XImage* im = XGetImage(x_, DefaultRootWindow(x_), x, y, unsigned(w), 1, AllPlanes, ZPixmap);
-        if (!im) return row;
-        for (int i = 0; i < w; ++i) row.push_back(uint32_t(XGetPixel(im, i, 0)) & 0xFFFFFF);
-        XDestroyImage(im);
-        return row;
-    }
-    ::Display* display() { return x_; }
-
-private:
-    // The number Xvfb writes (digits, then a newline) once it listens.
-    static std::string ReadDisplayNumber(int fd) {
-        std::string got;
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(kServerSeconds);
-        while (got.find('\n') == std::string::npos && std::chrono::steady_clock::now() < end) {
-            pollfd p{fd, POLLIN, 0};
-            if (poll(&p, 1, 100) <= 0) continue;
-            char buf[16];
-            const ssize_t n = read(fd, buf, sizeof buf);
-            if (n <= 0) break;  // the server ended without a word
-            got.append(buf, size_t(n));
-        }
-        got = got.substr(0, got.find('\n'));
-        return !got.empty() && got.find_first_not_of("0123456789") == std::string::npos ? got : "";
-    }
-
-    // The server's and the manager's own folders (the manager keeps a log there).
-    const OwnFolders folders_{TempDir("xserver")};
-    std::string display_, problem_;
-    pid_t xvfb_ = -1, wm_ = -1;
-    ::Display* x_ = nullptr;
-};
-
-// What every test that starts the game stands on: an X server of its own and
-// the player's folders of its own (HOME, XDG_CONFIG_HOME, XDG_DATA_HOME,
-// XDG_RUNTIME_DIR in the test's temporary folder). The game is started only
-// through here, so no test can run it on the developer's display, settings,
-// records or lock.
-class Desk {
-public:
-    Desk(int w, int h, bool window_manager, const std::string& tag) : x(w, h, window_manager), folders(TempDir(tag)) {}
-    XServer x;
-    const OwnFolders folders;
-    // The save folder the game uses with these folders.
-    std::string Saves() const { return folders.data + "/lun-tavo"; }
-    // The environment of a game started here: this display, no sound device,
-    // `own` folders (these, unless a second game needs others of its own).
-    std::vector<std::string> Env(const OwnFolders* own = nullptr) const {
-        return Join({"DISPLAY=" + x.name(), "SDL_AUDIODRIVER=dummy"}, (own ? own : &folders)->Env());
-    }
-    pid_t Start(const std::vector<std::string>& options, const OwnFolders* own = nullptr) {
-        return XServer::Spawn(Join({LT_GAME_EXE}, options), Env(own));
-    }
-    // Runs the game to its end (a --frames run) with `env` over the desk's
-    // (NAME=VALUE replaces, a bare NAME unsets); its status, stderr in `err`.
-    int Run(const std::vector<std::string>& options, std::string* err, const std::vector<std::string>& env = {}) {
-        std::vector<std::string> all;
-        for (const std::string& e : Env()) {
-            const std::string name = e.substr(0, e.find('='));
-            if (std::none_of(env.begin(), env.end(), [&](const std::string& o) {
-                    return o == name || o.compare(0, name.size() + 1, name + "=") == 0;
-                }))
-                all.push_back(e);
-        }
-        return fixtures::Run(Join({LT_GAME_EXE}, options), nullptr, err, {"", Join(all, env)});
-    }
-};
-
-// Colours equal but for the rounding of a filter.
-bool Near(uint32_t a, uint32_t b) {
-    for (int shift : {0, 8, 16})
-        if (std::abs(int((a >> shift) & 255) - int((b >> shift) & 255)) > 3) return false;
-    return true;
-}
-
-// The pixel at (px, py) of the 640 x 480 picture the display shows at `r`.
-uint32_t PictureAt(XServer& x, Rect r, int px, int py) { return x.Pixel(r.x + px * r.w / 640, r.y + py * r.h / 480); }
 
 // The pause menu as the game draws it from a pause sheet (the fixture's or
 // the built game's), looked for on the picture shown at `r`: its heading at
@@ -371,10 +87,6 @@ private:
 };
 
 // The game in its own process, in window mode on the test's X server.
-// The game's windows on the display: the shown ones only, so a window still
-// hidden while the game starts is never taken for the one that shows.
-constexpr const char* kFindGames = "search --onlyvisible --name '^Lun Tavo$'";
-
 struct WindowGame {
     std::string dir, saves;
     pid_t pid = -1;
@@ -1030,10 +742,7 @@ TEST(WindowMode, AVirtualPadIsFoundPluggedPulledAndPluggedAgain) {
     Desk desk(640, 480, false, "pad-desk");
     ASSERT_TRUE(desk.x.ok()) << desk.x.problem();
     // The platform in this process, on the desk's display and folders.
-    for (const std::string& e : desk.Env()) {
-        const size_t eq = e.find('=');
-        setenv(e.substr(0, eq).c_str(), e.substr(eq + 1).c_str(), 1);
-    }
+    desk.Enter();
     media::Config c;
     c.windowed = true;
     ASSERT_EQ(media::Start(c), media::StartResult::kOk) << media::StartError();

@@ -1,19 +1,16 @@
 // Practice in a real window (Xvfb) with a pad alone: SDL's virtual joystick,
 // so the game runs in a child of this test, whose second thread plays the
 // pad and follows the --state report.
-#include <gtest/gtest.h>
+#include "fixtures_window.h"
+// After the X fixture's headers, whose macros it undoes.
 #include <SDL.h>
 #include <signal.h>
 #include <sys/prctl.h>
-#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
-#include <cstdio>
-#include <cstdlib>
 #include <fstream>
-#include <sstream>
 #include <thread>
 
 #include "app/app.h"
@@ -22,47 +19,6 @@
 namespace {
 
 using namespace fixtures;
-using Clock = std::chrono::steady_clock;
-
-void Sleep(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
-
-bool HaveXvfb() {
-    std::istringstream dirs(getenv("PATH") ? getenv("PATH") : "");
-    for (std::string dir; std::getline(dirs, dir, ':');)
-        if (!dir.empty() && access((dir + "/Xvfb").c_str(), X_OK) == 0) return true;
-    return false;
-}
-
-// An X server of its own for the test, gone with it.
-class XServer {
-public:
-    XServer() : number_(400 + getpid() % 500) {
-        pid_ = fork();
-        if (pid_ == 0) {
-            prctl(PR_SET_PDEATHSIG, SIGKILL);
-            const std::string display = ":" + std::to_string(number_);
-            freopen("/dev/null", "w", stderr);
-            execlp("Xvfb", "Xvfb", display.c_str(), "-screen", "0", "640x480x24", "-nolisten", "tcp", nullptr);
-            _exit(127);
-        }
-        const std::string socket = "/tmp/.X11-unix/X" + std::to_string(number_);
-        const auto end = Clock::now() + std::chrono::seconds(30);
-        struct stat st {};
-        while (stat(socket.c_str(), &st) != 0 && Clock::now() < end) Sleep(20);
-        ok_ = stat(socket.c_str(), &st) == 0;
-    }
-    ~XServer() {
-        kill(pid_, SIGTERM);
-        waitpid(pid_, nullptr, 0);
-    }
-    bool ok() const { return ok_; }
-    std::string name() const { return ":" + std::to_string(number_); }
-
-private:
-    int number_;
-    pid_t pid_ = -1;
-    bool ok_ = false;
-};
 
 // The virtual pad as SDL's game controller numbers its buttons.
 enum PadButton { kA = 0, kBack = 4, kStart = 6, kDpadUp = 11, kDpadDown = 12 };
@@ -76,16 +32,6 @@ public:
     std::string Report() const { return ReadFile(state_); }
     std::string Scene() const { return StateField(Report(), "scene"); }
     void Note(const std::string& what) { std::ofstream(log_, std::ios::app) << what << "\n"; }
-    template <typename F>
-    bool WaitFor(F seen, int seconds = 90) {
-        const auto end = Clock::now() + std::chrono::seconds(seconds);
-        while (!seen())
-            if (Clock::now() > end)
-                return false;
-            else
-                Sleep(20);
-        return true;
-    }
     bool Attach() {
         index_ = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, 6, 15, 0);
         if (index_ < 0) return false;
@@ -117,7 +63,7 @@ private:
 
 void PlayWithThePad(PadPlayer* p) {
     auto scene_is = [p](const char* s) { return [p, s] { return p->Scene() == s; }; };
-    if (!p->WaitFor(scene_is("title"))) return p->Note("no title");
+    if (!WaitFor(scene_is("title"), kStartSeconds)) return p->Note("no title: " + p->Scene());
     if (!p->Attach()) return p->Note("no pad");
     p->Note("title");
     // The prompt, then the menu: up twice from the first row is practice.
@@ -146,38 +92,39 @@ void PlayWithThePad(PadPlayer* p) {
     p->Tap(kA);
 }
 
-TEST(WindowPractice, StagePracticeFromTheMenusWithAPadAloneRetryAndPause) {
-    if (!HaveXvfb()) GTEST_SKIP() << "Xvfb missing";
-    XServer x;
-    ASSERT_TRUE(x.ok());
+class WindowPractice : public ::testing::TestWithParam<bool> {};
+
+TEST_P(WindowPractice, StagePracticeFromTheMenusWithAPadAloneRetryAndPause) {
+    if (!Have("Xvfb") || (GetParam() && !Have("openbox"))) GTEST_SKIP() << "Xvfb or openbox missing";
+    Desk desk(800, 600, GetParam(), "window-practice-desk");
+    ASSERT_TRUE(desk.x.ok()) << desk.x.problem();
     const std::string dir = TempDir("window_practice");
     const std::string state = dir + "/state.json", log = dir + "/seen.txt";
     const pid_t game = fork();
     if (game == 0) {
         prctl(PR_SET_PDEATHSIG, SIGKILL);
-        setenv("DISPLAY", x.name().c_str(), 1);
-        setenv("SDL_AUDIODRIVER", "dummy", 1);
-        setenv("XDG_RUNTIME_DIR", dir.c_str(), 1);
+        // The desk's display and folders: the game finds its settings, save
+        // folder and lock there, as a player's game does in theirs.
+        desk.Enter();
         if (chdir(LT_BUILD_DIR) != 0) _exit(3);
         app::Options& o = app::g_options;
         o.windowed = true;
-        o.save_dir = dir + "/save";
-        o.settings_path = dir + "/settings";
         o.state_path = state;
+        o.save_dir = app::SaveFolder(o);  // as the program finds it
+        if (o.save_dir != desk.Saves()) _exit(4);
         static PadPlayer player(state, log);
         std::thread([] { PlayWithThePad(&player); }).detach();
         app::RunDispatcher();
     }
     int status = -1;
-    const auto end = Clock::now() + std::chrono::seconds(240);
-    while (waitpid(game, &status, WNOHANG) == 0 && Clock::now() < end) Sleep(50);
-    if (Clock::now() >= end) {
-        kill(game, SIGKILL);
-        waitpid(game, &status, 0);
-    }
+    const bool ended = WaitFor([&] { return waitpid(game, &status, WNOHANG) == game; }, 240);
+    if (!ended) End(game);
     EXPECT_EQ(ReadFile(log), "title\npractice\nstage 1 alone\nretry\npause\nresume\nquit\n");
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_TRUE(ended && WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
     EXPECT_EQ(StateField(ReadFile(state), "exit"), "quit");
 }
+
+INSTANTIATE_TEST_SUITE_P(WithAndWithoutAWindowManager, WindowPractice, ::testing::Values(false, true),
+                         [](const auto& info) { return info.param ? "WindowManager" : "BareServer"; });
 
 }  // namespace
