@@ -16,6 +16,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "media/codec.h"
+
 namespace media {
 
 // ---- start-up ---------------------------------------------------------------------
@@ -309,6 +311,24 @@ bool PumpMessages() {
         p->last_silent_mix = now;
     }
     return open;
+}
+
+// What the window or the page shows now, for a screenshot (F12) or a test.
+bool ReadScreen(std::vector<uint8_t>* rgba) {
+    Platform* p = P();
+    if (!p->renderer) return false;
+    rgba->resize(size_t(kScreenW) * kScreenH * 4);
+    SDL_Rect all = {0, 0, kScreenW, kScreenH};
+    if (SDL_RenderReadPixels(p->renderer, &all, SDL_PIXELFORMAT_RGBA32, rgba->data(), kScreenW * 4) != 0) return false;
+    for (size_t i = 3; i < rgba->size(); i += 4) (*rgba)[i] = 255;
+    return true;
+}
+
+bool SaveScreenshot(const std::string& path) {
+    Pixels px;
+    px.w = kScreenW;
+    px.h = kScreenH;
+    return ReadScreen(&px.rgba) && WritePng(path, px);
 }
 
 }  // namespace media

@@ -191,21 +191,4 @@ bool TakeFocusLoss() {
 // The page's tab shows its own icon.
 bool SetWindowIcon(const char*) { return false; }
 
-bool ReadScreen(std::vector<uint8_t>* rgba) {
-    Platform* p = P();
-    if (!p->renderer) return false;
-    rgba->resize(size_t(kScreenW) * kScreenH * 4);
-    SDL_Rect all = {0, 0, kScreenW, kScreenH};
-    if (SDL_RenderReadPixels(p->renderer, &all, SDL_PIXELFORMAT_RGBA32, rgba->data(), kScreenW * 4) != 0) return false;
-    for (size_t i = 3; i < rgba->size(); i += 4) (*rgba)[i] = 255;
-    return true;
-}
-
-bool SaveScreenshot(const std::string& path) {
-    Pixels px;
-    px.w = kScreenW;
-    px.h = kScreenH;
-    return ReadScreen(&px.rgba) && WritePng(path, px);
-}
-
 }  // namespace media
