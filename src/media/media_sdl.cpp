@@ -13,6 +13,7 @@
 #endif
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -311,6 +312,20 @@ bool PumpMessages() {
         p->last_silent_mix = now;
     }
     return open;
+}
+
+// F12: the frame on screen as PNG bytes, handed to whoever keeps them.
+void TakeScreenshot() {
+    Platform* p = P();
+    if (!p->keep_screenshot) return;
+    Pixels px;
+    px.w = kScreenW;
+    px.h = kScreenH;
+    std::string png;
+    if (ReadScreen(&px.rgba) && EncodePng(px, &png))
+        p->keep_screenshot(png);
+    else
+        fprintf(stderr, "lun-tavo: cannot take a screenshot\n");
 }
 
 // What the window or the page shows now, for a screenshot (F12) or a test.

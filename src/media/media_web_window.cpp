@@ -136,20 +136,6 @@ bool CheckDisplay() {
     return false;
 }
 
-// F12: the frame on screen as PNG bytes, handed to whoever keeps them.
-void TakeScreenshot() {
-    Platform* p = P();
-    if (!p->keep_screenshot) return;
-    Pixels px;
-    px.w = kScreenW;
-    px.h = kScreenH;
-    std::string png;
-    if (ReadScreen(&px.rgba) && EncodePng(px, &png))
-        p->keep_screenshot(png);
-    else
-        fprintf(stderr, "lun-tavo: cannot take a screenshot\n");
-}
-
 void Present() {
     Platform* p = P();
     if (p->headless && p->renderer && p->screen_sink) {
