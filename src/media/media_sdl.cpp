@@ -314,6 +314,17 @@ bool PumpMessages() {
     return open;
 }
 
+// The first part of presenting, the same in every mode: a headless run hands
+// its surface to the screen's sink. True when there is a window or a page to
+// show the frame on.
+bool PresentToScreen(Platform* p) {
+    if (p->headless && p->renderer && p->screen_sink) {
+        SDL_RenderFlush(p->renderer);  // the surface holds every draw made so far
+        p->screen_sink(static_cast<const uint32_t*>(p->surface->pixels), p->surface->pitch);
+    }
+    return p->renderer && !p->headless;
+}
+
 // F12: the frame on screen as PNG bytes, handed to whoever keeps them.
 void TakeScreenshot() {
     Platform* p = P();

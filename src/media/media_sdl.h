@@ -153,6 +153,8 @@ bool HasWindowManager(SDL_Window* window);
 void ApplyFullscreen();
 void SetTarget();
 void TakeScreenshot();
+// Hands a headless frame to its sink; true when a window or page shows frames.
+bool PresentToScreen(Platform* p);
 
 // drawing (media_draw.cpp)
 bool CanDraw();

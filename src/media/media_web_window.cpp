@@ -138,11 +138,7 @@ bool CheckDisplay() {
 
 void Present() {
     Platform* p = P();
-    if (p->headless && p->renderer && p->screen_sink) {
-        SDL_RenderFlush(p->renderer);  // the surface holds every draw made so far
-        p->screen_sink(static_cast<const uint32_t*>(p->surface->pixels), p->surface->pitch);
-    }
-    if (!p->renderer || p->headless) return;
+    if (!PresentToScreen(p)) return;
     LearnPageKeys();
     if (!p->hidden) {
         FitCanvas();
