@@ -142,6 +142,20 @@ GameParams PracticeReplayParams(const std::string& path) {
 bool TakenOver() { return g_point.set && g_practice.start.taken_over_at >= 0; }
 int64_t TakeOverFrame() { return g_point.set ? g_practice.start.taken_over_at : -1; }
 
+// The end of a practice run: the player is asked whether to keep it, with the
+// run's events closed and a pending way back to the title held until the
+// answer, then the practice ends.
+static void AskToKeep(const KeepQuestion& keep, const records::PracticeRecord& record, GameOutcome outcome) {
+    records::g_input.frozen = true;
+    const bool to_title = engine::g_system.return_to_title;
+    engine::g_system.return_to_title = false;
+    if (keep) keep(record, outcome);
+    if (records::g_input.recording) records::DiscardRecording();
+    engine::g_system.return_to_title = to_title;
+    g_point = TakeOverPoint{};
+    EndPractice();
+}
+
 void SetTakeOverQuestion(const KeepQuestion& keep) { g_take_over_question = keep; }
 
 void EndTakeOver(const stage::GameState& g, GameOutcome outcome, uint32_t frames) {
@@ -155,14 +169,7 @@ void EndTakeOver(const stage::GameState& g, GameOutcome outcome, uint32_t frames
     // The question is a screen of its own: the viewer's marks are not over
     // it, and its keys are not the run's events.
     engine::EndViewer();
-    records::g_input.frozen = true;
-    const bool to_title = engine::g_system.return_to_title;
-    engine::g_system.return_to_title = false;
-    if (g_take_over_question) g_take_over_question(record, outcome);
-    if (records::g_input.recording) records::DiscardRecording();
-    engine::g_system.return_to_title = to_title;
-    g_point = TakeOverPoint{};
-    EndPractice();
+    AskToKeep(g_take_over_question, record, outcome);
 }
 
 void BeginPractice(const PracticeStart& start) {
@@ -235,14 +242,7 @@ void StagePractice(int32_t stage, const KeepQuestion& keep) {
     if (outcome == GameOutcome::kLeft) record.left_at = frames;
     // A run left through the pause menu is still offered: the request
     // waits until the question is answered. The run's events end here.
-    records::g_input.frozen = true;
-    const bool to_title = engine::g_system.return_to_title;
-    engine::g_system.return_to_title = false;
-    if (keep) keep(record, outcome);
-    if (records::g_input.recording) records::DiscardRecording();
-    engine::g_system.return_to_title = to_title;
-    g_point = TakeOverPoint{};
-    EndPractice();
+    AskToKeep(keep, record, outcome);
 }
 
 }  // namespace game
